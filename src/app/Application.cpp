@@ -1,0 +1,103 @@
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "app/Navigation.h"
+#include "db/Database.h"
+#include "db/Location.h"
+#include "db/StartupCheck.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+std::function<void()> &endHandler()
+{
+    static std::function<void()> h;
+    return h;
+}
+
+int &busyDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+void installSpanish()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    auto *qt = new QTranslator(qApp);
+    const QStringList places = {Location::programDirectory() + QStringLiteral("/translations"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &dir : places) {
+        if (qt->load(QStringLiteral("qtbase_es"), dir)) {
+            QCoreApplication::installTranslator(qt);
+            return;
+        }
+    }
+    delete qt;
+}
+
+} // namespace
+
+int startApplication(const QString &programDir)
+{
+    Location::setProgramDirectory(programDir);
+    installSpanish();
+    const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
+    if (!r.ok()) {
+        Messages::show(r.message, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+        return 1;
+    }
+    Navigation::show(QStringLiteral("Form1"));
+    return 0;
+}
+
+void setEndProgramHandler(std::function<void()> handler)
+{
+    endHandler() = std::move(handler);
+}
+
+void endProgram()
+{
+    while (busyDepth() > 0)
+        Busy::end();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isWindow() && w->isVisible())
+            w->close();
+    }
+    Database::closeAll();
+    if (endHandler())
+        endHandler()();
+    else
+        QCoreApplication::exit(0);
+}
+
+namespace Busy {
+
+void begin()
+{
+    ++busyDepth();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void end()
+{
+    if (busyDepth() == 0)
+        return;
+    --busyDepth();
+    QApplication::restoreOverrideCursor();
+}
+
+bool active()
+{
+    return busyDepth() > 0;
+}
+
+} // namespace Busy

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// The program's entry: checks the database in `programDir`, shows Form1 and
+// returns 0; on a problem with the database shows why and returns 1 (the
+// caller then ends without starting the event loop). Expects a QApplication.
+int startApplication(const QString &programDir);
+
+// Ends the program at once: every window closes, nothing more is asked.
+void endProgram();
+// Tests observe the end instead of leaving the event loop.
+void setEndProgramHandler(std::function<void()> handler);
+
+// The screen-wide busy pointer; balanced, so an extra end() does no harm.
+namespace Busy {
+void begin();
+void end();
+bool active();
+} // namespace Busy

@@ -1,0 +1,130 @@
+#include "app/Messages.h"
+#include "db/DbError.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <optional>
+
+namespace {
+Messages::Handler &handler()
+{
+    static Messages::Handler h;
+    return h;
+}
+std::optional<QString> &nextFileAnswer()
+{
+    static std::optional<QString> a;
+    return a;
+}
+} // namespace
+
+namespace Messages {
+
+void setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
+
+Answer show(const QString &text, const QString &title, Buttons buttons, const QString &detail)
+{
+    if (handler())
+        return handler()(Box{text, title, buttons, detail});
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(title);
+    // A carriage return alone is the line break of the messages.
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty())
+        box.setInformativeText(detail);
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    }
+    // The wait pointer must not hide the box's buttons.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    switch (r) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+}
+
+void showDbError(const DbError &error)
+{
+    show(QStringLiteral("NO SE PUDO %1").arg(error.operation()) + QLatin1Char('\r') + error.cause(),
+         QStringLiteral("BASE DE DATOS"), Buttons::Ok);
+}
+
+bool guarded(const std::function<void()> &operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const DbError &e) {
+        showDbError(e);
+        return false;
+    }
+}
+
+bool confirmChangeOfForm()
+{
+    return show(QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?"),
+                QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo)
+        == Answer::Yes;
+}
+
+} // namespace Messages
+
+namespace FileDialogs {
+
+void setNextAnswer(const QString &answer)
+{
+    nextFileAnswer() = answer;
+}
+
+static std::optional<QString> takeAnswer()
+{
+    auto a = nextFileAnswer();
+    nextFileAnswer().reset();
+    return a;
+}
+
+QString saveFileName(const QString &title, const QString &suggested, const QString &filter)
+{
+    if (auto a = takeAnswer())
+        return *a;
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+}
+
+QString existingFolder(const QString &title, const QString &start)
+{
+    if (auto a = takeAnswer())
+        return *a;
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+}
+
+} // namespace FileDialogs

@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class DbError;
+
+// Every modal box of the program goes through here: a QMessageBox without
+// icon. Tests install a handler that checks each box's exact text, title and
+// buttons and gives the answer.
+namespace Messages {
+
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct Box {
+    QString text;    // line breaks are a single carriage return
+    QString title;
+    Buttons buttons;
+    QString detail;  // optional detail text (the cause of a failure)
+};
+
+Answer show(const QString &text, const QString &title, Buttons buttons, const QString &detail = QString());
+
+// The box for a failed database operation: what could not be done and why.
+void showDbError(const DbError &error);
+// Runs a database operation; on DbError shows its box and returns false.
+bool guarded(const std::function<void()> &operation);
+
+using Handler = std::function<Answer(const Box &)>;
+// Replaces the real boxes (tests); an empty handler restores them.
+void setHandler(Handler handler);
+
+// The change-of-form confirmation; true only for Yes.
+bool confirmChangeOfForm();
+
+} // namespace Messages
+
+// Folder and file choices, with a one-shot answer for tests.
+namespace FileDialogs {
+
+QString saveFileName(const QString &title, const QString &suggested, const QString &filter);
+QString existingFolder(const QString &title, const QString &start);
+// The next call of either function returns `answer` without a dialog
+// (an empty text stands for Cancel).
+void setNextAnswer(const QString &answer);
+
+} // namespace FileDialogs

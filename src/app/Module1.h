@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+// The application-wide values: both empty at start, kept for the whole run,
+// never stored in the database.
+namespace Module1 {
+
+// The kind box's text when Form1 was last left with "&Siguiente": tells the
+// export dialog which closing page to return to.
+QString &ApplicantKind();
+// The template the print dialog prints, set by a closing page's "&Imprimir".
+QString &SelectedReport();
+
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<program directory>\Solicitudes.mdb;Persist Security Info=False".
+// The backslash is always inserted; record sets map it to this system's separator.
+QString BuildConnectionString();
+
+} // namespace Module1

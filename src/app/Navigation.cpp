@@ -1,0 +1,227 @@
+#include "app/Navigation.h"
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "app/Module1.h"
+#include "app/Page.h"
+#include "app/Pages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+enum class Action {
+    Go,      // change-of-form confirmation, show the target, unload this page
+    ByKind,  // Form1 "&Siguiente": the target follows the kind box Combo2
+    Print,   // busy pointer, SelectedReport := target, show the print dialog
+    Export,  // show the export dialog, unload this page
+    Exit     // exit confirmation
+};
+
+struct ButtonRoute {
+    const char *page;
+    const char *button;
+    Action action;
+    const char *target;
+};
+
+// Every button that moves between pages.
+const ButtonRoute routes[] = {
+    {"Form1", "Command3", Action::ByKind, ""},
+    {"frmGen1", "Command4", Action::Go, "Form1"},
+    {"frmGen1", "Command2", Action::Go, "frmGen2"},
+    {"frmGen2", "Command5", Action::Go, "frmGen1"},
+    {"frmGen2", "Command2", Action::Go, "frmGen3"},
+    {"frmGen3", "Command4", Action::Go, "frmGen2"},
+    {"frmGen3", "Command2", Action::Go, "frmGen4"},
+    {"frmGen4", "Command4", Action::Go, "frmGen3"},
+    {"frmGen4", "Command2", Action::Go, "frmGen5"},
+    {"frmGen5", "Command5", Action::Go, "frmGen4"},
+    {"frmGen5", "Command2", Action::Go, "frmGen6"},
+    {"frmGen6", "Command5", Action::Go, "frmGen5"},
+    {"frmGen6", "Command3", Action::Go, "frmGen7"},
+    {"frmGen7", "Command3", Action::Go, "frmGen6"},
+    {"frmGen7", "Command6", Action::Export, ""},
+    {"frmGen7", "Command7", Action::Print, "GENERADOR.RPT"},
+    {"frmGen7", "Command5", Action::Exit, ""},
+    {"frmOpe1", "Command6", Action::Go, "Form1"},
+    {"frmOpe1", "Command2", Action::Export, ""},
+    {"frmOpe1", "Command1", Action::Print, "OPERADOR.RPT"},
+    {"frmOpe1", "Command5", Action::Exit, ""},
+    {"frmTra1", "Command4", Action::Go, "Form1"},
+    {"frmTra1", "Command3", Action::Go, "frmTra2"},
+    {"frmTra2", "Command5", Action::Go, "frmTra1"},
+    {"frmTra2", "Command3", Action::Go, "frmTra3"},
+    {"frmTra3", "Command5", Action::Go, "frmTra2"},
+    {"frmTra3", "Command2", Action::Go, "frmTra4"},
+    {"frmTra4", "Command5", Action::Go, "frmTra3"},
+    {"frmTra4", "Command2", Action::Go, "frmTra5"},
+    {"frmTra5", "Command2", Action::Go, "frmTra4"},
+    {"frmTra5", "Command3", Action::Export, ""},
+    {"frmTra5", "Command5", Action::Print, "TRANSPORTISTA.RPT"},
+    {"frmTra5", "Command6", Action::Exit, ""},
+};
+
+struct KindRoute {
+    const char *kind;
+    const char *first;
+    const char *closing;
+};
+const KindRoute kinds[] = {
+    {"GENERADOR", "frmGen1", "frmGen7"},
+    {"OPERADOR", "frmOpe1", "frmOpe1"},
+    {"TRANSPORTISTA", "frmTra1", "frmTra5"},
+};
+
+void leaveForm1(Page *form1)
+{
+    auto *kindBox = form1->findChild<QComboBox *>(QStringLiteral("Combo2"));
+    const QString kind = kindBox ? kindBox->currentText() : QString();
+    const QString target = Navigation::firstPageOf(kind);
+    // Going on without a kind would leave no page open: ask for it first.
+    if (target.isEmpty()) {
+        Messages::show(QStringLiteral("FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA"),
+                       QStringLiteral("DATOS EMPRESA"), Messages::Buttons::Ok);
+        return;
+    }
+    if (!Messages::confirmChangeOfForm())
+        return;
+    Navigation::show(target);
+    Module1::ApplicantKind() = kind;
+    Navigation::unload(form1);
+}
+
+void run(Page *page, const ButtonRoute &r)
+{
+    switch (r.action) {
+    case Action::Go:
+        Navigation::go(page, QString::fromLatin1(r.target));
+        break;
+    case Action::ByKind:
+        leaveForm1(page);
+        break;
+    case Action::Print:
+        Busy::begin();
+        Module1::SelectedReport() = QString::fromLatin1(r.target);
+        if (!Navigation::show(QStringLiteral("frmImpresion")))
+            Busy::end();
+        break;
+    case Action::Export:
+        Navigation::show(QStringLiteral("frmExportarDb"));
+        Navigation::unload(page);
+        break;
+    case Action::Exit:
+        Navigation::askExit();
+        break;
+    }
+}
+
+void connectRoutes(Page *page)
+{
+    const QString name = page->objectName();
+    for (const ButtonRoute &r : routes) {
+        if (name != QLatin1String(r.page))
+            continue;
+        auto *button = page->findChild<QAbstractButton *>(QString::fromLatin1(r.button));
+        if (!button)
+            continue;
+        QPointer<Page> p(page);
+        QObject::connect(button, &QAbstractButton::clicked, page, [p, &r] {
+            if (p)
+                run(p, r);
+        });
+    }
+}
+
+void centre(QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = w->frameGeometry();
+    frame.moveCenter(area.center());
+    w->move(frame.topLeft());
+}
+
+} // namespace
+
+namespace Navigation {
+
+Page *find(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *p = qobject_cast<Page *>(w);
+        if (p && p->objectName() == name && !p->testAttribute(Qt::WA_WState_Hidden) && p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+
+Page *show(const QString &name)
+{
+    if (Page *open = find(name)) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    Page *page = Pages::create(name);
+    if (!page)
+        return nullptr;
+    page->setObjectName(name);
+    page->Form_Load();
+    connectRoutes(page);
+    page->adjustSize();
+    centre(page);
+    page->show();
+    return page;
+}
+
+void unload(Page *page)
+{
+    if (!page)
+        return;
+    page->close();
+}
+
+void go(Page *from, const QString &target)
+{
+    if (!Messages::confirmChangeOfForm())
+        return;
+    show(target);
+    unload(from);
+}
+
+QString firstPageOf(const QString &kind)
+{
+    for (const KindRoute &k : kinds)
+        if (kind == QLatin1String(k.kind))
+            return QString::fromLatin1(k.first);
+    return {};
+}
+
+QString closingPageOf(const QString &kind)
+{
+    for (const KindRoute &k : kinds)
+        if (kind == QLatin1String(k.kind))
+            return QString::fromLatin1(k.closing);
+    return {};
+}
+
+void askExit()
+{
+    if (Messages::show(QStringLiteral("ESTA SEGURO QUE DESEA SALIR DEL SISTEMA"), QStringLiteral("SALIR"),
+                       Messages::Buttons::YesNo)
+        == Messages::Answer::Yes)
+        endProgram();
+}
+
+QStringList pageNames()
+{
+    return Pages::names();
+}
+
+} // namespace Navigation

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class Page;
+
+// Moving between pages. Which button goes where is one table
+// (Navigation.cpp); pages only name their buttons.
+namespace Navigation {
+
+// Shows a page: an open one is brought forward; otherwise it is built, its
+// Form_Load runs, its navigation buttons are connected, and it is shown
+// centred on the screen. Returns the page, or nullptr for an unknown name.
+Page *show(const QString &name);
+// The open page of that name, if any.
+Page *find(const QString &name);
+// Unloads a page (its window and controls are destroyed).
+void unload(Page *page);
+
+// The change-of-form confirmation, then show `target`, then unload `from`.
+void go(Page *from, const QString &target);
+
+// The closing page of a kind: "GENERADOR" frmGen7, "OPERADOR" frmOpe1,
+// "TRANSPORTISTA" frmTra5; empty for anything else.
+QString closingPageOf(const QString &kind);
+// The first page of a kind's sequence, empty when there is none.
+QString firstPageOf(const QString &kind);
+
+// The exit confirmation; ends the program on Yes.
+void askExit();
+
+// For tests and pages: the names of every page the program has.
+QStringList pageNames();
+
+using Factory = std::function<Page *()>;
+
+} // namespace Navigation

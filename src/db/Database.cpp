@@ -1,0 +1,162 @@
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace {
+QString connectionName(const QString &path)
+{
+    return QStringLiteral("solicitudes:") + QFileInfo(path).absoluteFilePath();
+}
+} // namespace
+
+namespace Database {
+
+QSqlDatabase connection(const QString &path)
+{
+    const QString name = connectionName(path);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(QFileInfo(path).absoluteFilePath());
+    if (!QFileInfo::exists(path))
+        throw DbError(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // mode=rw: a missing file is an error, never silently created empty.
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
+    if (!db.open()) {
+        const QString cause = causeOf(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(operation, cause);
+    }
+    try {
+        exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
+        exec(db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+    return db;
+}
+
+void close(const QString &path)
+{
+    const QString name = connectionName(path);
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void closeAll()
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (!name.startsWith(QStringLiteral("solicitudes:")))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+sqlite3 *handle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.data());
+    return nullptr;
+}
+
+void exec(QSqlDatabase &db, const QString &sql, const QString &operation)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw DbError(operation, causeOf(q.lastError()));
+}
+
+QStringList columns(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    q.addBindValue(table);
+    QStringList names;
+    if (!q.exec())
+        throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table), causeOf(q.lastError()));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString causeOfSqliteCode(int code, const QString &detail)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
+    case SQLITE_READONLY:
+        return QStringLiteral("EL ARCHIVO O LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("NO HAY PERMISO PARA ESCRIBIR LA BASE DE DATOS");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("NO SE PUEDE ABRIR EL ARCHIVO DE LA BASE DE DATOS");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA");
+    case SQLITE_IOERR:
+        return QStringLiteral("ERROR DE LECTURA O ESCRITURA EN EL DISCO");
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+        return QStringLiteral("LA BASE DE DATOS NO ACEPTA EL VALOR");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("EL VALOR ES DEMASIADO GRANDE PARA LA BASE DE DATOS");
+    case SQLITE_NOMEM:
+        return QStringLiteral("NO HAY MEMORIA SUFICIENTE");
+    default:
+        break;
+    }
+    if (detail.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
+        return QStringLiteral("FALTA UNA TABLA EN LA BASE DE DATOS (%1)").arg(detail);
+    if (detail.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
+        || detail.contains(QLatin1String("has no column"), Qt::CaseInsensitive))
+        return QStringLiteral("FALTA UN CAMPO EN LA BASE DE DATOS (%1)").arg(detail);
+    return QStringLiteral("ERROR DE LA BASE DE DATOS (%1)").arg(detail);
+}
+
+QString causeOf(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return causeOfSqliteCode(ok ? code : SQLITE_ERROR, detail);
+}
+
+} // namespace Database

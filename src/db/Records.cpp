@@ -1,0 +1,49 @@
+#include "db/Records.h"
+#include "db/RecordSet.h"
+
+namespace Records {
+
+namespace {
+void assignAndUpdate(RecordSet &rs, const FieldValues &values)
+{
+    try {
+        for (const auto &[field, value] : values)
+            rs.setField(field, value);
+        rs.Update();
+    } catch (...) {
+        rs.CancelUpdate();
+        throw;
+    }
+}
+} // namespace
+
+bool loadSingle(RecordSet &rs, const QStringList &fields,
+                const std::function<void(const QString &, const QVariant &)> &show)
+{
+    rs.Refresh();
+    if (rs.RecordCount() == 0)
+        return false;
+    for (const QString &f : fields) {
+        const QVariant v = rs.Fields(f);
+        if (!v.isNull())
+            show(f, v);
+    }
+    return true;
+}
+
+void saveSingle(RecordSet &rs, const FieldValues &values)
+{
+    if (rs.RecordCount() != 0)
+        rs.MoveFirst();
+    else
+        rs.AddNew();
+    assignAndUpdate(rs, values);
+}
+
+void append(RecordSet &rs, const FieldValues &values)
+{
+    rs.AddNew();
+    assignAndUpdate(rs, values);
+}
+
+} // namespace Records

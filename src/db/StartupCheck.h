@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+
+// Checks the database file before the first page opens. Every problem gets a
+// message that names the file and what is wrong; the file itself is never
+// changed by the check.
+namespace StartupCheck {
+
+enum class Problem {
+    None,
+    Missing,
+    NotAFile,
+    Empty,
+    OtherFormat,   // an Access/Jet file, e.g. from an earlier version of the program
+    NotADatabase,
+    ReadOnly,
+    InUse,         // another running copy of the program has it open
+    Damaged,
+    CannotOpen,
+    SchemaMismatch // tables or fields missing
+};
+
+struct Result {
+    Problem problem = Problem::None;
+    QString message;  // Spanish, upper case, with the file's path
+    bool ok() const { return problem == Problem::None; }
+};
+
+// On success the database connection is open and the program holds the
+// single-instance lock for the file until it ends.
+Result check(const QString &databasePath);
+
+// Releases the single-instance lock (tests that simulate a second copy).
+void releaseLocks();
+
+} // namespace StartupCheck

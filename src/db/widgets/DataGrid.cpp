@@ -1,0 +1,159 @@
+#include "db/widgets/DataGrid.h"
+#include "app/Messages.h"
+#include "db/RecordSet.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+
+RecordSetModel::RecordSetModel(RecordSet *rs, QList<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_rs(rs), m_columns(std::move(columns))
+{
+    remap();
+    connect(rs, &RecordSet::refreshed, this, [this] {
+        beginResetModel();
+        remap();
+        endResetModel();
+    });
+    connect(rs, &RecordSet::rowInserted, this, [this](int row) {
+        beginInsertRows(QModelIndex(), row, row);
+        endInsertRows();
+    });
+    connect(rs, &RecordSet::rowUpdated, this, [this](int row) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+    connect(rs, &RecordSet::rowRemoved, this, [this](int row) {
+        beginRemoveRows(QModelIndex(), row, row);
+        endRemoveRows();
+    });
+}
+
+void RecordSetModel::remap()
+{
+    m_fieldIndex.clear();
+    for (const GridColumn &c : m_columns)
+        m_fieldIndex << (m_rs ? m_rs->fieldIndex(c.field) : -1);
+}
+
+int RecordSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_rs ? 0 : m_rs->RecordCount();
+}
+
+int RecordSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant RecordSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_rs || !index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return {};
+    const int f = m_fieldIndex.value(index.column(), -1);
+    if (f < 0 || index.row() >= m_rs->RecordCount())
+        return {};
+    const QVariant v = m_rs->value(index.row(), f);
+    return v.isNull() ? QVariant() : QVariant(v.toString());
+}
+
+QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return m_columns.value(section).caption;
+    return {};
+}
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    // Fixed row heights keep scrolling cheap however many rows the table has.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setVisible(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows)
+{
+    m_removable = userCanRemoveRows;
+    delete m_model;
+    m_model = new RecordSetModel(rs, columns, this);
+    setModel(m_model);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (RecordSet *r = recordSet(); r && current.isValid())
+                    r->setCurrentRow(current.row());
+            });
+    connect(rs, &RecordSet::currentRowChanged, this, &DataGrid::followCurrentRow);
+    followCurrentRow(rs->currentRow());
+}
+
+RecordSet *DataGrid::recordSet() const
+{
+    return m_model ? m_model->recordSet() : nullptr;
+}
+
+void DataGrid::followCurrentRow(int row)
+{
+    if (!selectionModel())
+        return;
+    if (row < 0) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex idx = m_model->index(row, 0);
+    if (selectionModel()->currentIndex().row() != row)
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DataGrid::Refresh()
+{
+    viewport()->update();
+}
+
+void DataGrid::removeCurrentRow()
+{
+    RecordSet *rs = recordSet();
+    if (!m_removable || !rs || rs->currentRow() < 0)
+        return;
+    const int row = rs->currentRow();
+    if (Messages::show(QStringLiteral("SE ELIMINARA DE LA DECLARACION LA FILA SELECCIONADA\r¿DESEA CONTINUAR?"),
+                       QStringLiteral("ELIMINAR FILA"), Messages::Buttons::YesNo)
+        != Messages::Answer::Yes)
+        return;
+    Messages::guarded([&] { rs->removeRow(row); });
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (m_removable && event->key() == Qt::Key_Delete) {
+        removeCurrentRow();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    RecordSet *rs = recordSet();
+    if (!m_removable || !rs)
+        return;
+    const QModelIndex idx = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (idx.isValid())
+        rs->setCurrentRow(idx.row());
+    if (rs->currentRow() < 0)
+        return;
+    QMenu menu(this);
+    QAction *remove = menu.addAction(QStringLiteral("Eliminar fila"));
+    if (menu.exec(event->globalPos()) == remove)
+        removeCurrentRow();
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+#include <QTableView>
+
+#include "db/RecordSet.h"
+
+
+
+// One grid column: the caption shown and the field it shows.
+struct GridColumn {
+    QString caption;
+    QString field;
+};
+
+// Table model over a record set's cached rows.
+class RecordSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    RecordSetModel(RecordSet *rs, QList<GridColumn> columns, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    RecordSet *recordSet() const { return m_rs; }
+
+private:
+    void remap();
+    QPointer<RecordSet> m_rs;
+    QList<GridColumn> m_columns;
+    QList<int> m_fieldIndex;  // column -> record set field index (-1: not in the table)
+};
+
+// A grid bound to a record set: fixed (caption, field) columns, cells take no
+// typing, choosing a row makes it the record set's current row. On a list
+// table the user may remove the chosen row (Delete key or context menu),
+// after a Yes/No confirmation.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    void bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows = false);
+    RecordSet *recordSet() const;
+    // Redraws the grid from its record set.
+    void Refresh();
+    // Asks, then removes the current row (what Delete and the menu do).
+    void removeCurrentRow();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void followCurrentRow(int row);
+    RecordSetModel *m_model = nullptr;
+    bool m_removable = false;
+};

@@ -1,0 +1,3 @@
+#include "forms/applicant/Form1.h"
+
+Form1::Form1(QWidget *parent) : Page(parent) {}

@@ -1,0 +1,3 @@
+#include "output/frmExportarDb.h"
+
+frmExportarDb::frmExportarDb(QWidget *parent) : Page(parent) {}

@@ -1,0 +1,3 @@
+#include "output/frmImpresion.h"
+
+frmImpresion::frmImpresion(QWidget *parent) : Page(parent) {}

@@ -1,6 +1,7 @@
 #include "forms/common/ProvinceSelector.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -16,6 +17,22 @@ constexpr Province provinces[] = {
     {"MENDOZA", "MEN"}, {"MISIONES", "MIS"}, {"NEUQUEN", "NEU"}, {"RIO NEGRO", "RNE"},
     {"SALTA", "SAL"}, {"SANTA CRUZ", "SCR"}, {"STGO DEL ESTERO", "SDE"}, {"SANTA FE", "SFE"},
     {"SAN JUAN", "SJU"}, {"SAN LUIS", "SLU"}, {"TIERRA DEL FUEGO", "TDF"}, {"TUCUMAN", "TUC"},
+};
+// In an editable list, Enter after typing a name would pick the matching item;
+// a typed name must not count as a choice, so Enter is kept from the list.
+class SwallowEnter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 } // namespace
 
@@ -41,8 +58,11 @@ void attach(QComboBox *list, QLineEdit *codeBox, bool editable)
 {
     list->clear();
     list->setEditable(editable);
-    if (editable)
+    if (editable) {
         list->setInsertPolicy(QComboBox::NoInsert);
+        list->setCompleter(nullptr);
+        list->lineEdit()->installEventFilter(new SwallowEnter(list));
+    }
     list->addItems(names());
     list->setCurrentIndex(-1);
     if (editable)

@@ -1,3 +1,90 @@
 #include "output/frmExportarDb.h"
+#include "ui_frmExportarDb.h"
 
-frmExportarDb::frmExportarDb(QWidget *parent) : Page(parent) {}
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "app/Module1.h"
+#include "app/Navigation.h"
+#include "db/Location.h"
+#include "output/core/ExportTarget.h"
+#include "output/core/SafeCopy.h"
+
+namespace {
+const QString Title = QStringLiteral("EXPORTAR BASE DE DATOS");
+}
+
+frmExportarDb::frmExportarDb(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmExportarDb>())
+{
+    ui->setupUi(this);
+    connect(ui->Command1, &QPushButton::clicked, this, &frmExportarDb::Command1_Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &frmExportarDb::Command2_Click);
+}
+
+frmExportarDb::~frmExportarDb() = default;
+
+void frmExportarDb::Form_Load()
+{
+    // Besides the two diskette drives, whatever removable medium is mounted now.
+    for (const QString &folder : ExportTarget::systemRemovableFolders())
+        if (ui->Combo1->findText(folder) < 0)
+            ui->Combo1->addItem(folder);
+    ui->Combo1->setEditText(QStringLiteral("A:"));
+    ui->Command1->setFocus();
+}
+
+void frmExportarDb::setReady(bool ready)
+{
+    if (ready) {
+        ui->Command2->setEnabled(true);
+        ui->Command1->setEnabled(true);
+    } else {
+        ui->Command1->setEnabled(false);
+        ui->Command2->setEnabled(false);
+    }
+}
+
+void frmExportarDb::Command1_Click()
+{
+    const QString boxText = ui->Combo1->currentText();
+    if (Messages::show(QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE"), Title,
+                       Messages::Buttons::OkCancel)
+        != Messages::Answer::Ok)
+        return;
+
+    setReady(false);
+    Busy::begin();
+    // The drive is looked up after the prompt: the diskette goes in meanwhile.
+    const ExportTarget::Resolved target = ExportTarget::folderFor(boxText, ExportTarget::systemProbe());
+    SafeCopy::Result copied{{}, target.cause};
+    if (target.ok())
+        copied = SafeCopy::copyDatabase(Location::databasePath(), target.folder, QString::fromLatin1(ExportTarget::FileName));
+    Busy::end();
+    setReady(true);
+
+    if (!copied.ok()) {
+        Messages::show(QStringLiteral("ERROR AL INTENTAR COPIAR ARCHIVO"), Title, Messages::Buttons::Ok, copied.cause);
+        return;
+    }
+
+    const QString done = QStringLiteral("LA BASE DE DATOS FUE EXPORTADA EN FORMA EXITOSA") + QLatin1Char('\r')
+        + QStringLiteral("CON ESTO TERMINA LA CARGA DE DATOS DE LA D.D.J.J.") + QLatin1Char('\r')
+        + QStringLiteral("¿DESEA SALIR DEL SISTEMA?");
+    if (Messages::show(done, Title, Messages::Buttons::YesNo) == Messages::Answer::Yes) {
+        endProgram();
+        return;
+    }
+    returnToClosingPage();
+}
+
+void frmExportarDb::Command2_Click()
+{
+    returnToClosingPage();
+}
+
+void frmExportarDb::returnToClosingPage()
+{
+    const QString closing = Navigation::closingPageOf(Module1::ApplicantKind());
+    if (!closing.isEmpty())
+        Navigation::show(closing);
+    Navigation::unload(this);
+}

@@ -1,0 +1,131 @@
+#include "output/core/ExportTarget.h"
+#include "db/Location.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+namespace ExportTarget {
+
+namespace {
+
+QString canonicalOrClean(const QString &path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(path) : c;
+}
+
+} // namespace
+
+Probe systemProbe()
+{
+    Probe p;
+    p.isMountPoint = [](const QString &folder) {
+        const QString path = canonicalOrClean(folder);
+        if (!QFileInfo(path).isDir())
+            return false;
+        const QStorageInfo s(path);
+        return s.isValid() && QDir::cleanPath(s.rootPath()) == path;
+    };
+    p.mountPointOf = [](const QString &device) {
+        for (const QStorageInfo &s : QStorageInfo::mountedVolumes())
+            if (QString::fromLocal8Bit(s.device()) == device)
+                return s.rootPath();
+        return QString();
+    };
+    return p;
+}
+
+QStringList floppyMountPoints(int drive)
+{
+    if (drive == 0)
+        return {QStringLiteral("/media/floppy0"), QStringLiteral("/media/floppy"), QStringLiteral("/mnt/floppy0"),
+                QStringLiteral("/mnt/floppy")};
+    if (drive == 1)
+        return {QStringLiteral("/media/floppy1"), QStringLiteral("/mnt/floppy1")};
+    return {};
+}
+
+Resolved folderFor(const QString &boxText, const Probe &probe)
+{
+    if (boxText.isEmpty())
+        return {{}, QStringLiteral("NO SE INDICO LA UNIDAD O LA CARPETA DE DESTINO")};
+
+    static const QRegularExpression driveForm(QStringLiteral(R"(^([A-Za-z]):(.*)$)"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    const auto m = driveForm.match(boxText);
+    if (m.hasMatch()) {
+        const QChar letter = m.captured(1).at(0).toUpper();
+        const QString drive = QString(letter) + QLatin1Char(':');
+        const int index = letter == QLatin1Char('A') ? 0 : letter == QLatin1Char('B') ? 1 : -1;
+        if (index < 0)
+            return {{}, QStringLiteral("LA UNIDAD %1 NO EXISTE EN ESTE SISTEMA; ESCRIBA LA CARPETA COMPLETA "
+                                       "(POR EJEMPLO /media/usuario/DISCO)").arg(drive)};
+        QString base;
+        const QString device = QStringLiteral("/dev/fd%1").arg(index);
+        if (probe.mountPointOf)
+            base = probe.mountPointOf(device);
+        if (base.isEmpty()) {
+            for (const QString &candidate : floppyMountPoints(index)) {
+                if (probe.isMountPoint && probe.isMountPoint(candidate)) {
+                    base = candidate;
+                    break;
+                }
+            }
+        }
+        if (base.isEmpty())
+            return {{}, QStringLiteral("NO HAY UN DISKETTE MONTADO EN LA UNIDAD %1 (%2)")
+                            .arg(drive, floppyMountPoints(index).join(QStringLiteral(", ")))};
+        const QString rest = Location::nativeFromBackslashes(m.captured(2));
+        return {QDir::cleanPath(base + QLatin1Char('/') + rest), {}};
+    }
+
+    const QString folder = Location::nativeFromBackslashes(boxText);
+    if (!QDir::isAbsolutePath(folder))
+        return {{}, QStringLiteral("LA CARPETA DE DESTINO DEBE ESCRIBIRSE COMPLETA, DESDE /: %1").arg(boxText)};
+    return {QDir::cleanPath(folder), {}};
+}
+
+QStringList removableFolders(const QList<Volume> &volumes,
+                             const std::function<bool(const QString &device)> &isRemovable)
+{
+    QStringList folders;
+    for (const Volume &v : volumes) {
+        if (!v.ready || v.readOnly || v.rootPath.isEmpty())
+            continue;
+        const QString root = QDir::cleanPath(v.rootPath);
+        const bool userMedia = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"));
+        if ((userMedia || (isRemovable && isRemovable(v.device))) && !folders.contains(root))
+            folders << root;
+    }
+    return folders;
+}
+
+bool isRemovableDevice(const QString &device)
+{
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return false;
+    // /sys/class/block/<name> leads to the disk, or to a partition inside it.
+    const QString node = QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(device).fileName()).canonicalFilePath();
+    if (node.isEmpty())
+        return false;
+    QString flag = node + QStringLiteral("/removable");
+    if (!QFileInfo::exists(flag) && QFileInfo::exists(node + QStringLiteral("/partition")))
+        flag = QFileInfo(node).path() + QStringLiteral("/removable");
+    QFile f(flag);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.readAll().trimmed() == "1";
+}
+
+QStringList systemRemovableFolders()
+{
+    QList<Volume> volumes;
+    for (const QStorageInfo &s : QStorageInfo::mountedVolumes())
+        volumes << Volume{s.rootPath(), QString::fromLocal8Bit(s.device()), s.isReadOnly(), s.isValid() && s.isReady()};
+    return removableFolders(volumes, isRemovableDevice);
+}
+
+} // namespace ExportTarget

@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUrl>
 #include <sqlite3.h>
 
@@ -21,9 +22,12 @@ QSqlDatabase connection(const QString &path)
 {
     const QString name = connectionName(path);
     if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen())
-            return db;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                return db;
+        }
+        // No handle may be alive when a connection is removed.
         QSqlDatabase::removeDatabase(name);
     }
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(QFileInfo(path).absoluteFilePath());
@@ -143,11 +147,17 @@ QString causeOfSqliteCode(int code, const QString &detail)
     default:
         break;
     }
-    if (detail.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
-        return QStringLiteral("FALTA UNA TABLA EN LA BASE DE DATOS (%1)").arg(detail);
-    if (detail.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
-        || detail.contains(QLatin1String("has no column"), Qt::CaseInsensitive))
-        return QStringLiteral("FALTA UN CAMPO EN LA BASE DE DATOS (%1)").arg(detail);
+    // SQLite names the missing table or field in English; the user gets the
+    // name in a Spanish sentence.
+    static const QRegularExpression noTable(QStringLiteral(R"(no such table: (?:\w+\.)?([^\s]+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression noColumn(
+        QStringLiteral(R"((?:no such column: |has no column named )([^\s]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = noTable.match(detail); m.hasMatch())
+        return QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m.captured(1));
+    if (const auto m = noColumn.match(detail); m.hasMatch())
+        return QStringLiteral("FALTA EL CAMPO %1 EN LA BASE DE DATOS").arg(m.captured(1));
     return QStringLiteral("ERROR DE LA BASE DE DATOS (%1)").arg(detail);
 }
 

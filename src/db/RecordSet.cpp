@@ -246,6 +246,9 @@ void RecordSet::commitPending()
                 failure = Database::causeOf(q.lastError());
             else if (adding)
                 rowid = q.lastInsertId().toLongLong();
+            else if (q.numRowsAffected() == 0)
+                // Removed meanwhile through another record set on the file.
+                failure = QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
         }
     }
     if (!failure.isEmpty()) {
@@ -277,7 +280,18 @@ void RecordSet::commitPending()
             throw DbError(operation, cause);
     }
 
-    QVector<QVariant> row = readRow(conn, rowid, operation);
+    // The row is stored now: a failed read-back must not report the store as
+    // failed (the user would store it again), so fall back to what was written.
+    QVector<QVariant> row;
+    try {
+        row = readRow(conn, rowid, operation);
+    } catch (const DbError &) {
+    }
+    if (row.isEmpty()) {
+        row = adding ? QVector<QVariant>(m_fields.size()) : m_rows.at(m_current);
+        for (const auto &p : m_pending)
+            row[fieldIndex(p.first)] = p.second;
+    }
     if (adding) {
         m_rowids.append(rowid);
         m_rows.append(row);

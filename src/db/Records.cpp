@@ -33,6 +33,10 @@ bool loadSingle(RecordSet &rs, const QStringList &fields,
 
 void saveSingle(RecordSet &rs, const FieldValues &values)
 {
+    // An empty cache may be stale (the row stored since through another record
+    // set): look again rather than add a second row.
+    if (rs.RecordCount() == 0)
+        rs.Refresh();
     if (rs.RecordCount() != 0)
         rs.MoveFirst();
     else

@@ -1,0 +1,87 @@
+// Helper process for the database tests, killed from outside at random moments.
+//
+//   crashchild append <database> <tag>
+//       Appends rows to GEN_RESI and, every third row, rewrites the single row
+//       of SOL_GENERAL, through the program's own record sets. Each store is
+//       reported on stdout ("row <key>" / "single <key>") only after Update has
+//       returned, so every reported store must survive the kill.
+//   crashchild lock <database>
+//       Runs the start-up check (which takes the single-instance lock), prints
+//       "locked" and waits to be killed: another running copy of the program.
+#include "db/DbError.h"
+#include "db/Location.h"
+#include "db/RecordSet.h"
+#include "db/Records.h"
+#include "db/StartupCheck.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
+
+// The text stored with a key: its length varies so that rows spill onto
+// overflow pages now and then.
+static QString payloadFor(const QString &key, int i)
+{
+    return key.repeated(1 + (i * 37) % 300);
+}
+
+static void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+static int append(const QString &database, const QString &tag)
+{
+    Location::setProgramDirectory(QFileInfo(database).absolutePath());
+    RecordSet list(QStringLiteral("GEN_RESI"));
+    RecordSet single(QStringLiteral("SOL_GENERAL"));
+    try {
+        list.Refresh();
+        single.Refresh();
+        say(QStringLiteral("ready"));
+        for (int i = 0; i < 1000000; ++i) {
+            const QString key = QStringLiteral("%1-%2").arg(tag).arg(i, 6, 10, QLatin1Char('0'));
+            Records::append(list, {{QStringLiteral("TIPO"), QStringLiteral("LIQUIDOS ")},
+                                   {QStringLiteral("RESIDUO"), key},
+                                   {QStringLiteral("ALMACENA"), payloadFor(key, i)}});
+            say(QStringLiteral("row ") + key);
+            if (i % 3 == 0) {
+                Records::saveSingle(single, {{QStringLiteral("NOMBRE"), key},
+                                             {QStringLiteral("CODIGO"), 1 + i % 3},
+                                             {QStringLiteral("EMAIL"), payloadFor(key, i + 1)}});
+                say(QStringLiteral("single ") + key);
+            }
+        }
+    } catch (const DbError &e) {
+        say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
+        return 2;
+    }
+    return 0;
+}
+
+static int holdLock(const QString &database)
+{
+    const StartupCheck::Result r = StartupCheck::check(database);
+    if (!r.ok()) {
+        say(QStringLiteral("failed ") + r.message);
+        return 2;
+    }
+    say(QStringLiteral("locked"));
+    for (;;)
+        QThread::sleep(1);
+}
+
+int main(int argc, char **argv)
+{
+    // The lock records the application's name; a live owner is recognised by it.
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("append"))
+        return append(args[2], args[3]);
+    if (args.size() >= 3 && args[1] == QLatin1String("lock"))
+        return holdLock(args[2]);
+    std::fputs("usage: crashchild append <database> <tag> | crashchild lock <database>\n", stderr);
+    return 64;
+}

@@ -1,0 +1,130 @@
+// Durability: a child process stores rows through the record sets and is
+// killed with SIGKILL at random moments; after every kill the file must be
+// intact and hold every store the child had reported as done.
+#include "db/Database.h"
+#include "db/RecordSet.h"
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+static QString payloadFor(const QString &key, int i)
+{
+    return key.repeated(1 + (i * 37) % 300);
+}
+
+class TestCrash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connectionIsDurable();
+    void killedWhileStoring();
+};
+
+void TestCrash::connectionIsDurable()
+{
+    TestProgramDir dir;
+    QSqlDatabase db = Database::connection(dir.databasePath());
+    QSqlQuery q(db);
+    QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
+    QVERIFY(q.exec("PRAGMA synchronous") && q.next());
+    QCOMPARE(q.value(0).toInt(), 3);  // EXTRA
+}
+
+void TestCrash::killedWhileStoring()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs SIGKILL");
+#endif
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    qInfo("crash: seed %u", seed);
+
+    const int kills = 200;
+    int acknowledged = 0, lost = 0, integrityFailures = 0, singles = 0, doubleSingles = 0, staleSingles = 0,
+        tornRows = 0;
+    QMap<QString, int> rowIndex;  // every acknowledged row key -> its number in its run
+    QString lastSingle;           // the newest acknowledged single-record save
+
+    for (int run = 0; run < kills; ++run) {
+        const QString tag = QStringLiteral("r%1").arg(run, 4, 10, QLatin1Char('0'));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(CRASHCHILD_PATH), {QStringLiteral("append"), db, tag});
+        QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
+        // Kill at a random moment once it has begun storing; now and then
+        // before its first store is through.
+        QByteArray out;
+        while (!out.contains("ready\n") && child.state() == QProcess::Running && child.waitForReadyRead(10000))
+            out += child.readAllStandardOutput();
+        QVERIFY2(out.contains("ready\n"), out.constData());
+        QThread::usleep(rng.bounded(60000));
+        QVERIFY2(child.state() == QProcess::Running, "the child ended by itself");
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        out += child.readAllStandardOutput();
+        QVERIFY2(!out.contains("\nerror "), out.constData());
+
+        // Only complete lines were reported.
+        const int end = out.lastIndexOf('\n');
+        for (const QByteArray &line : out.left(end < 0 ? 0 : end).split('\n')) {
+            if (line.startsWith("row ")) {
+                const QString key = QString::fromUtf8(line.mid(4));
+                rowIndex.insert(key, key.section(QLatin1Char('-'), 1).toInt());
+                ++acknowledged;
+            } else if (line.startsWith("single ")) {
+                lastSingle = QString::fromUtf8(line.mid(7));
+                ++singles;
+            }
+        }
+
+        const auto check = queryRows(db, QStringLiteral("PRAGMA integrity_check"));
+        if (check.size() != 1 || check[0].value(0).toString() != QLatin1String("ok")) {
+            ++integrityFailures;
+            qWarning("run %d: integrity_check failed", run);
+            break;
+        }
+        QHash<QString, QString> stored;
+        for (const QVariantList &r : queryRows(db, QStringLiteral("SELECT RESIDUO, ALMACENA FROM GEN_RESI")))
+            stored.insert(r.value(0).toString(), r.value(1).toString());
+        for (auto it = rowIndex.cbegin(); it != rowIndex.cend(); ++it) {
+            if (!stored.contains(it.key()))
+                ++lost;
+            else if (stored.value(it.key()) != payloadFor(it.key(), it.value()))
+                ++tornRows;
+        }
+        const auto single = queryRows(db, QStringLiteral("SELECT NOMBRE FROM SOL_GENERAL"));
+        if (single.size() > 1)
+            ++doubleSingles;
+        // The stored single row is the last acknowledged save or one after it
+        // (keys grow with run and row number).
+        if (!lastSingle.isEmpty() && (single.isEmpty() || single[0].value(0).toString() < lastSingle))
+            ++staleSingles;
+        if (lost || tornRows || doubleSingles || staleSingles)
+            break;
+    }
+    qInfo("crash: %d single-record saves acknowledged, %d single-record tables with two rows, %d stale single rows, "
+          "%d rows stored wrongly",
+          singles, doubleSingles, staleSingles, tornRows);
+    qInfo("crash: %d kills, %d rows acknowledged, %d rows lost, %d integrity failures", kills, acknowledged, lost,
+          integrityFailures);
+    QVERIFY2(acknowledged > kills, "the child stored too little to tell anything");
+    QCOMPARE(integrityFailures, 0);
+    QCOMPARE(lost, 0);
+    QCOMPARE(tornRows, 0);
+    QCOMPARE(doubleSingles, 0);
+    QCOMPARE(staleSingles, 0);
+}
+
+QTEST_MAIN(TestCrash)
+#include "tst_crash.moc"

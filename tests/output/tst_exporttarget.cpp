@@ -1,0 +1,79 @@
+// The drive box's text mapped onto this system's folders, and the removable
+// volumes the box offers.
+#include "output/core/ExportTarget.h"
+
+#include <QtTest>
+
+class tst_ExportTarget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void folderFor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("mountPoints");  // folders where a medium is mounted
+        QTest::addColumn<QString>("fd0");              // where /dev/fd0 is mounted, if anywhere
+        QTest::addColumn<QString>("folder");           // expected, empty on failure
+        QTest::addColumn<QString>("cause");            // part of the expected cause
+
+        const QStringList none;
+        QTest::newRow("A: on /media/floppy0") << "A:" << QStringList{"/media/floppy0"} << "" << "/media/floppy0" << "";
+        QTest::newRow("A: prefers floppy0 to floppy")
+            << "A:" << QStringList{"/media/floppy", "/media/floppy0"} << "" << "/media/floppy0" << "";
+        QTest::newRow("A: falls back to /mnt/floppy") << "A:" << QStringList{"/mnt/floppy"} << "" << "/mnt/floppy" << "";
+        QTest::newRow("A: where fd0 is mounted wins")
+            << "A:" << QStringList{"/media/floppy0"} << "/srv/disquete" << "/srv/disquete" << "";
+        QTest::newRow("a: lower case") << "a:" << QStringList{"/media/floppy0"} << "" << "/media/floppy0" << "";
+        QTest::newRow("A:\\ root") << "A:\\" << QStringList{"/media/floppy0"} << "" << "/media/floppy0" << "";
+        QTest::newRow("A:\\SUB folder on the diskette")
+            << "A:\\DDJJ\\2024" << QStringList{"/media/floppy0"} << "" << "/media/floppy0/DDJJ/2024" << "";
+        QTest::newRow("B: on /media/floppy1") << "B:" << QStringList{"/media/floppy1"} << "" << "/media/floppy1" << "";
+        QTest::newRow("B: is not A:'s drive") << "B:" << QStringList{"/media/floppy0"} << "/media/floppy0" << ""
+                                              << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD B:";
+        QTest::newRow("A: with nothing mounted") << "A:" << none << "" << "" << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD A:";
+        QTest::newRow("C:\\TEMP: no such drive") << "C:\\TEMP" << none << "" << "" << "LA UNIDAD C: NO EXISTE";
+        QTest::newRow("typed folder") << "/media/ana/PENDRIVE" << none << "" << "/media/ana/PENDRIVE" << "";
+        QTest::newRow("typed folder with backslashes") << "\\media\\ana\\PEN DRIVE\\" << none << ""
+                                                      << "/media/ana/PEN DRIVE" << "";
+        QTest::newRow("relative folder") << "TEMP" << none << "" << "" << "DEBE ESCRIBIRSE COMPLETA";
+        QTest::newRow("empty box") << "" << none << "" << "" << "NO SE INDICO";
+    }
+
+    void folderFor()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, mountPoints);
+        QFETCH(QString, fd0);
+        QFETCH(QString, folder);
+        QFETCH(QString, cause);
+
+        ExportTarget::Probe probe;
+        probe.isMountPoint = [&](const QString &f) { return mountPoints.contains(f); };
+        probe.mountPointOf = [&](const QString &device) { return device == "/dev/fd0" ? fd0 : QString(); };
+        const ExportTarget::Resolved r = ExportTarget::folderFor(text, probe);
+        QCOMPARE(r.folder, folder);
+        QCOMPARE(r.ok(), cause.isEmpty());
+        QVERIFY2(r.cause.contains(cause), qPrintable(r.cause));
+    }
+
+    void removableFolders()
+    {
+        const QList<ExportTarget::Volume> volumes = {
+            {"/", "/dev/sda1", false, true},
+            {"/boot/efi", "/dev/sda2", false, true},
+            {"/media/ana/PENDRIVE", "/dev/sdb1", false, true},   // mounted by the desktop
+            {"/run/media/ana/DISCO", "/dev/sdc1", false, true},  // same, other distributions
+            {"/srv/usb", "/dev/sdd1", false, true},              // removable device, mounted by hand
+            {"/media/ana/CDROM", "/dev/sr0", true, true},        // cannot be written
+            {"/media/ana/GONE", "/dev/sde1", false, false},      // not ready
+            {"/media/ana/PENDRIVE", "/dev/sdb1", false, true},   // listed twice by the system
+        };
+        const auto removable = [](const QString &device) { return device == "/dev/sdd1"; };
+        QCOMPARE(ExportTarget::removableFolders(volumes, removable),
+                 (QStringList{"/media/ana/PENDRIVE", "/run/media/ana/DISCO", "/srv/usb"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ExportTarget)
+#include "tst_exporttarget.moc"

@@ -1,0 +1,307 @@
+// The export dialog driven through its real widgets: the diskette prompt, the
+// copy with its busy state, the question after it and the way back.
+#include "TmpfsMount.h"
+#include "support/TestSupport.h"
+
+#include "app/Application.h"
+#include "app/Module1.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "db/Database.h"
+#include "output/core/ExportTarget.h"
+#include "output/core/SafeCopy.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using Messages::Answer;
+using Messages::Buttons;
+
+namespace {
+
+const QString Title = QStringLiteral("EXPORTAR BASE DE DATOS");
+const QString Prompt = QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE");
+const QString Done = QStringLiteral("LA BASE DE DATOS FUE EXPORTADA EN FORMA EXITOSA\r"
+                                    "CON ESTO TERMINA LA CARGA DE DATOS DE LA D.D.J.J.\r"
+                                    "¿DESEA SALIR DEL SISTEMA?");
+const QString Failed = QStringLiteral("ERROR AL INTENTAR COPIAR ARCHIVO");
+
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList({SafeCopy::temporaryPrefix("SOLICITUDES.MDB") + "*", "SOLICITUDES.MDB-journal"},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+const QByteArray Earlier = QByteArray("an earlier export\n").repeated(200);
+
+} // namespace
+
+class tst_frmExportarDb : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramDir> program;
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<TmpfsMount> medium;
+
+    QWidget *open()
+    {
+        Page *p = Navigation::show("frmExportarDb");
+        if (p) {
+            p->activateWindow();
+            if (!QTest::qWaitForWindowActive(p))
+                qWarning("frmExportarDb did not become active");
+        }
+        return p;
+    }
+
+    // Types the target the way a user does: select the box's text, type over it.
+    void typeTarget(QWidget *dialog, const QString &text)
+    {
+        auto *box = control<QComboBox>(dialog, "Combo1");
+        QVERIFY(box && box->lineEdit());
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(box->lineEdit(), text);
+        QCOMPARE(box->currentText(), text);
+    }
+
+    void verifyReady(QWidget *dialog)
+    {
+        QVERIFY(control<QPushButton>(dialog, "Command1")->isEnabled());
+        QVERIFY(control<QPushButton>(dialog, "Command2")->isEnabled());
+        QVERIFY(!Busy::active());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<TestProgramDir>();
+        scratch = std::make_unique<QTemporaryDir>();
+        QVERIFY(program->isValid() && scratch->isValid());
+        QVERIFY(execOn(program->databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (2, 'ACME S.A.')"));
+        QVERIFY(execOn(program->databasePath(), "INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES ('01', 'PLANO')"));
+        Module1::ApplicantKind() = "OPERADOR";
+    }
+
+    void cleanup()
+    {
+        SafeCopy::setAfterSnapshotHook({});
+        closeAllWindows();
+        while (Busy::active())
+            Busy::end();
+        medium.reset();  // unmounts, also after a failed check
+        scratch.reset();
+        program.reset();
+        Module1::ApplicantKind().clear();
+    }
+
+    void layoutAndFocus()
+    {
+        QWidget *d = open();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), Title);
+        QCOMPARE(control<QLabel>(d, "Label1")->text(), QStringLiteral("Unidad de diskette de 3 1/2:"));
+        auto *box = control<QComboBox>(d, "Combo1");
+        QVERIFY(box->isEditable());
+        QCOMPARE(box->currentText(), QStringLiteral("A:"));
+        QVERIFY(box->count() >= 2);
+        QCOMPARE(box->itemText(0), QStringLiteral("A:"));
+        QCOMPARE(box->itemText(1), QStringLiteral("B:"));
+        auto *exportar = control<QPushButton>(d, "Command1");
+        auto *cancelar = control<QPushButton>(d, "Command2");
+        QCOMPARE(exportar->text(), QStringLiteral("&Exportar"));
+        QCOMPARE(cancelar->text(), QStringLiteral("&Cancelar"));
+        verifyReady(d);
+
+        // Focus on "&Exportar", then Tab: the drive box, "&Cancelar".
+        QCOMPARE(QApplication::focusWidget(), exportar);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() == box || QApplication::focusWidget() == box->lineEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cancelar);
+    }
+
+    void exportThenStay_data()
+    {
+        QTest::addColumn<bool>("backslashes");
+        QTest::newRow("folder typed with /") << false;
+        QTest::newRow("folder typed with \\") << true;
+    }
+
+    void exportThenStay()
+    {
+        QFETCH(bool, backslashes);
+        QWidget *d = open();
+        QVERIFY(d);
+        const QString folder = scratch->path();
+        QString typed = folder;
+        if (backslashes)
+            typed.replace('/', '\\');
+        typeTarget(d, typed);
+
+        // While copying: both buttons disabled, busy pointer.
+        bool busyWhileCopying = false;
+        QPointer<QWidget> dialog(d);
+        SafeCopy::setAfterSnapshotHook([&](const QString &) {
+            busyWhileCopying = dialog && Busy::active() && !control<QPushButton>(dialog, "Command1")->isEnabled()
+                && !control<QPushButton>(dialog, "Command2")->isEnabled();
+        });
+
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QVERIFY(busyWhileCopying);
+        QVERIFY(!Busy::active());
+
+        const QString copy = QDir(folder).filePath("SOLICITUDES.MDB");
+        QCOMPARE(queryRows(copy, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(), QStringLiteral("ACME S.A."));
+        QCOMPARE(queryRows(copy, "SELECT count(*) FROM OPE_DOCU").value(0).value(0).toInt(), 1);
+        QCOMPARE(leftovers(folder), QStringList());
+
+        // No: back to the operator's closing page, the dialog unloaded.
+        processDeletes();
+        QVERIFY(!dialog);
+        QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
+    }
+
+    void exportThenLeave()
+    {
+        QWidget *d = open();
+        QVERIFY(d);
+        // An earlier export on the same medium is replaced.
+        const QString copy = QDir(scratch->path()).filePath("SOLICITUDES.MDB");
+        QVERIFY(writeFile(copy, Earlier));
+        typeTarget(d, scratch->path());
+
+        EndProgramSpy end;
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::Yes);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(end.count(), 1);
+        QCOMPARE(queryRows(copy, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(), QStringLiteral("ACME S.A."));
+        processDeletes();
+        QCOMPARE(openWindowNames(), QStringList());
+    }
+
+    void cancelAtThePrompt()
+    {
+        QWidget *d = open();
+        QVERIFY(d);
+        typeTarget(d, scratch->path());
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Cancel);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(QDir(scratch->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        verifyReady(d);
+        QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
+    }
+
+    void cancelReturnsToTheClosingPage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("open");
+        QTest::newRow("OPERADOR") << "OPERADOR" << QStringList{"frmOpe1"};
+        QTest::newRow("GENERADOR") << "GENERADOR" << QStringList{"frmGen7"};
+        QTest::newRow("TRANSPORTISTA") << "TRANSPORTISTA" << QStringList{"frmTra5"};
+        QTest::newRow("no kind") << "" << QStringList{};
+        QTest::newRow("kind compared exactly") << "operador" << QStringList{};
+    }
+
+    void cancelReturnsToTheClosingPage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, open);
+        Module1::ApplicantKind() = kind;
+        QWidget *d = this->open();
+        QVERIFY(d);
+        BoxScript boxes;
+        QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        processDeletes();
+        QCOMPARE(openWindowNames(), open);
+    }
+
+    void failedCopy_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no diskette in A:") << "A:" << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD A:";
+        QTest::newRow("folder does not exist") << "missing" << "LA CARPETA DE DESTINO NO EXISTE";
+        QTest::newRow("write-protected medium") << "readonly" << "SOLO LECTURA";
+        QTest::newRow("medium full") << "full" << "NO HAY ESPACIO LIBRE";
+    }
+
+    void failedCopy()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, cause);
+
+        QString folder = QDir(scratch->path()).filePath("medium");
+        QString typed = folder;
+        bool earlier = false;
+        if (situation == "A:") {
+            typed = "A:";
+            if (ExportTarget::folderFor("A:", ExportTarget::systemProbe()).ok())
+                QSKIP("a diskette is mounted in A: on this machine");
+        } else if (situation == "readonly" || situation == "full") {
+            medium = std::make_unique<TmpfsMount>(folder, situation == "full" ? "size=64k" : "size=1m");
+            if (!medium->mounted())
+                QSKIP(qPrintable(medium->error()));
+            QVERIFY(writeFile(QDir(folder).filePath("SOLICITUDES.MDB"), Earlier));
+            earlier = true;
+            if (situation == "readonly")
+                QVERIFY2(medium->remountReadOnly(), qPrintable(medium->error()));
+        }
+
+        QWidget *d = open();
+        QVERIFY(d);
+        if (typed != "A:")
+            typeTarget(d, typed);
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Failed, Title, Buttons::Ok, Answer::Ok);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        const QString detail = boxes.shown().last().detail;
+        QVERIFY2(detail.contains(cause), qPrintable(detail));
+
+        verifyReady(d);
+        QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
+        if (earlier)
+            QCOMPARE(readAll(QDir(folder).filePath("SOLICITUDES.MDB")), Earlier);
+        if (QFileInfo(folder).isDir())
+            QCOMPARE(leftovers(folder), QStringList());
+
+        // The buttons work again: a second "&Exportar" asks for the diskette again.
+        BoxScript again;
+        again.expect(Prompt, Title, Buttons::OkCancel, Answer::Cancel);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(again);
+        verifyReady(d);
+    }
+};
+
+QTEST_MAIN(tst_frmExportarDb)
+#include "tst_frmExportarDb.moc"

@@ -1,9 +1,29 @@
 #pragma once
 #include "app/Page.h"
 
+#include <memory>
+
+namespace Ui {
+class frmImpresion;
+}
+class ReportComponent;
+
+// The print dialog: the destination of the report and "Imprimir". It stays
+// open after each print, so the user can print again to another destination.
 class frmImpresion : public Page
 {
     Q_OBJECT
 public:
     explicit frmImpresion(QWidget *parent = nullptr);
+    ~frmImpresion() override;
+
+    void Form_Load() override;
+
+    ReportComponent *CrystalReport1 = nullptr;
+
+public slots:
+    void Command1_Click();
+
+private:
+    std::unique_ptr<Ui::frmImpresion> ui;
 };

@@ -1,0 +1,209 @@
+#include "output/ReportComponent.h"
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "db/DbError.h"
+#include "db/Location.h"
+#include "output/core/ReportDocument.h"
+#include "output/core/ReportError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+ReportComponent::Factory &factory()
+{
+    static ReportComponent::Factory f;
+    return f;
+}
+ReportComponent::PreviewHook &previewHook()
+{
+    static ReportComponent::PreviewHook h;
+    return h;
+}
+ReportComponent::PrintDialogHook &printDialogHook()
+{
+    static ReportComponent::PrintDialogHook h;
+    return h;
+}
+
+const QString Title = QStringLiteral("IMPRESION");
+
+void showFailure(const QString &cause)
+{
+    Messages::show(QStringLiteral("NO SE PUDO IMPRIMIR EL INFORME\r") + cause, Title, Messages::Buttons::Ok);
+}
+
+struct BusyScope {
+    BusyScope() { Busy::begin(); }
+    ~BusyScope() { Busy::end(); }
+};
+
+// The whole sheet, A4 upright: the pages carry their own margins.
+void prepare(QPrinter &printer, const ReportDocument &doc)
+{
+    printer.setDocName(doc.title());
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer.setFullPage(true);
+}
+
+// Paints the pages the printer asks for. Returns the cause of a failure, or empty.
+QString paintOn(QPrinter &printer, const ReportDocument &doc)
+{
+    if (!printer.isValid())
+        return QStringLiteral("LA IMPRESORA ELEGIDA NO ESTA DISPONIBLE");
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return printer.printerName().isEmpty()
+                   ? QStringLiteral("NO SE PUDO INICIAR LA IMPRESION")
+                   : QStringLiteral("NO SE PUDO INICIAR LA IMPRESION EN %1").arg(printer.printerName().toUpper());
+    const bool ok = doc.paint(painter, [&printer] { return printer.newPage(); }, from, to);
+    painter.end();
+    if (!ok || printer.printerState() == QPrinter::Error)
+        return QStringLiteral("LA IMPRESORA INFORMO UN ERROR");
+    return {};
+}
+
+} // namespace
+
+ReportComponent::ReportComponent(QObject *parent) : QObject(parent) {}
+
+ReportComponent *ReportComponent::create(QObject *parent)
+{
+    if (factory())
+        return factory()(parent);
+    return new ReportComponent(parent);
+}
+
+void ReportComponent::setFactory(Factory f)
+{
+    factory() = std::move(f);
+}
+
+void ReportComponent::setPreviewHook(PreviewHook hook)
+{
+    previewHook() = std::move(hook);
+}
+
+void ReportComponent::setPrintDialogHook(PrintDialogHook hook)
+{
+    printDialogHook() = std::move(hook);
+}
+
+void ReportComponent::reset()
+{
+    m_destination = Window;
+    m_reportFileName = QString::fromLatin1(StoredReportName);
+}
+
+void ReportComponent::setDestination(int destination)
+{
+    m_destination = destination;
+}
+
+void ReportComponent::setReportFileName(const QString &path)
+{
+    m_reportFileName = path;
+}
+
+QWidget *ReportComponent::window() const
+{
+    auto *w = qobject_cast<QWidget *>(parent());
+    return w ? w->window() : QApplication::activeWindow();
+}
+
+void ReportComponent::printReport()
+{
+    try {
+        if (m_destination != Window && m_destination != Printer && m_destination != PdfFile)
+            throw ReportError(QStringLiteral("DESTINO DE IMPRESION DESCONOCIDO (%1)").arg(m_destination));
+        std::unique_ptr<ReportDocument> doc;
+        {
+            BusyScope busy;
+            doc = ReportDocument::fromTemplate(m_reportFileName, Location::databasePath());
+        }
+        switch (m_destination) {
+        case Window:
+            toWindow(*doc);
+            break;
+        case Printer:
+            toPrinter(*doc);
+            break;
+        case PdfFile:
+            toPdfFile(*doc);
+            break;
+        }
+    } catch (const ReportError &e) {
+        showFailure(e.cause());
+    } catch (const DbError &e) {
+        showFailure(QStringLiteral("NO SE PUDO %1\r%2").arg(e.operation(), e.cause()));
+    }
+}
+
+void ReportComponent::toWindow(const ReportDocument &doc)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer, doc);
+    QPrintPreviewDialog preview(&printer, window());
+    preview.setWindowTitle(QStringLiteral("IMPRESION - %1").arg(doc.title()));
+    // Printing from the preview goes through here too; a failure is told at once.
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&doc](QPrinter *target) {
+        const QString cause = paintOn(*target, doc);
+        if (!cause.isEmpty())
+            showFailure(cause);
+    });
+    if (previewHook()) {
+        previewHook()(preview);
+        return;
+    }
+    if (QWidget *w = window())
+        preview.resize(std::max(800, w->screen()->availableGeometry().width() * 2 / 3),
+                       std::max(600, w->screen()->availableGeometry().height() * 5 / 6));
+    preview.exec();
+}
+
+void ReportComponent::toPrinter(const ReportDocument &doc)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer, doc);
+    bool accepted = false;
+    if (printDialogHook()) {
+        accepted = printDialogHook()(printer);
+    } else {
+        QPrintDialog dialog(&printer, window());
+        dialog.setWindowTitle(Title);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                          | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+        dialog.setMinMax(1, doc.pageCount());
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted)
+        return;
+    const QString cause = paintOn(printer, doc);
+    if (!cause.isEmpty())
+        throw ReportError(cause);
+}
+
+void ReportComponent::toPdfFile(const ReportDocument &doc)
+{
+    const QString suggested = QDir(Location::programDirectory()).filePath(doc.title() + QStringLiteral(".pdf"));
+    QString path = FileDialogs::saveFileName(Title, suggested, QStringLiteral("Archivo PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    BusyScope busy;
+    doc.writePdf(path);
+}

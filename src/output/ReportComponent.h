@@ -1,0 +1,54 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QPrinter;
+class QPrintPreviewDialog;
+class ReportDocument;
+
+// The print dialog's report component: told a destination and a template
+// path, it fills the template from the application database and sends the
+// pages to a preview window, the printer or a PDF file. A failure shows a box
+// and leaves everything as it was.
+class ReportComponent : public QObject
+{
+    Q_OBJECT
+public:
+    enum Destination { Window = 0, Printer = 1, PdfFile = 2 };
+
+    explicit ReportComponent(QObject *parent = nullptr);
+
+    // Back to the stored settings: preview window, the stored template name.
+    virtual void reset();
+    virtual void setDestination(int destination);
+    int destination() const { return m_destination; }
+    virtual void setReportFileName(const QString &path);
+    const QString &reportFileName() const { return m_reportFileName; }
+    // Runs the report with the destination and template set before.
+    virtual void printReport();
+
+    // The component the print dialog gets (tests put a spy in its place).
+    using Factory = std::function<ReportComponent *(QObject *parent)>;
+    static ReportComponent *create(QObject *parent);
+    static void setFactory(Factory factory);
+
+    // Tests: called with the ready preview window instead of running it.
+    using PreviewHook = std::function<void(QPrintPreviewDialog &)>;
+    static void setPreviewHook(PreviewHook hook);
+    // Tests: called with the printer instead of the system print dialog;
+    // returns whether to print (a test may point the printer at a file).
+    using PrintDialogHook = std::function<bool(QPrinter &)>;
+    static void setPrintDialogHook(PrintDialogHook hook);
+
+    static inline const char *const StoredReportName = "GENERADOR.rpt";
+
+private:
+    void toWindow(const ReportDocument &doc);
+    void toPrinter(const ReportDocument &doc);
+    void toPdfFile(const ReportDocument &doc);
+    QWidget *window() const;
+
+    int m_destination = Window;
+    QString m_reportFileName = QString::fromLatin1(StoredReportName);
+};

@@ -1,0 +1,409 @@
+#include "output/core/ReportTemplate.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Schema.h"
+#include "output/core/ReportError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+
+namespace Report {
+
+namespace {
+
+const QString HeaderBlock = QStringLiteral("ENCABEZADO");
+const QString RowNumberTag = QStringLiteral("@FILA");
+const QString KindFilter = QStringLiteral("SOLICITANTE");
+
+struct Token {
+    bool tag = false;
+    QString text;
+    int line = 0;
+};
+
+class Parser
+{
+public:
+    Parser(const QString &text, const QString &fileName) : m_fileName(fileName) { tokenize(text); }
+
+    void run(QList<Node> &header, QList<Node> &body)
+    {
+        Context top;
+        body = parseList(top, QString(), 0, &header);
+    }
+
+private:
+    struct Context {
+        bool inRow = false;     // inside {{#T}}: bare field names refer to T's row
+        QString rowTable;
+        bool inSection = false; // inside any section: no header, no further sections in a row
+        bool inHeader = false;
+    };
+
+    [[noreturn]] void fail(int line, const QString &what) const
+    {
+        throw ReportError(QStringLiteral("PLANTILLA %1, LINEA %2: %3").arg(m_fileName).arg(line).arg(what));
+    }
+
+    void tokenize(const QString &text)
+    {
+        int pos = 0;
+        int line = 1;
+        while (pos < text.size()) {
+            const int open = text.indexOf(QLatin1String("{{"), pos);
+            const int end = open < 0 ? int(text.size()) : open;
+            const QString plain = text.mid(pos, end - pos);
+            const int stray = plain.indexOf(QLatin1String("}}"));
+            if (stray >= 0)
+                fail(line + int(plain.left(stray).count(QLatin1Char('\n'))), QStringLiteral("\"}}\" SIN \"{{\" QUE LO ABRA"));
+            if (!plain.isEmpty())
+                m_tokens.append({false, plain, line});
+            line += int(plain.count(QLatin1Char('\n')));
+            if (open < 0)
+                break;
+            // A comment may span lines and quote tags: it ends at the first "!}}".
+            if (text.mid(open + 2, 1) == QLatin1String("!")) {
+                const int end = text.indexOf(QLatin1String("!}}"), open + 3);
+                if (end < 0)
+                    fail(line, QStringLiteral("COMENTARIO SIN CERRAR (FALTA \"!}}\")"));
+                line += int(QStringView(text).mid(open, end - open).count(QLatin1Char('\n')));
+                pos = end + 3;
+                continue;
+            }
+            const int close = text.indexOf(QLatin1String("}}"), open + 2);
+            const int nl = text.indexOf(QLatin1Char('\n'), open + 2);
+            const int nested = text.indexOf(QLatin1String("{{"), open + 2);
+            if (close < 0 || (nl >= 0 && nl < close) || (nested >= 0 && nested < close))
+                fail(line, QStringLiteral("ETIQUETA SIN CERRAR (FALTA \"}}\" EN LA MISMA LINEA)"));
+            m_tokens.append({true, text.mid(open + 2, close - open - 2).trimmed(), line});
+            pos = close + 2;
+        }
+    }
+
+    static bool validName(const QString &name)
+    {
+        static const QRegularExpression re(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+        return re.match(name).hasMatch();
+    }
+
+    const Schema::Table &checkTable(const QString &name, int line) const
+    {
+        if (!validName(name))
+            fail(line, QStringLiteral("NOMBRE DE TABLA NO VALIDO: \"%1\"").arg(name));
+        const Schema::Table *t = Schema::table(name);
+        if (!t)
+            fail(line, QStringLiteral("TABLA DESCONOCIDA: %1").arg(name));
+        return *t;
+    }
+
+    void checkField(const Schema::Table &t, const QString &field, int line) const
+    {
+        if (!validName(field))
+            fail(line, QStringLiteral("NOMBRE DE CAMPO NO VALIDO: \"%1\"").arg(field));
+        if (!t.fields.contains(field))
+            fail(line, QStringLiteral("CAMPO DESCONOCIDO: %1.%2").arg(t.name, field));
+    }
+
+    // Parses until {{/closing}} (or the end when closing is empty).
+    QList<Node> parseList(const Context &ctx, const QString &closing, int openedAt, QList<Node> *header)
+    {
+        QList<Node> out;
+        while (m_pos < m_tokens.size()) {
+            const Token tok = m_tokens.at(m_pos++);
+            if (!tok.tag) {
+                Node n;
+                n.kind = Node::Text;
+                n.text = tok.text;
+                n.line = tok.line;
+                out.append(n);
+                continue;
+            }
+            const QString &t = tok.text;
+            if (t.isEmpty())
+                fail(tok.line, QStringLiteral("ETIQUETA VACIA \"{{}}\""));
+            const QChar first = t.at(0);
+            if (first == QLatin1Char('/')) {
+                const QString name = t.mid(1).trimmed();
+                if (closing.isEmpty())
+                    fail(tok.line, QStringLiteral("CIERRE SIN APERTURA: {{/%1}}").arg(name));
+                if (name != closing)
+                    fail(tok.line, QStringLiteral("SE ESPERABA {{/%1}} (ABIERTA EN LA LINEA %2) Y SE ENCONTRO {{/%3}}")
+                                       .arg(closing).arg(openedAt).arg(name));
+                return out;
+            }
+            if (first == QLatin1Char('#') || first == QLatin1Char('^') || first == QLatin1Char('?')) {
+                const QString name = t.mid(1).trimmed();
+                checkTable(name, tok.line);
+                if (ctx.inRow)
+                    fail(tok.line, QStringLiteral("LA SECCION %1 NO PUEDE IR DENTRO DE LA SECCION DE FILAS %2")
+                                       .arg(name, ctx.rowTable));
+                Node n;
+                n.kind = first == QLatin1Char('#') ? Node::Rows : first == QLatin1Char('^') ? Node::Empty : Node::Present;
+                n.table = name;
+                n.line = tok.line;
+                Context inner = ctx;
+                inner.inSection = true;
+                if (n.kind == Node::Rows) {
+                    inner.inRow = true;
+                    inner.rowTable = name;
+                }
+                n.children = parseList(inner, name, tok.line, nullptr);
+                out.append(n);
+                continue;
+            }
+            if (first == QLatin1Char('@')) {
+                if (t == RowNumberTag) {
+                    if (!ctx.inRow)
+                        fail(tok.line, QStringLiteral("{{@FILA}} FUERA DE UNA SECCION DE FILAS"));
+                    Node n;
+                    n.kind = Node::RowNumber;
+                    n.line = tok.line;
+                    out.append(n);
+                    continue;
+                }
+                if (t == QLatin1Char('@') + HeaderBlock) {
+                    if (!header || ctx.inSection || ctx.inHeader)
+                        fail(tok.line, QStringLiteral("EL ENCABEZADO SOLO PUEDE IR FUERA DE TODA SECCION"));
+                    if (m_headerSeen)
+                        fail(tok.line, QStringLiteral("EL ENCABEZADO ESTA DEFINIDO DOS VECES"));
+                    m_headerSeen = true;
+                    Context inner = ctx;
+                    inner.inHeader = true;
+                    *header = parseList(inner, HeaderBlock, tok.line, nullptr);
+                    continue;
+                }
+                fail(tok.line, QStringLiteral("ETIQUETA DESCONOCIDA: {{%1}}").arg(t));
+            }
+            // A value: TABLE.FIELD or FIELD (inside a row section), optionally |FILTER.
+            Node n;
+            n.kind = Node::Value;
+            n.line = tok.line;
+            QString ref = t;
+            const int bar = t.indexOf(QLatin1Char('|'));
+            if (bar >= 0) {
+                ref = t.left(bar).trimmed();
+                n.filter = t.mid(bar + 1).trimmed();
+                if (n.filter != KindFilter)
+                    fail(tok.line, QStringLiteral("FILTRO DESCONOCIDO: \"%1\"").arg(n.filter));
+            }
+            const int dot = ref.indexOf(QLatin1Char('.'));
+            if (dot >= 0) {
+                n.table = ref.left(dot);
+                n.field = ref.mid(dot + 1);
+                checkField(checkTable(n.table, tok.line), n.field, tok.line);
+            } else {
+                if (!ctx.inRow)
+                    fail(tok.line, QStringLiteral("EL CAMPO %1 NO INDICA SU TABLA (USE TABLA.CAMPO FUERA DE UNA SECCION DE FILAS)")
+                                       .arg(ref));
+                n.field = ref;
+                checkField(*Schema::table(ctx.rowTable), n.field, tok.line);
+            }
+            out.append(n);
+        }
+        if (!closing.isEmpty())
+            fail(openedAt, QStringLiteral("FALTA {{/%1}} PARA LA SECCION ABIERTA EN ESTA LINEA").arg(closing));
+        return out;
+    }
+
+    QString m_fileName;
+    QList<Token> m_tokens;
+    qsizetype m_pos = 0;
+    bool m_headerSeen = false;
+};
+
+void collectUses(const QList<Node> &nodes, const QString &rowTable, QList<TableUse> &uses)
+{
+    auto use = [&uses](const QString &table) -> TableUse & {
+        for (TableUse &u : uses)
+            if (u.table == table)
+                return u;
+        uses.append({table, {}});
+        return uses.last();
+    };
+    for (const Node &n : nodes) {
+        switch (n.kind) {
+        case Node::Value: {
+            TableUse &u = use(n.table.isEmpty() ? rowTable : n.table);
+            if (!u.fields.contains(n.field))
+                u.fields << n.field;
+            break;
+        }
+        case Node::Rows:
+        case Node::Empty:
+        case Node::Present:
+            use(n.table);
+            collectUses(n.children, n.kind == Node::Rows ? n.table : rowTable, uses);
+            break;
+        case Node::Text:
+        case Node::RowNumber:
+            break;
+        }
+    }
+}
+
+struct Renderer {
+    const Data &data;
+
+    const Data::Table &table(const QString &name) const { return data.tables.find(name).value(); }
+
+    QVariant value(const QString &tableName, const QString &field, int row) const
+    {
+        const Data::Table &t = table(tableName);
+        if (row < 0 || row >= t.rows.size())
+            return {};
+        return t.rows.at(row).value(t.fields.indexOf(field));
+    }
+
+    void run(const QList<Node> &nodes, const QString &rowTable, int row, QString &out) const
+    {
+        for (const Node &n : nodes) {
+            switch (n.kind) {
+            case Node::Text:
+                out += n.text;
+                break;
+            case Node::RowNumber:
+                out += QString::number(row + 1);
+                break;
+            case Node::Value: {
+                const QVariant v = n.table.isEmpty() ? value(rowTable, n.field, row) : value(n.table, n.field, 0);
+                out += escapeValue(n.filter.isEmpty() ? (v.isNull() ? QString() : v.toString()) : kindName(v));
+                break;
+            }
+            case Node::Rows: {
+                const int count = int(table(n.table).rows.size());
+                for (int r = 0; r < count; ++r)
+                    run(n.children, n.table, r, out);
+                break;
+            }
+            case Node::Empty:
+                if (table(n.table).rows.isEmpty())
+                    run(n.children, rowTable, row, out);
+                break;
+            case Node::Present:
+                if (!table(n.table).rows.isEmpty())
+                    run(n.children, rowTable, row, out);
+                break;
+            }
+        }
+    }
+};
+
+} // namespace
+
+Template Template::parse(const QString &text, const QString &fileName)
+{
+    Template t;
+    t.m_fileName = fileName;
+    Parser(text, fileName).run(t.m_header, t.m_body);
+    return t;
+}
+
+Template Template::load(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw ReportError(QStringLiteral("NO SE ENCUENTRA LA PLANTILLA DEL INFORME %1").arg(path));
+    QFile f(path);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("NO SE PUEDE LEER LA PLANTILLA DEL INFORME %1").arg(path));
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        throw ReportError(QStringLiteral("LA PLANTILLA DEL INFORME %1 NO ESTA ESCRITA EN UTF-8").arg(path));
+    return parse(text, info.fileName());
+}
+
+QList<TableUse> Template::uses() const
+{
+    QList<TableUse> u;
+    collectUses(m_header, QString(), u);
+    collectUses(m_body, QString(), u);
+    return u;
+}
+
+QStringList Template::bodyTableOrder() const
+{
+    QList<TableUse> u;
+    collectUses(m_body, QString(), u);
+    QStringList names;
+    for (const TableUse &t : u)
+        names << t.table;
+    return names;
+}
+
+Data read(const Template &tpl, QSqlDatabase &db)
+{
+    Data data;
+    for (const TableUse &use : tpl.uses()) {
+        const QStringList present = Database::columns(db, use.table);
+        if (present.isEmpty())
+            throw ReportError(QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(use.table));
+        QStringList selected;
+        for (const QString &f : use.fields) {
+            if (!present.contains(f))
+                throw ReportError(QStringLiteral("FALTA EL CAMPO %1 DE LA TABLA %2 EN LA BASE DE DATOS").arg(f, use.table));
+            selected << Database::quoted(f);
+        }
+        // Names checked against the file's own catalogue above; nothing here comes from a value.
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                .arg(selected.isEmpty() ? QStringLiteral("1") : selected.join(QLatin1String(", ")),
+                                     Database::quoted(use.table));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::causeOf(q.lastError()));
+        Data::Table t;
+        t.fields = use.fields;
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(use.fields.size());
+            for (int i = 0; i < use.fields.size(); ++i)
+                row << q.value(i);
+            t.rows << row;
+        }
+        if (q.lastError().isValid())
+            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::causeOf(q.lastError()));
+        data.tables.insert(use.table, t);
+    }
+    return data;
+}
+
+Html render(const Template &tpl, const Data &data)
+{
+    const Renderer r{data};
+    Html html;
+    r.run(tpl.header(), QString(), -1, html.header);
+    r.run(tpl.body(), QString(), -1, html.body);
+    return html;
+}
+
+QString escapeValue(const QString &value)
+{
+    QString s = value.toHtmlEscaped();
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return s;
+}
+
+QString kindName(const QVariant &code)
+{
+    if (code.isNull())
+        return {};
+    bool ok = false;
+    const int k = code.toString().trimmed().toInt(&ok);
+    if (ok && k == 1)
+        return QStringLiteral("GENERADOR");
+    if (ok && k == 2)
+        return QStringLiteral("OPERADOR");
+    if (ok && k == 3)
+        return QStringLiteral("TRANSPORTISTA");
+    return code.toString();
+}
+
+} // namespace Report

@@ -1,0 +1,92 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Report templates: HTML (Qt's rich-text subset) with tags in double braces.
+//
+//   {{TABLA.CAMPO}}           value of the field in the table's first row
+//                             (single-record tables); empty when there is none
+//   {{TABLA.CAMPO|SOLICITANTE}}  the kind code 1/2/3 shown as GENERADOR,
+//                             OPERADOR, TRANSPORTISTA
+//   {{?TABLA}} ... {{/TABLA}} shown once when the table has rows
+//   {{^TABLA}} ... {{/TABLA}} shown when the table has no rows
+//   {{#TABLA}} ... {{/TABLA}} repeated for each row, in stored order; inside,
+//                             {{CAMPO}} is the field of that row and {{@FILA}}
+//                             its number (1, 2, ...)
+//   {{@ENCABEZADO}} ... {{/ENCABEZADO}}  the page header, drawn on every page
+//   {{! ... !}}               a comment (may span lines)
+//
+// Tables and fields must exist in the program's schema; a row section cannot
+// hold another section. A tag other than a comment ends on its own line.
+// Anything else in double braces is an error that names
+// the file and line. Every value is HTML-escaped, line breaks kept.
+namespace Report {
+
+struct Node {
+    enum Kind { Text, Value, RowNumber, Rows, Empty, Present };
+    Kind kind = Text;
+    QString text;    // Text
+    QString table;   // Value (may be empty inside a row section), Rows, Empty, Present
+    QString field;   // Value
+    QString filter;  // Value
+    int line = 0;
+    QList<Node> children;
+};
+
+// The tables a template reads and the fields it names, in order of first mention.
+struct TableUse {
+    QString table;
+    QStringList fields;
+};
+
+class Template
+{
+public:
+    // Throws ReportError naming the file and line.
+    static Template parse(const QString &text, const QString &fileName);
+    // Reads the file (UTF-8) and parses it. Throws ReportError.
+    static Template load(const QString &path);
+
+    const QString &fileName() const { return m_fileName; }
+    const QList<Node> &header() const { return m_header; }
+    const QList<Node> &body() const { return m_body; }
+
+    QList<TableUse> uses() const;          // header and body
+    QStringList bodyTableOrder() const;    // tables in order of first mention in the body
+
+private:
+    QString m_fileName;
+    QList<Node> m_header;
+    QList<Node> m_body;
+};
+
+// The rows a template needs, read from the application database.
+struct Data {
+    struct Table {
+        QStringList fields;
+        QList<QVariantList> rows;
+    };
+    QHash<QString, Table> tables;
+};
+
+// Reads every table the template uses, in rowid order, with plain SELECTs.
+// Throws DbError for a failed statement, ReportError for a table or field
+// missing from the file.
+Data read(const Template &tpl, QSqlDatabase &db);
+
+struct Html {
+    QString header;
+    QString body;
+};
+Html render(const Template &tpl, const Data &data);
+
+// A stored value as HTML text: escaped, line breaks kept.
+QString escapeValue(const QString &value);
+// The kind name for a kind code, or the value itself when it is none of 1, 2, 3.
+QString kindName(const QVariant &code);
+
+} // namespace Report

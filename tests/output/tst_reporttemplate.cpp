@@ -1,0 +1,237 @@
+// Report templates: the tag syntax, its errors, escaping, and the three
+// delivered templates against the schema.
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Schema.h"
+#include "output/core/ReportError.h"
+#include "output/core/ReportTemplate.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+using namespace Report;
+
+namespace {
+
+QString renderWith(const QString &text, const Data &data)
+{
+    return render(Template::parse(text, QStringLiteral("PRUEBA.RPT")), data).body;
+}
+
+Data::Table table(const QStringList &fields, const QList<QVariantList> &rows)
+{
+    return Data::Table{fields, rows};
+}
+
+struct KindTables {
+    QString file;
+    QStringList tables;  // in page order, after the applicant's
+};
+
+const QStringList applicantTables = {"SOL_GENERAL", "ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI"};
+
+QList<KindTables> kinds()
+{
+    return {
+        {"GENERADOR.RPT",
+         {"GEN_ACTI", "GEN_UBIC", "GEN_CATE", "GEN_CONS", "GEN_RESI", "GEN_MEDI", "GEN_PROC", "GEN_ELIM", "GEN_RECU",
+          "GEN_LIXI", "GEN_PRIM", "GEN_PERS", "GEN_PREC", "GEN_DOCU"}},
+        {"OPERADOR.RPT", {"OPE_UBIC", "OPE_DOCU"}},
+        {"TRANSPORTISTA.RPT",
+         {"TRA_VEHI", "TRA_CONT", "TRA_LAVA", "TRA_PELI", "TRA_EMBA", "TRA_RESI", "TRA_MTEC", "TRA_DOCU"}},
+    };
+}
+
+// Fields no page fills from what the user enters: the constant SOLICITUD, and
+// CARGO on REPLEGAL, which the page never assigns.
+bool userField(const QString &table, const QString &field)
+{
+    if (field == QLatin1String("SOLICITUD"))
+        return false;
+    if (table == QLatin1String("REPLEGAL") && field == QLatin1String("CARGO"))
+        return false;
+    return true;
+}
+
+} // namespace
+
+class tst_ReportTemplate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void errorsNameFileAndLine_data();
+    void errorsNameFileAndLine();
+    void valuesAreEscapedAndKeepLineBreaks();
+    void sectionsFollowTheRows();
+    void kindNames();
+    void deliveredTemplatesCoverTheirKind_data();
+    void deliveredTemplatesCoverTheirKind();
+    void missingTemplateIsAnError();
+    void readsInStoredOrderAndRefusesMissingColumns();
+};
+
+void tst_ReportTemplate::errorsNameFileAndLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    const QString p = QStringLiteral("PLANTILLA PRUEBA.RPT, LINEA ");
+    QTest::newRow("unknown table") << "a\nb {{FOO.NOMBRE}}" << p + "2: TABLA DESCONOCIDA: FOO";
+    QTest::newRow("unknown field") << "{{SOL_GENERAL.NOMBRES}}" << p + "1: CAMPO DESCONOCIDO: SOL_GENERAL.NOMBRES";
+    QTest::newRow("unknown field in row") << "{{#ADMINIST}}\n{{CUIT}}{{/ADMINIST}}" << p + "2: CAMPO DESCONOCIDO: ADMINIST.CUIT";
+    QTest::newRow("lower case name") << "{{sol_general.NOMBRE}}" << p + "1: NOMBRE DE TABLA NO VALIDO: \"sol_general\"";
+    QTest::newRow("unknown section table") << "{{#ADMINISTRA}}{{/ADMINISTRA}}" << p + "1: TABLA DESCONOCIDA: ADMINISTRA";
+    QTest::newRow("section left open") << "x\n{{#ADMINIST}}\n{{NOMBRE}}"
+                                       << p + "2: FALTA {{/ADMINIST}} PARA LA SECCION ABIERTA EN ESTA LINEA";
+    QTest::newRow("wrong close") << "{{?ADMINIST}}\n{{/DIRECTOR}}"
+                                 << p + "2: SE ESPERABA {{/ADMINIST}} (ABIERTA EN LA LINEA 1) Y SE ENCONTRO {{/DIRECTOR}}";
+    QTest::newRow("close without open") << "{{/ADMINIST}}" << p + "1: CIERRE SIN APERTURA: {{/ADMINIST}}";
+    QTest::newRow("section in a row") << "{{#ADMINIST}}{{^DIRECTOR}}{{/DIRECTOR}}{{/ADMINIST}}"
+                                      << p + "1: LA SECCION DIRECTOR NO PUEDE IR DENTRO DE LA SECCION DE FILAS ADMINIST";
+    QTest::newRow("bare field outside rows") << "{{NOMBRE}}"
+                                             << p + "1: EL CAMPO NOMBRE NO INDICA SU TABLA (USE TABLA.CAMPO FUERA DE UNA SECCION DE FILAS)";
+    QTest::newRow("unknown filter") << "{{SOL_GENERAL.CODIGO|kind}}" << p + "1: FILTRO DESCONOCIDO: \"kind\"";
+    QTest::newRow("unknown special") << "{{@PAGINA}}" << p + "1: ETIQUETA DESCONOCIDA: {{@PAGINA}}";
+    QTest::newRow("row number outside rows") << "{{@FILA}}" << p + "1: {{@FILA}} FUERA DE UNA SECCION DE FILAS";
+    QTest::newRow("unclosed tag") << "{{SOL_GENERAL.NOMBRE\n}}" << p + "1: ETIQUETA SIN CERRAR (FALTA \"}}\" EN LA MISMA LINEA)";
+    QTest::newRow("stray close") << "a\nSOL_GENERAL.NOMBRE}}" << p + "2: \"}}\" SIN \"{{\" QUE LO ABRA";
+    QTest::newRow("empty tag") << "{{ }}" << p + "1: ETIQUETA VACIA \"{{}}\"";
+    QTest::newRow("header in section") << "{{?ADMINIST}}{{@ENCABEZADO}}{{/ENCABEZADO}}{{/ADMINIST}}"
+                                       << p + "1: EL ENCABEZADO SOLO PUEDE IR FUERA DE TODA SECCION";
+    QTest::newRow("two headers") << "{{@ENCABEZADO}}{{/ENCABEZADO}}\n{{@ENCABEZADO}}{{/ENCABEZADO}}"
+                                 << p + "2: EL ENCABEZADO ESTA DEFINIDO DOS VECES";
+    QTest::newRow("comment left open") << "a\n{{! nota" << p + "2: COMENTARIO SIN CERRAR (FALTA \"!}}\")";
+    QTest::newRow("error after a comment") << "{{! uno\ndos {{X}} !}}\n{{X.Y}}" << p + "3: TABLA DESCONOCIDA: X";
+}
+
+void tst_ReportTemplate::errorsNameFileAndLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    try {
+        Template::parse(text, QStringLiteral("PRUEBA.RPT"));
+        QFAIL("no error");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.cause(), error);
+    }
+}
+
+void tst_ReportTemplate::valuesAreEscapedAndKeepLineBreaks()
+{
+    Data data;
+    data.tables.insert("SOL_GENERAL", table({"NOMBRE", "EMAIL"}, {{"ACME <b>&</b> \"Q\" 'S'", "uno\r\ndos\rtres\ncuatro"}}));
+    const QString html = renderWith("<p>{{SOL_GENERAL.NOMBRE}}</p><p>{{SOL_GENERAL.EMAIL}}</p>", data);
+    QCOMPARE(html, QStringLiteral("<p>ACME &lt;b&gt;&amp;&lt;/b&gt; &quot;Q&quot; 'S'</p><p>uno<br/>dos<br/>tres<br/>cuatro</p>"));
+    // A value that looks like a tag is printed, not expanded.
+    data.tables["SOL_GENERAL"].rows = {{"{{SOL_GENERAL.EMAIL}}", QVariant()}};
+    QCOMPARE(renderWith("{{SOL_GENERAL.NOMBRE}}|{{SOL_GENERAL.EMAIL}}", data), QStringLiteral("{{SOL_GENERAL.EMAIL}}|"));
+}
+
+void tst_ReportTemplate::sectionsFollowTheRows()
+{
+    const QString text = "{{?ADMINIST}}[{{#ADMINIST}}{{@FILA}}:{{NOMBRE}}/{{CARGO}};{{/ADMINIST}}]{{/ADMINIST}}"
+                         "{{^ADMINIST}}SIN DATOS{{/ADMINIST}}|{{SOL_GENERAL.NOMBRE}}";
+    Data data;
+    data.tables.insert("SOL_GENERAL", table({"NOMBRE"}, {}));
+    data.tables.insert("ADMINIST", table({"NOMBRE", "CARGO"}, {{"ANA", QVariant()}, {"LUIS", "JEFE"}}));
+    QCOMPARE(renderWith(text, data), QStringLiteral("[1:ANA/;2:LUIS/JEFE;]|"));
+    data.tables["ADMINIST"].rows.clear();
+    QCOMPARE(renderWith(text, data), QStringLiteral("SIN DATOS|"));
+
+    const Template t = Template::parse("{{@ENCABEZADO}}H {{SOL_GENERAL.CUIT}}{{/ENCABEZADO}}B", "X.RPT");
+    data.tables.insert("SOL_GENERAL", table({"CUIT"}, {{"20-1"}}));
+    const Html h = render(t, data);
+    QCOMPARE(h.header, QStringLiteral("H 20-1"));
+    QCOMPARE(h.body, QStringLiteral("B"));
+}
+
+void tst_ReportTemplate::kindNames()
+{
+    QCOMPARE(kindName(1), QStringLiteral("GENERADOR"));
+    QCOMPARE(kindName(2), QStringLiteral("OPERADOR"));
+    QCOMPARE(kindName(3), QStringLiteral("TRANSPORTISTA"));
+    QCOMPARE(kindName(QVariant()), QString());
+    QCOMPARE(kindName(7), QStringLiteral("7"));
+}
+
+void tst_ReportTemplate::deliveredTemplatesCoverTheirKind_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("tables");
+    for (const KindTables &k : kinds())
+        QTest::newRow(qPrintable(k.file)) << k.file << k.tables;
+}
+
+void tst_ReportTemplate::deliveredTemplatesCoverTheirKind()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, tables);
+    const Template t = Template::load(QStringLiteral(SOLICITUDES_SOURCE_DIR "/reports/") + file);
+
+    const QStringList expected = applicantTables + tables;
+    QCOMPARE(t.bodyTableOrder(), expected);
+
+    QSet<QString> named;
+    for (const TableUse &u : t.uses()) {
+        const Schema::Table *s = Schema::table(u.table);
+        QVERIFY2(s, qPrintable(u.table));
+        for (const QString &f : u.fields) {
+            QVERIFY2(s->fields.contains(f), qPrintable(u.table + "." + f));
+            named.insert(u.table + "." + f);
+        }
+    }
+    for (const QString &table : expected)
+        for (const QString &field : Schema::table(table)->fields)
+            if (userField(table, field))
+                QVERIFY2(named.contains(table + "." + field), qPrintable(file + " leaves out " + table + "." + field));
+    // Another kind's tables have no place in this report.
+    for (const QString &n : named)
+        QVERIFY2(expected.contains(n.section('.', 0, 0)), qPrintable(n));
+}
+
+void tst_ReportTemplate::missingTemplateIsAnError()
+{
+    try {
+        Template::load("/nonexistent/OPERADOR.RPT");
+        QFAIL("no error");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("NO SE ENCUENTRA LA PLANTILLA DEL INFORME /nonexistent/OPERADOR.RPT"));
+    }
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("X.RPT"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("caf\xe9 {{SOL_GENERAL.NOMBRE}}");
+    bad.close();
+    QVERIFY_THROWS_EXCEPTION(ReportError, Template::load(bad.fileName()));
+}
+
+void tst_ReportTemplate::readsInStoredOrderAndRefusesMissingColumns()
+{
+    TestProgramDir dir;
+    for (const char *name : {"ZOE", "ANA", "MIA"})
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO DIRECTOR (NOMBRE) VALUES (?)", {QString::fromLatin1(name)}));
+    const Template t = Template::parse("{{#DIRECTOR}}{{NOMBRE}},{{/DIRECTOR}}{{^TRA_MTEC}}-{{/TRA_MTEC}}", "X.RPT");
+    {
+        QSqlDatabase db = Database::connection(dir.databasePath());
+        QCOMPARE(render(t, read(t, db)).body, QStringLiteral("ZOE,ANA,MIA,-"));
+    }
+    Database::closeAll();
+    QVERIFY(execOn(dir.databasePath(), "ALTER TABLE DIRECTOR RENAME COLUMN NOMBRE TO NOMBRE2"));
+    QVERIFY(execOn(dir.databasePath(), "DROP TABLE TRA_MTEC"));
+    QSqlDatabase db = Database::connection(dir.databasePath());
+    try {
+        read(t, db);
+        QFAIL("no error");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("FALTA EL CAMPO NOMBRE DE LA TABLA DIRECTOR EN LA BASE DE DATOS"));
+    }
+    const Template onlyMtec = Template::parse("{{^TRA_MTEC}}-{{/TRA_MTEC}}", "X.RPT");
+    try {
+        read(onlyMtec, db);
+        QFAIL("no error");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA TRA_MTEC EN LA BASE DE DATOS"));
+    }
+}
+
+QTEST_MAIN(tst_ReportTemplate)
+#include "tst_reporttemplate.moc"

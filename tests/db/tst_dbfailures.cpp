@@ -1,0 +1,255 @@
+// A failed store: DbError with a Spanish cause, rolled back, the cached and
+// the stored rows as they were, and the record set still usable.
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Location.h"
+#include "db/RecordSet.h"
+#include "db/Records.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+QStringList names(const RecordSet &rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        out << rs.value(r, "NOMBRE").toString();
+    return out;
+}
+
+QStringList fileNames(const QString &db)
+{
+    QStringList out;
+    for (const QVariantList &r : queryRows(db, "SELECT NOMBRE FROM ADMINIST ORDER BY rowid"))
+        out << r.value(0).toString();
+    return out;
+}
+
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, args);
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A small tmpfs of its own, unmounted at the end.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &size)
+    {
+#ifdef Q_OS_UNIX
+        if (::geteuid() != 0)
+            return;
+#endif
+        m_mounted = run("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", m_dir.path()});
+    }
+    ~SmallDisk()
+    {
+        Database::closeAll();
+        if (m_mounted)
+            run("umount", {m_dir.path()});
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    bool remount(bool readOnly)
+    {
+        Database::closeAll();  // a file open for writing keeps the mount writable
+        return run("mount", {"-o", readOnly ? "remount,ro" : "remount,rw", m_dir.path()});
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class TestDbFailures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void failedStore_data();
+    void failedStore();
+    void missingTableAtRefresh();
+};
+
+enum class Fault { DropTable, DropField, RefusedValue, ReadOnlyMount, DiskFull };
+Q_DECLARE_METATYPE(Fault)
+
+void TestDbFailures::failedStore_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("table dropped, append") << Fault::DropTable << false << "FALTA LA TABLA ADMINIST EN LA BASE DE DATOS";
+    QTest::newRow("table dropped, edit") << Fault::DropTable << true << "FALTA LA TABLA ADMINIST EN LA BASE DE DATOS";
+    QTest::newRow("field dropped, append") << Fault::DropField << false << "FALTA EL CAMPO CARGO EN LA BASE DE DATOS";
+    QTest::newRow("field dropped, edit") << Fault::DropField << true << "FALTA EL CAMPO CARGO EN LA BASE DE DATOS";
+    QTest::newRow("value refused, append") << Fault::RefusedValue << false << "LA BASE DE DATOS NO ACEPTA EL VALOR";
+    QTest::newRow("value refused, edit") << Fault::RefusedValue << true << "LA BASE DE DATOS NO ACEPTA EL VALOR";
+    QTest::newRow("read-only file, append") << Fault::ReadOnlyMount << false
+                                            << "EL ARCHIVO O LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA";
+    QTest::newRow("read-only file, edit") << Fault::ReadOnlyMount << true
+                                          << "EL ARCHIVO O LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA";
+    QTest::newRow("disk full, append") << Fault::DiskFull << false << "NO HAY ESPACIO LIBRE EN EL DISCO";
+    QTest::newRow("disk full, edit") << Fault::DiskFull << true << "NO HAY ESPACIO LIBRE EN EL DISCO";
+}
+
+void TestDbFailures::failedStore()
+{
+    QFETCH(Fault, fault);
+    QFETCH(bool, editing);
+    QFETCH(QString, cause);
+
+    const bool needsMount = fault == Fault::ReadOnlyMount || fault == Fault::DiskFull;
+    SmallDisk disk(fault == Fault::DiskFull ? "1m" : "4m");
+    TestProgramDir program;
+    QString db = program.databasePath();
+    if (needsMount) {
+        if (!disk.mounted())
+            QSKIP("needs root to mount a small tmpfs");
+        db = QDir(disk.path()).filePath("Solicitudes.mdb");
+        QVERIFY(copyDeliveredDatabase(db));
+        Location::setProgramDirectory(disk.path());
+    }
+    QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE, CARGO) VALUES ('A', 'X'), ('B', 'Y')"));
+
+    RecordSet rs("ADMINIST");
+    rs.Refresh();
+    const QStringList before = names(rs);
+
+    QString filler;
+    switch (fault) {
+    case Fault::DropTable:
+        QVERIFY(execOn(db, "DROP TABLE ADMINIST"));
+        break;
+    case Fault::DropField:
+        QVERIFY(execOn(db, "ALTER TABLE ADMINIST DROP COLUMN CARGO"));
+        break;
+    case Fault::RefusedValue:
+        QVERIFY(execOn(db, "CREATE TRIGGER NO_Z BEFORE INSERT ON ADMINIST WHEN NEW.NOMBRE = 'Z' "
+                           "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        QVERIFY(execOn(db, "CREATE TRIGGER NO_Z2 BEFORE UPDATE ON ADMINIST WHEN NEW.NOMBRE = 'Z' "
+                           "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        break;
+    case Fault::ReadOnlyMount:
+        QVERIFY(disk.remount(true));
+        break;
+    case Fault::DiskFull: {
+        filler = QDir(disk.path()).filePath("filler");
+        QFile f(filler);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+        f.close();
+        break;
+    }
+    }
+
+    const QString big(600 * 1024, QChar(u'a'));
+    const QString value = fault == Fault::DiskFull ? big : QStringLiteral("Z");
+    try {
+        if (editing) {
+            rs.MoveFirst();
+            rs.MoveNext();
+            rs.setField("NOMBRE", value);
+            rs.setField("CARGO", "CAMBIO");
+            rs.Update();
+        } else {
+            Records::append(rs, {{"NOMBRE", value}, {"CARGO", "NUEVO"}});
+        }
+        QFAIL("no DbError");
+    } catch (const DbError &e) {
+        QCOMPARE(e.cause(), cause);
+        QCOMPARE(e.operation(), QStringLiteral("GRABAR EN LA TABLA ADMINIST"));
+    }
+
+    // The cache is as before; so is the file (where the table still exists).
+    QCOMPARE(names(rs), before);
+    QCOMPARE(rs.RecordCount(), 2);
+    if (fault != Fault::DropTable)
+        QCOMPARE(fileNames(db), before);
+    QCOMPARE(queryRows(db, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
+    QVERIFY(!QFile::exists(db + "-journal"));
+
+    // Usable afterwards: reads go on, and once the fault is gone a store works.
+    rs.MoveFirst();
+    QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("A"));
+    switch (fault) {
+    case Fault::DropTable:
+        QVERIFY(execOn(db, "CREATE TABLE ADMINIST (NOMBRE TEXT, TIPDOC TEXT, NRODOC TEXT, CARGO TEXT, CUIT2 TEXT)"));
+        break;
+    case Fault::DropField:
+        QVERIFY(execOn(db, "ALTER TABLE ADMINIST ADD COLUMN CARGO TEXT"));
+        break;
+    case Fault::RefusedValue:
+        break;
+    case Fault::ReadOnlyMount:
+        QVERIFY(disk.remount(false));
+        break;
+    case Fault::DiskFull:
+        QVERIFY(QFile::remove(filler));
+        break;
+    }
+    rs.Refresh();
+    Records::append(rs, {{"NOMBRE", "C"}, {"CARGO", "Z"}});
+    const QStringList expected = (fault == Fault::DropTable ? QStringList{} : before) + QStringList{"C"};
+    QCOMPARE(names(rs), expected);
+    QCOMPARE(fileNames(db), expected);
+}
+
+void TestDbFailures::missingTableAtRefresh()
+{
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO DIRECTOR (NOMBRE) VALUES ('A')"));
+    RecordSet rs("DIRECTOR");
+    rs.Refresh();
+    // The officer tabs switch the record source; a missing table leaves the
+    // rows of the last good one in place.
+    rs.setRecordSource("NO_EXISTE");
+    try {
+        rs.Refresh();
+        QFAIL("no DbError");
+    } catch (const DbError &e) {
+        QCOMPARE(e.operation(), QStringLiteral("LEER LA TABLA NO_EXISTE"));
+        QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA NO_EXISTE EN LA BASE DE DATOS"));
+    }
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("A"));
+    // A name that is not a plain identifier is only ever looked up, never run.
+    rs.setRecordSource("DIRECTOR; DROP TABLE DIRECTOR");
+    QVERIFY_THROWS_EXCEPTION(DbError, rs.Refresh());
+    QCOMPARE(queryRows(db, "SELECT COUNT(*) FROM DIRECTOR").value(0).value(0).toInt(), 1);
+    rs.setRecordSource("DIRECTOR");
+    rs.Refresh();
+    QCOMPARE(rs.RecordCount(), 1);
+
+    // A missing database file is named as such, and never created.
+    QVERIFY(QFile::remove(db));
+    Database::closeAll();
+    RecordSet gone("DIRECTOR");
+    try {
+        gone.Refresh();
+        QFAIL("no DbError");
+    } catch (const DbError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
+        QVERIFY(e.operation().contains(QFileInfo(db).absoluteFilePath()));
+    }
+    QVERIFY(!QFile::exists(db));
+}
+
+QTEST_MAIN(TestDbFailures)
+#include "tst_dbfailures.moc"

@@ -1,0 +1,349 @@
+// The record set and the Records:: patterns, against a fresh copy of the
+// delivered database, read back with a connection of the test's own.
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/RecordSet.h"
+#include "db/Records.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using Rows = QList<QVariantList>;
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+void insertNames(const QString &db, const QString &table, const QStringList &names)
+{
+    for (const QString &n : names)
+        QVERIFY(execOn(db, QStringLiteral("INSERT INTO %1 (NOMBRE) VALUES (?)").arg(table), {n}));
+}
+
+QStringList column(const QString &db, const QString &sql)
+{
+    QStringList out;
+    for (const QVariantList &r : queryRows(db, sql))
+        out << (r.value(0).isNull() ? QStringLiteral("<null>") : r.value(0).toString());
+    return out;
+}
+
+QStringList walk(RecordSet &rs, const QString &field)
+{
+    QStringList seen;
+    rs.MoveFirst();
+    while (!rs.Eof()) {
+        seen << rs.Fields(field).toString();
+        rs.MoveNext();
+    }
+    return seen;
+}
+
+} // namespace
+
+class TestRecordSet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refresh_data();
+    void refresh();
+    void appendReadsBackExactly_data();
+    void appendReadsBackExactly();
+    void editRewritesOnlyThatRow();
+    void cancelUpdate();
+    void removeRow();
+    void fieldNames();
+    void saveSingleKeepsOneRow();
+    void saveSingleOnTwoRowsRewritesFirst();
+    void loadSingleSkipsNulls();
+};
+
+void TestRecordSet::refresh_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("inserted");
+    QTest::newRow("empty") << "ADMINIST" << QStringList{};
+    QTest::newRow("one") << "DIRECTOR" << QStringList{"UNO"};
+    // Insertion order, not sorted by any field.
+    QTest::newRow("unsorted") << "REPLEGAL" << QStringList{"ZETA", "ALFA", "MEDIO", "ALFA", ""};
+}
+
+void TestRecordSet::refresh()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, inserted);
+    TestProgramDir dir;
+    insertNames(dir.databasePath(), table, inserted);
+    // An index on the field must not change the order either.
+    QVERIFY(execOn(dir.databasePath(), QStringLiteral("CREATE INDEX IX ON %1 (NOMBRE)").arg(table)));
+
+    RecordSet rs(table);
+    QSignalSpy refreshed(&rs, &RecordSet::refreshed);
+    rs.Refresh();
+    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(rs.RecordCount(), inserted.size());
+    QCOMPARE(rs.Eof(), inserted.isEmpty());
+    QCOMPARE(rs.currentRow(), inserted.isEmpty() ? -1 : 0);
+    if (!inserted.isEmpty())
+        QCOMPARE(rs.Fields("NOMBRE").toString(), inserted.first());
+    QCOMPARE(walk(rs, "NOMBRE"), inserted);
+    // Past the last row MoveNext stays past it.
+    rs.MoveNext();
+    QVERIFY(rs.Eof());
+
+    // Rows stored meanwhile by someone else show after the next Refresh.
+    insertNames(dir.databasePath(), table, {"NUEVA"});
+    QCOMPARE(rs.RecordCount(), inserted.size());
+    rs.Refresh();
+    QCOMPARE(walk(rs, "NOMBRE"), inserted + QStringList{"NUEVA"});
+}
+
+void TestRecordSet::appendReadsBackExactly_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("storedAs");  // typeof() in the file
+    QTest::newRow("plain") << "RESIDUO" << QVariant("ACEITE USADO") << "text";
+    QTest::newRow("empty text stays empty") << "RESIDUO" << QVariant(QString("")) << "text";
+    QTest::newRow("null QString is empty text") << "RESIDUO" << QVariant(QString()) << "text";
+    QTest::newRow("single blank") << "RESIDUO" << QVariant(" ") << "text";
+    QTest::newRow("trailing blank") << "TIPO" << QVariant("LIQUIDOS ") << "text";
+    QTest::newRow("quotes") << "RESIDUO" << QVariant("O'BRIEN \"EL\" `X` ''") << "text";
+    QTest::newRow("sql metacharacters") << "RESIDUO" << QVariant("'; DROP TABLE GEN_RESI;--") << "text";
+    QTest::newRow("percent and question") << "RESIDUO" << QVariant("%1 ? :a @b $c") << "text";
+    QTest::newRow("unicode") << "RESIDUO" << QVariant(QString::fromUtf8("ÑANDÚ ¿Ü? € 漢字 😀")) << "text";
+    QTest::newRow("line breaks") << "ALMACENA" << QVariant("A\r\nB\rC\nD\t") << "text";
+    QTest::newRow("embedded nul") << "ALMACENA" << QVariant(QString("A") + QChar(0) + "B") << "text";
+    QTest::newRow("1 MB") << "ALMACENA" << QVariant(QString(1 << 20, QChar(u'ñ'))) << "text";
+    QTest::newRow("digits stay text") << "CANTIDAD" << QVariant("007") << "text";
+    QTest::newRow("null") << "RESIDUO" << QVariant() << "null";
+}
+
+void TestRecordSet::appendReadsBackExactly()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, storedAs);
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO GEN_RESI (RESIDUO) VALUES ('PRIMERA')"));
+
+    RecordSet rs("GEN_RESI");
+    rs.Refresh();
+    QSignalSpy inserted(&rs, &RecordSet::rowInserted);
+    rs.AddNew();
+    rs.setField("TIPO", "SOLIDOS");
+    rs.setField(field, value);
+    if (field != "TIPO")
+        QCOMPARE(rs.Fields("TIPO").toString(), QStringLiteral("SOLIDOS"));  // pending value reads back
+    rs.Update();
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(rs.RecordCount(), 2);
+    QCOMPARE(rs.currentRow(), 1);
+
+    const QString expected = value.isNull() ? QString() : value.toString();
+    const QVariant cached = rs.Fields(field);
+    QCOMPARE(cached.isNull(), storedAs == "null");
+    QCOMPARE(cached.toString(), expected);
+
+    const Rows file = queryRows(db, QStringLiteral("SELECT typeof(%1), %1, TIPO, RESIDUO FROM GEN_RESI ORDER BY rowid").arg(field));
+    QCOMPARE(file.size(), 2);
+    QCOMPARE(file[0].value(3).toString(), QStringLiteral("PRIMERA"));
+    QCOMPARE(file[1].value(0).toString(), storedAs);
+    QCOMPARE(file[1].value(1).toString(), expected);
+    QCOMPARE(file[1].value(2).toString(), field == "TIPO" ? expected : QStringLiteral("SOLIDOS"));
+    QVERIFY(queryRows(db, "SELECT name FROM sqlite_master WHERE name = 'GEN_RESI'").size() == 1);
+
+    // Another record set reads the same.
+    RecordSet again("GEN_RESI");
+    again.Refresh();
+    again.MoveNext();
+    QCOMPARE(again.Fields(field).toString(), expected);
+    QCOMPARE(again.Fields(field).isNull(), storedAs == "null");
+}
+
+void TestRecordSet::editRewritesOnlyThatRow()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE, CARGO) VALUES ('A', 'CA'), ('B', 'CB'), ('C', 'CC')"));
+    const Rows before = queryRows(db, "SELECT rowid, NOMBRE, TIPDOC, CARGO FROM ADMINIST ORDER BY rowid");
+
+    RecordSet rs("ADMINIST");
+    rs.Refresh();
+    rs.MoveFirst();
+    rs.MoveNext();
+    QSignalSpy updated(&rs, &RecordSet::rowUpdated);
+    rs.setField("NOMBRE", "B2");
+    rs.setField("TIPDOC", "DNI");
+    QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("B2"));
+    rs.Update();
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(updated.at(0).at(0).toInt(), 1);
+    QCOMPARE(rs.RecordCount(), 3);
+    QCOMPARE(rs.Fields("CARGO").toString(), QStringLiteral("CB"));  // not assigned: kept
+
+    Rows expected = before;
+    expected[1][1] = "B2";
+    expected[1][2] = "DNI";
+    const Rows after = queryRows(db, "SELECT rowid, NOMBRE, TIPDOC, CARGO FROM ADMINIST ORDER BY rowid");
+    QCOMPARE(after.size(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(after[r][c].toString(), expected[r][c].toString());
+    QCOMPARE(walk(rs, "NOMBRE"), (QStringList{"A", "B2", "C"}));
+
+    // A row removed meanwhile by someone else: the edit fails, nothing added.
+    QVERIFY(execOn(db, "DELETE FROM ADMINIST WHERE NOMBRE = 'C'"));
+    rs.MoveFirst();
+    rs.MoveNext();
+    rs.MoveNext();
+    rs.setField("NOMBRE", "C2");
+    try {
+        rs.Update();
+        QFAIL("no DbError");
+    } catch (const DbError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("LA FILA YA NO ESTA EN LA TABLA ADMINIST"));
+    }
+    QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("C"));
+    QCOMPARE(column(db, "SELECT NOMBRE FROM ADMINIST ORDER BY rowid"), (QStringList{"A", "B2"}));
+}
+
+void TestRecordSet::cancelUpdate()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    insertNames(db, "DIRECTOR", {"X"});
+    RecordSet rs("DIRECTOR");
+    rs.Refresh();
+
+    rs.AddNew();
+    rs.setField("NOMBRE", "NUEVO");
+    rs.CancelUpdate();
+    rs.Update();  // nothing pending: stores nothing
+    QCOMPARE(rs.RecordCount(), 1);
+
+    rs.setField("NOMBRE", "CAMBIADO");
+    rs.CancelUpdate();
+    QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("X"));
+
+    // Moving away drops a pending edit too.
+    rs.setField("NOMBRE", "CAMBIADO");
+    rs.MoveFirst();
+    rs.Update();
+    QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("X"));
+    QCOMPARE(column(db, "SELECT NOMBRE FROM DIRECTOR"), QStringList{"X"});
+}
+
+void TestRecordSet::removeRow()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    insertNames(db, "REPTECNI", {"A", "B", "C"});
+    RecordSet rs("REPTECNI");
+    rs.Refresh();
+    rs.setCurrentRow(2);
+    QSignalSpy removed(&rs, &RecordSet::rowRemoved);
+    rs.removeRow(1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(rs.RecordCount(), 2);
+    QCOMPARE(column(db, "SELECT NOMBRE FROM REPTECNI ORDER BY rowid"), (QStringList{"A", "C"}));
+    rs.removeRow(1);
+    QCOMPARE(rs.currentRow(), 0);  // the current row stays on a row
+    rs.removeRow(5);               // out of range: nothing
+    QCOMPARE(column(db, "SELECT NOMBRE FROM REPTECNI ORDER BY rowid"), QStringList{"A"});
+    // An append after a removal goes to the end.
+    Records::append(rs, {{"NOMBRE", "D"}});
+    rs.Refresh();
+    QCOMPARE(walk(rs, "NOMBRE"), (QStringList{"A", "D"}));
+}
+
+void TestRecordSet::fieldNames()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    RecordSet rs("sol_general");  // table names are matched without case too
+    rs.Refresh();
+    Records::append(rs, {{"nombre", "EMPRESA"}, {"Codigo", 2}});
+    QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("EMPRESA"));
+    QCOMPARE(rs.Fields("codigo").toInt(), 2);
+    QCOMPARE(queryRows(db, "SELECT NOMBRE, CODIGO, typeof(CODIGO) FROM SOL_GENERAL"),
+             (Rows{{"EMPRESA", 2, "integer"}}));
+
+    auto causeOf = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const DbError &e) {
+            return e.cause();
+        }
+        return QStringLiteral("<no DbError>");
+    };
+    const QString unknown = QStringLiteral("FALTA EL CAMPO NO_EXISTE EN LA TABLA SOL_GENERAL");
+    QCOMPARE(causeOf([&] { rs.Fields("NO_EXISTE"); }), unknown);
+    QCOMPARE(causeOf([&] { rs.setField("NO_EXISTE", "X"); }), unknown);
+    // An unknown field in the middle of an append stores nothing.
+    QCOMPARE(causeOf([&] { Records::append(rs, {{"NOMBRE", "OTRA"}, {"NO_EXISTE", "X"}}); }), unknown);
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(queryRows(db, "SELECT COUNT(*) FROM SOL_GENERAL").value(0).value(0).toInt(), 1);
+    // No current row.
+    RecordSet empty("GEN_LIXI");
+    empty.Refresh();
+    QCOMPARE(causeOf([&] { empty.Fields("LIXIVIADO"); }), QStringLiteral("NO HAY UNA FILA ACTUAL"));
+    QCOMPARE(causeOf([&] { empty.setField("LIXIVIADO", "X"); }), QStringLiteral("NO HAY UNA FILA ACTUAL"));
+    // Not yet opened.
+    RecordSet closed("GEN_LIXI");
+    QCOMPARE(causeOf([&] { closed.AddNew(); }), QStringLiteral("LA TABLA GEN_LIXI NO ESTA ABIERTA"));
+}
+
+void TestRecordSet::saveSingleKeepsOneRow()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    RecordSet rs("GEN_UBIC");
+    rs.Refresh();
+    Records::saveSingle(rs, {{"CALLE", "SAN MARTIN"}, {"NUMERO", "100"}});
+    for (int i = 0; i < 5; ++i)
+        Records::saveSingle(rs, {{"CALLE", QStringLiteral("CALLE %1").arg(i)}});
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(queryRows(db, "SELECT CALLE, NUMERO FROM GEN_UBIC"), (Rows{{"CALLE 4", "100"}}));
+
+    // A second record set whose cache is older than the stored row still
+    // rewrites it instead of adding another.
+    TestProgramDir other;
+    RecordSet first("GEN_UBIC"), second("GEN_UBIC");
+    first.Refresh();
+    second.Refresh();
+    Records::saveSingle(first, {{"CALLE", "UNO"}});
+    Records::saveSingle(second, {{"CALLE", "DOS"}});
+    QCOMPARE(queryRows(other.databasePath(), "SELECT CALLE FROM GEN_UBIC"), (Rows{{"DOS"}}));
+}
+
+void TestRecordSet::saveSingleOnTwoRowsRewritesFirst()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO TRA_MTEC (MEMORIA) VALUES ('PRIMERA'), ('SEGUNDA')"));
+    RecordSet rs("TRA_MTEC");
+    rs.Refresh();
+    rs.MoveNext();  // the current row does not matter
+    Records::saveSingle(rs, {{"MEMORIA", "NUEVA"}});
+    QCOMPARE(column(db, "SELECT MEMORIA FROM TRA_MTEC ORDER BY rowid"), (QStringList{"NUEVA", "SEGUNDA"}));
+}
+
+void TestRecordSet::loadSingleSkipsNulls()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    RecordSet rs("GEN_MEDI");
+    QStringList shown;
+    auto show = [&](const QString &f, const QVariant &v) { shown << f + "=" + v.toString(); };
+    QVERIFY(!Records::loadSingle(rs, {"SUSTITUC", "OTROS"}, show));
+    QVERIFY(shown.isEmpty());
+
+    QVERIFY(execOn(db, "INSERT INTO GEN_MEDI (SUSTITUC, CAMBIOTEC, OTROS) VALUES ('', NULL, ' ')"));
+    QVERIFY(Records::loadSingle(rs, {"OTROS", "CAMBIOTEC", "SUSTITUC"}, show));
+    QCOMPARE(shown, (QStringList{"OTROS= ", "SUSTITUC="}));
+}
+
+QTEST_MAIN(TestRecordSet)
+#include "tst_recordset.moc"

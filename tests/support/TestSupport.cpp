@@ -152,6 +152,16 @@ bool execOn(const QString &databasePath, const QString &sql, const QVariantList 
     return ok;
 }
 
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 QWidget *openWindow(const QString &name)
 {
     for (QWidget *w : QApplication::topLevelWidgets())

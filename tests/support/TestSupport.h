@@ -65,6 +65,10 @@ QList<QVariantList> queryRows(const QString &databasePath, const QString &sql, c
 // Runs a statement on the file with a connection of its own.
 bool execOn(const QString &databasePath, const QString &sql, const QVariantList &binds = {});
 
+// Types text key by key like QTest::keyClicks, also for characters outside
+// ASCII (which keyClicks refuses), so maximum lengths and key handlers apply.
+void typeText(QWidget *widget, const QString &text);
+
 // A control of a window by its designer name; fails the test when missing.
 template <class T>
 T *control(QWidget *window, const QString &name)

@@ -1,9 +1,38 @@
 #pragma once
 #include "app/Page.h"
+#include "db/RecordSet.h"
 
+#include <QList>
+#include <QPair>
+#include <memory>
+
+namespace Ui {
+class Form1;
+}
+class QLineEdit;
+
+// The applicant page: the company's record (SOL_GENERAL) and its officers
+// under four tabs (ADMINIST, DIRECTOR, REPLEGAL, REPTECNI).
 class Form1 : public Page
 {
     Q_OBJECT
 public:
     explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+    void Form_Load() override;
+
+    RecordSet Adodc1{QStringLiteral("SOL_GENERAL")};
+    RecordSet Adodc2{QStringLiteral("ADMINIST")};
+
+private slots:
+    void Command1_Click();
+    void Command2_Click();
+    void TabStrip1_Click();
+
+private:
+    void Form_Initialize();
+    int selectedTab() const;  // 1 to 4
+    QList<QPair<QString, QLineEdit *>> companyFields() const;
+
+    std::unique_ptr<Ui::Form1> ui;
 };

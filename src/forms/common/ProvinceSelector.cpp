@@ -61,7 +61,9 @@ void attach(QComboBox *list, QLineEdit *codeBox, bool editable)
     if (editable) {
         list->setInsertPolicy(QComboBox::NoInsert);
         list->setCompleter(nullptr);
-        list->lineEdit()->installEventFilter(new SwallowEnter(list));
+        auto *filter = new SwallowEnter(list);
+        list->installEventFilter(filter);
+        list->lineEdit()->installEventFilter(filter);
     }
     list->addItems(names());
     list->setCurrentIndex(-1);

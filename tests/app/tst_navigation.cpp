@@ -1,0 +1,200 @@
+// Moving between pages: every route of the three sequences, the confirmation,
+// pages built afresh, the closing buttons, and the end of the program.
+#include "app/Application.h"
+#include "app/Module1.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "db/Location.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+using Messages::Answer;
+using Messages::Buttons;
+
+namespace {
+const QString ChangeText = QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?");
+const QString ChangeTitle = QStringLiteral("CAMBIO DE FORMULARIO");
+
+void press(const QString &page, const QString &button)
+{
+    QWidget *w = openWindow(page);
+    QVERIFY2(w, qPrintable(page + " is not open"));
+    auto *b = control<QAbstractButton>(w, button);
+    QVERIFY2(b, qPrintable(page + "." + button));
+    QTest::mouseClick(b, Qt::LeftButton);
+    processDeletes();
+}
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestProgramDir> dir;
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TestProgramDir>();
+        Module1::ApplicantKind().clear();
+        Module1::SelectedReport().clear();
+    }
+    void cleanup()
+    {
+        closeAllWindows();
+        dir.reset();
+    }
+
+    void buildConnectionString()
+    {
+        Location::setProgramDirectory(QStringLiteral("/opt/solicitudes"));
+        QCOMPARE(Module1::BuildConnectionString(),
+                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/solicitudes\\Solicitudes.mdb;"
+                                "Persist Security Info=False"));
+        // At the root the backslash is still inserted; the record sets still find the file.
+        Location::setProgramDirectory(QStringLiteral("/"));
+        QCOMPARE(Module1::BuildConnectionString(),
+                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/\\Solicitudes.mdb;Persist Security Info=False"));
+        QCOMPARE(Location::databasePathFromConnectionString(Module1::BuildConnectionString()),
+                 QStringLiteral("/Solicitudes.mdb"));
+    }
+
+    // Each sequence forward to its closing page and back to Form1, one confirmation per move.
+    void sequences_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("forward");  // page, button, page, button ...
+        QTest::addColumn<QStringList>("back");
+        QTest::newRow("GENERADOR") << 0
+            << QStringList{"Form1", "Command3", "frmGen1", "Command2", "frmGen2", "Command2", "frmGen3", "Command2",
+                           "frmGen4", "Command2", "frmGen5", "Command2", "frmGen6", "Command3", "frmGen7"}
+            << QStringList{"frmGen7", "Command3", "frmGen6", "Command5", "frmGen5", "Command5", "frmGen4", "Command4",
+                           "frmGen3", "Command4", "frmGen2", "Command5", "frmGen1", "Command4", "Form1"};
+        QTest::newRow("OPERADOR") << 1 << QStringList{"Form1", "Command3", "frmOpe1"}
+                                  << QStringList{"frmOpe1", "Command6", "Form1"};
+        QTest::newRow("TRANSPORTISTA") << 2
+            << QStringList{"Form1", "Command3", "frmTra1", "Command3", "frmTra2", "Command3", "frmTra3", "Command2",
+                           "frmTra4", "Command2", "frmTra5"}
+            << QStringList{"frmTra5", "Command2", "frmTra4", "Command5", "frmTra3", "Command5", "frmTra2", "Command5",
+                           "frmTra1", "Command4", "Form1"};
+    }
+    void sequences()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, forward);
+        QFETCH(QStringList, back);
+        QCOMPARE(startApplication(dir->path()), 0);
+        openWindow("Form1")->findChild<QComboBox *>("Combo2")->setCurrentIndex(kind);
+        for (const QStringList &walk : {forward, back}) {
+            for (int i = 0; i + 2 < walk.size(); i += 2) {
+                // No first: nothing moves.
+                {
+                    BoxScript script;
+                    script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::No);
+                    press(walk[i], walk[i + 1]);
+                    VERIFY_BOXES(script);
+                    QCOMPARE(openWindowNames(), QStringList{walk[i]});
+                }
+                BoxScript script;
+                script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::Yes);
+                press(walk[i], walk[i + 1]);
+                VERIFY_BOXES(script);
+                QCOMPARE(openWindowNames(), QStringList{walk[i + 2]});
+                QCOMPARE(openWindow(walk[i + 2])->windowTitle().isEmpty(), false);
+            }
+        }
+        const QStringList kinds{"GENERADOR", "OPERADOR", "TRANSPORTISTA"};
+        QCOMPARE(Module1::ApplicantKind(), kinds[kind]);
+    }
+
+    void captions()
+    {
+        const QList<QPair<QString, QString>> expected = {
+            {"Form1", "BRUMELIO"}, {"frmGen1", "REGISTRO DE GENERADORES - 1"}, {"frmGen7", "REGISTRO DE GENERADORES - 7"},
+            {"frmOpe1", "REGISTRO DE OPERADORES - 1"}, {"frmTra4", "REGISTRO DE TRANSPORTISTAS - 4"},
+            {"frmTra5", "REGISTRO DE TRANSPORTSTAS - 5"}, {"frmImpresion", "IMPRESION"},
+            {"frmExportarDb", "EXPORTAR BASE DE DATOS"}};
+        for (const auto &[name, caption] : expected) {
+            BoxScript any;
+            Page *p = Navigation::show(name);
+            QVERIFY(p);
+            QCOMPARE(p->objectName(), name);
+            QCOMPARE(p->windowTitle(), caption);
+            Navigation::unload(p);
+            processDeletes();
+        }
+    }
+
+    void closingButtons_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<QString>("exportButton");
+        QTest::addColumn<QString>("exit");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("generator") << "frmGen7" << "Command7" << "Command6" << "Command5" << "GENERADOR.RPT";
+        QTest::newRow("operator") << "frmOpe1" << "Command1" << "Command2" << "Command5" << "OPERADOR.RPT";
+        QTest::newRow("transporter") << "frmTra5" << "Command5" << "Command3" << "Command6" << "TRANSPORTISTA.RPT";
+    }
+    void closingButtons()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, print);
+        QFETCH(QString, exportButton);
+        QFETCH(QString, exit);
+        QFETCH(QString, report);
+        EndProgramSpy end;
+        BoxScript script;
+        Navigation::show(page);
+
+        // Imprimir: the closing page stays open behind the print dialog.
+        press(page, print);
+        QCOMPARE(Module1::SelectedReport(), report);
+        QStringList both{"frmImpresion", page};
+        both.sort();
+        QCOMPARE(openWindowNames(), both);
+        QVERIFY(!Busy::active());  // the dialog's Load ended the busy pointer
+        openWindow("frmImpresion")->close();
+        processDeletes();
+
+        // Salir: No leaves everything; Yes ends the program.
+        script.expect("ESTA SEGURO QUE DESEA SALIR DEL SISTEMA", "SALIR", Buttons::YesNo, Answer::No);
+        press(page, exit);
+        QCOMPARE(end.count(), 0);
+        QCOMPARE(openWindowNames(), QStringList{page});
+        script.expect("ESTA SEGURO QUE DESEA SALIR DEL SISTEMA", "SALIR", Buttons::YesNo, Answer::Yes);
+        press(page, exit);
+        QCOMPARE(end.count(), 1);
+        VERIFY_BOXES(script);
+
+        // Exportar Base: no question, the closing page is unloaded.
+        Navigation::show(page);
+        press(page, exportButton);
+        QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
+        VERIFY_BOXES(script);
+    }
+
+    void closingTheLastWindowEndsTheProgram()
+    {
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+        QCOMPARE(startApplication(dir->path()), 0);
+        BoxScript none;  // closing with the frame asks nothing
+        QTimer::singleShot(0, [] { openWindow("Form1")->close(); });
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });  // safety net only
+        QCOMPARE(QCoreApplication::exec(), 0);
+        VERIFY_BOXES(none);
+    }
+
+    void qtTextsAreSpanish()
+    {
+        QCOMPARE(startApplication(dir->path()), 0);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sí"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

@@ -94,7 +94,51 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
                     r->setCurrentRow(current.row());
             });
     connect(rs, &RecordSet::currentRowChanged, this, &DataGrid::followCurrentRow);
+    // A model reset forgets hidden rows, and new rows must pass the filter too.
+    connect(rs, &RecordSet::refreshed, this, [this] {
+        if (m_filtered)
+            applyRowFilter();
+    });
+    connect(rs, &RecordSet::rowInserted, this, [this] {
+        if (m_filtered)
+            applyRowFilter();
+    });
     followCurrentRow(rs->currentRow());
+    if (m_filtered)
+        applyRowFilter();
+}
+
+void DataGrid::setRowFilter(std::function<bool(int row)> accepts)
+{
+    m_rowFilter = std::move(accepts);
+    m_filtered = true;
+    applyRowFilter();
+}
+
+void DataGrid::applyRowFilter()
+{
+    RecordSet *rs = recordSet();
+    if (!rs)
+        return;
+    const int n = m_model->rowCount();
+    int first = -1;
+    setUpdatesEnabled(false);
+    for (int row = 0; row < n; ++row) {
+        const bool shown = !m_rowFilter || m_rowFilter(row);
+        if (isRowHidden(row) == shown)
+            setRowHidden(row, !shown);
+        if (shown && first < 0)
+            first = row;
+    }
+    setUpdatesEnabled(true);
+    const int current = rs->currentRow();
+    const int wanted = current >= 0 && !isRowHidden(current) ? current : first;
+    if (wanted != current)
+        rs->setCurrentRow(wanted);
+    else
+        followCurrentRow(wanted);
+    if (wanted >= 0)
+        scrollTo(m_model->index(wanted, 0));
 }
 
 RecordSet *DataGrid::recordSet() const
@@ -107,7 +151,8 @@ void DataGrid::followCurrentRow(int row)
     if (!selectionModel())
         return;
     if (row < 0) {
-        selectionModel()->clearSelection();
+        // Drop the current index too, so choosing that row again counts.
+        selectionModel()->clear();
         return;
     }
     const QModelIndex idx = m_model->index(row, 0);

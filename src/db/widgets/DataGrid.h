@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 
 #include "db/RecordSet.h"
 
@@ -48,6 +49,11 @@ public:
     void Refresh();
     // Asks, then removes the current row (what Delete and the menu do).
     void removeCurrentRow();
+    // Shows only the rows `accepts` lets through (record-set row numbers; an
+    // empty function shows all). Grid rows stay record-set rows. When the
+    // current row gets hidden the first shown row becomes current, and with
+    // none shown there is no current row.
+    void setRowFilter(std::function<bool(int row)> accepts);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -55,6 +61,9 @@ protected:
 
 private:
     void followCurrentRow(int row);
+    void applyRowFilter();
     RecordSetModel *m_model = nullptr;
     bool m_removable = false;
+    bool m_filtered = false;
+    std::function<bool(int)> m_rowFilter;
 };

@@ -1,9 +1,34 @@
 #pragma once
 #include "app/Page.h"
+#include "db/RecordSet.h"
 
+#include <memory>
+
+class PickList;
+namespace Ui {
+class frmOpe1;
+}
+
+// The operator's only page, and its closing page: the processing plant's
+// location (one record of OPE_UBIC) and the documents handed in (OPE_DOCU,
+// chosen from TAB_OPE_DOCU). The closing buttons are routed by Navigation.
 class frmOpe1 : public Page
 {
     Q_OBJECT
 public:
     explicit frmOpe1(QWidget *parent = nullptr);
+    ~frmOpe1() override;
+    void Form_Load() override;
+    QSize sizeHint() const override;
+
+public slots:
+    void Command3_Click();
+    void Command4_Click();
+
+private:
+    std::unique_ptr<Ui::frmOpe1> ui;
+    RecordSet Adodc3{QStringLiteral("OPE_UBIC")};
+    RecordSet Adodc1{QStringLiteral("TAB_OPE_DOCU")};
+    RecordSet Adodc4{QStringLiteral("OPE_DOCU")};
+    PickList *Documentacion = nullptr;
 };

@@ -1,0 +1,263 @@
+#include "db/widgets/PickList.h"
+#include "app/Messages.h"
+#include "db/RecordSet.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+const QList<GridColumn> codeDescrip = {{"CODIGO", "CODIGO"}, {"DESCRIP", "DESCRIP"}};
+const Records::FieldValues solicitud10 = {{"SOLICITUD", 10}};
+
+// Every pick list of the program. The order of the fields on a written row is
+// always: constants, code field, DESCRIP.
+const QList<PickList::Config> &instances()
+{
+    static const QList<PickList::Config> table = {
+        {1, "frmGen1", "Actividades", "TAB_ACTI", "GEN_ACTI", "ACTIVIDAD", "999999", 60,
+         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", "Check1", "Text1",
+         {{"ACTIVIDAD", "ACTIVIDAD"}, {"DESCRIP", "DESCRIP"}}, {}},
+        {2, "frmGen2", "Categorías de Control", "TAB_CATE", "GEN_CATE", "CATEGORIA", nullptr, 0,
+         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", nullptr, nullptr,
+         {{"CATEGORIA", "CATEGORIA"}, {"DESCRIP", "DESCRIP"}}, {}},
+        {3, "frmGen2", "Constituyentes", "TAB_CONS", "GEN_CONS", "CONSTITUYE", "Y48", 60,
+         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", "Check2", "Text2",
+         {{"CONSTITUYE", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
+        {4, "frmGen5", "Operaciones de Eliminación", "TAB_ELIM", "GEN_ELIM", "CODIGO", "D16", 80,
+         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", "Check1", "Text1", codeDescrip, {}},
+        {5, "frmGen5", "Operaciones de Recuperación", "TAB_RECU", "GEN_RECU", "CODIGO", "R14", 80,
+         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", "Check2", "Text2", codeDescrip, {}},
+        {6, "frmGen7", "Documentación", "TAB_GEN_DOCU", "GEN_DOCU", "CODIGO", nullptr, 0,
+         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", nullptr, nullptr, codeDescrip, {}},
+        {7, "frmOpe1", "Documentación", "TAB_OPE_DOCU", "OPE_DOCU", "CODIGO", nullptr, 0,
+         "Adodc1", "DataGrid4", "Adodc4", "DataGrid3", "Command4", nullptr, nullptr, codeDescrip, {}},
+        {8, "frmTra3", "Características de Peligrosidad", "TAB_PELI", "TRA_PELI", "CODIGO", nullptr, 0,
+         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", nullptr, nullptr, codeDescrip, solicitud10},
+        {9, "frmTra3", "Descripción de Embalajes", "TAB_EMBA", "TRA_EMBA", "CODIGO", nullptr, 0,
+         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", nullptr, nullptr, codeDescrip, solicitud10},
+        // frmTra4: both lists write TRA_RESI and share Adodc2 / DataGrid1.
+        {10, "frmTra4", "Categorías de Control", "TAB_CATE", "TRA_RESI", "CONSTITUYE", "Y18'", 60,
+         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", "Check1", "Text1",
+         {{"CODIGO", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
+        {11, "frmTra4", "Constituyentes", "TAB_CONS", "TRA_RESI", "CONSTITUYE", "Y48", 60,
+         "Adodc3", "DataGrid4", "Adodc2", "DataGrid1", "Command4", "Check2", "Text2",
+         {{"CODIGO", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
+        {12, "frmTra5", "Documentación", "TAB_TRA_DOCU", "TRA_DOCU", "CODIGO", nullptr, 0,
+         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", nullptr, nullptr, codeDescrip, {}},
+    };
+    return table;
+}
+
+// Case and accents do not count in a search: decompose, drop the marks, fold.
+QString folded(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.toCaseFolded();
+}
+
+template <class T>
+T *find(QWidget *host, const char *name)
+{
+    if (!name)
+        return nullptr;
+    T *w = host->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("pick list: control %s not found on %s", name, qPrintable(host->objectName()));
+    return w;
+}
+
+} // namespace
+
+const PickList::Config &PickList::instance(int number)
+{
+    Q_ASSERT(number >= 1 && number <= count());
+    return instances().at(number - 1);
+}
+
+int PickList::count()
+{
+    return int(instances().size());
+}
+
+QString PickList::descriptionPlaceholder()
+{
+    return QStringLiteral("Descripción");
+}
+
+bool PickList::matches(const QString &filter, const QString &code, const QString &description)
+{
+    const QString key = folded(code + QLatin1Char(' ') + description);
+    const QStringList words = folded(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &w : words)
+        if (!key.contains(w))
+            return false;
+    return true;
+}
+
+QString PickList::plainUpper(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.toUpper();
+}
+
+PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target, QObject *parent)
+    : QObject(parent ? parent : host), m_config(instance(number)), m_lookup(lookup), m_target(target)
+{
+    m_lookup->setRecordSource(QString::fromLatin1(m_config.catalogue));
+    m_target->setRecordSource(QString::fromLatin1(m_config.target));
+    // Before the grid's own handler, so the search sees the new rows.
+    connect(m_lookup, &RecordSet::refreshed, this, [this] { m_keysValid = false; });
+
+    m_upper = find<DataGrid>(host, m_config.upperGrid);
+    m_lower = find<DataGrid>(host, m_config.lowerGrid);
+    if (m_upper)
+        m_upper->bind(m_lookup, codeDescrip);
+    if (m_lower && m_lower->recordSet() != m_target)
+        m_lower->bind(m_target, m_config.lowerColumns, true);
+
+    if (m_config.hasOther()) {
+        m_check = find<QCheckBox>(host, m_config.checkBox);
+        m_description = find<QLineEdit>(host, m_config.descriptionBox);
+        if (m_check) {
+            m_check->setText(QStringLiteral("Otra"));
+            connect(m_check, &QCheckBox::toggled, this, &PickList::otraClicked);
+        }
+        resetOther();
+    }
+
+    if (m_upper) {
+        m_filter = new QLineEdit;
+        m_filter->setObjectName(QString::fromLatin1(m_config.upperGrid) + QStringLiteral("Filter"));
+        m_filter->setPlaceholderText(QStringLiteral("Buscar..."));
+        m_filter->setClearButtonEnabled(true);
+        // The box goes directly above the grid, wherever the page's layout put it.
+        QWidget *parentWidget = m_upper->parentWidget();
+        auto *box = new QWidget;
+        box->setObjectName(QString::fromLatin1(m_config.upperGrid) + QStringLiteral("Box"));
+        QLayout *layout = parentWidget ? parentWidget->layout() : nullptr;
+        QLayoutItem *replaced = layout ? layout->replaceWidget(m_upper, box) : nullptr;
+        if (replaced) {
+            delete replaced;
+        } else {
+            box->setParent(parentWidget);
+            box->setGeometry(m_upper->geometry());
+        }
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        column->addWidget(m_filter);
+        column->addWidget(m_upper, 1);
+        box->setSizePolicy(m_upper->sizePolicy());
+        box->show();
+        m_upper->show();
+        connect(m_filter, &QLineEdit::textChanged, this, &PickList::applyFilter);
+    }
+}
+
+void PickList::open()
+{
+    if (m_config.hasOther())
+        resetOther();
+    m_lookup->Refresh();
+    m_target->Refresh();
+}
+
+void PickList::otraClicked()
+{
+    if (m_description && m_check)
+        m_description->setEnabled(m_check->isChecked());
+}
+
+bool PickList::otherChecked() const
+{
+    return m_config.hasOther() && m_check && m_check->isChecked();
+}
+
+void PickList::resetOther()
+{
+    if (m_description) {
+        m_description->setMaxLength(m_config.descriptionLimit);
+        m_description->setText(descriptionPlaceholder());
+    }
+    if (m_check)
+        m_check->setChecked(false);
+    otraClicked();
+}
+
+void PickList::add()
+{
+    if (!m_target)
+        return;
+    const bool other = otherChecked();
+    const QString codeField = QString::fromLatin1(m_config.codeField);
+    // Nothing chosen (an empty catalogue, or a search that hides every row):
+    // writing a row out of nothing would put an empty entry in the declaration.
+    if (!other && (!m_lookup || m_lookup->Eof())) {
+        Messages::show(QStringLiteral("ELIJA UNA FILA DE LA LISTA"),
+                       plainUpper(QString::fromUtf8(m_config.frameCaption)), Messages::Buttons::Ok);
+        return;
+    }
+    const bool stored = Messages::guarded([&] {
+        Records::FieldValues values = m_config.constants;
+        if (other) {
+            values.append({codeField, QString::fromLatin1(m_config.otherCode)});
+            values.append({QStringLiteral("DESCRIP"), m_description ? m_description->text() : QString()});
+        } else {
+            // A null catalogue field is written as the empty text.
+            const QVariant code = m_lookup->Fields(QStringLiteral("CODIGO"));
+            const QVariant descrip = m_lookup->Fields(QStringLiteral("DESCRIP"));
+            values.append({codeField, code.isNull() ? QStringLiteral("") : code.toString()});
+            values.append({QStringLiteral("DESCRIP"), descrip.isNull() ? QStringLiteral("") : descrip.toString()});
+        }
+        Records::append(*m_target, values);
+    });
+    // A row that was not stored keeps its free text on the page, to try again.
+    if (stored && other)
+        resetOther();
+}
+
+const QStringList &PickList::searchKeys()
+{
+    if (!m_keysValid || m_keys.size() != m_lookup->RecordCount()) {
+        m_keys.clear();
+        for (int row = 0; row < m_lookup->RecordCount(); ++row)
+            m_keys << folded(m_lookup->value(row, QStringLiteral("CODIGO")).toString() + QLatin1Char(' ')
+                             + m_lookup->value(row, QStringLiteral("DESCRIP")).toString());
+        m_keysValid = true;
+    }
+    return m_keys;
+}
+
+void PickList::applyFilter()
+{
+    if (!m_upper || !m_filter)
+        return;
+    const QStringList words = folded(m_filter->text()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) {
+        m_upper->setRowFilter({});
+        return;
+    }
+    m_upper->setRowFilter([this, words](int row) {
+        const QStringList &keys = searchKeys();
+        if (row < 0 || row >= keys.size())
+            return false;
+        for (const QString &w : words)
+            if (!keys.at(row).contains(w))
+                return false;
+        return true;
+    });
+}

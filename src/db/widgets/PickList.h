@@ -1,0 +1,97 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "db/Records.h"
+#include "db/widgets/DataGrid.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QLineEdit;
+class QWidget;
+class RecordSet;
+
+// The catalogue pick list: an upper grid over a catalogue table (TAB_...), an
+// "&Agregar" button that appends the chosen entry to an application table
+// shown in a lower grid, and on some pages an "Otra" check box with a
+// description box for an entry that is not in the catalogue. Every page's pick
+// list is one row of the instance table (PickList.cpp); a page builds it on its
+// own controls and record sets and calls open() from its Load and add() from
+// its button's Click.
+class PickList : public QObject
+{
+    Q_OBJECT
+public:
+    struct Config {
+        int number;
+        const char *page;
+        const char *frameCaption;
+        const char *catalogue;        // lookup table
+        const char *target;           // application table
+        const char *codeField;        // field of `target` that gets CODIGO
+        const char *otherCode;        // code of an "Otra" row; nullptr: no "Otra"
+        int descriptionLimit;         // max length of the description box
+        const char *lookupRecordSet;  // the page's record sets and controls, by designer name
+        const char *upperGrid;
+        const char *targetRecordSet;
+        const char *lowerGrid;
+        const char *addButton;
+        const char *checkBox;         // nullptr when there is no "Otra"
+        const char *descriptionBox;
+        QList<GridColumn> lowerColumns;
+        Records::FieldValues constants;  // written first on every row
+        bool hasOther() const { return otherCode != nullptr; }
+    };
+
+    // Instances 1..count(); any other number is a programming error.
+    static const Config &instance(int number);
+    static int count();
+
+    // The text of the description box when it offers itself.
+    static QString descriptionPlaceholder();
+    // Catalogue search: every word of `filter` occurs in the code or the
+    // description, in any order, ignoring case and accents.
+    static bool matches(const QString &filter, const QString &code, const QString &description);
+    // Upper case without accents, as the program's titles are written.
+    static QString plainUpper(const QString &text);
+
+    // Builds instance `number` on the controls of that name under `host`:
+    // points the record sets at the instance's tables, binds both grids (rows
+    // of the lower one can be removed by the user), puts a search box above the
+    // upper grid and ties the description box to the check box. A lower grid
+    // already bound to `target` (two instances sharing one list) is left as is.
+    PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target, QObject *parent = nullptr);
+
+    const Config &config() const { return m_config; }
+    QLineEdit *filterBox() const { return m_filter; }
+
+    // Page open: Refresh both record sets (the catalogue then stands on its
+    // first row) and put the "Otra" controls in their opening state. Throws
+    // DbError.
+    void open();
+    // "&Agregar": appends one row to the target table, or shows why not. A
+    // database failure is shown and leaves the page and the table as they were.
+    void add();
+
+private:
+    void otraClicked();
+    void resetOther();
+    bool otherChecked() const;
+    void applyFilter();
+    const QStringList &searchKeys();
+
+    Config m_config;
+    QPointer<RecordSet> m_lookup;
+    QPointer<RecordSet> m_target;
+    QPointer<DataGrid> m_upper;
+    QPointer<DataGrid> m_lower;
+    QPointer<QCheckBox> m_check;
+    QPointer<QLineEdit> m_description;
+    QPointer<QLineEdit> m_filter;
+    QStringList m_keys;  // normalised "code description" per catalogue row
+    bool m_keysValid = false;
+};

@@ -1,0 +1,246 @@
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "db/widgets/DataGrid.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString title = QStringLiteral("DATOS PLANTA");
+const QString plantRow = QStringLiteral(
+    "SELECT CALLE, NUMERO, PISO, LOCALIDAD, CODPOS, PROVINCIA, NOMENCLA, HABILITA FROM OPE_UBIC ORDER BY rowid");
+
+QWidget *openPage()
+{
+    Page *p = Navigation::show(QStringLiteral("frmOpe1"));
+    return p;
+}
+
+void type(QWidget *page, const char *box, const QString &text)
+{
+    auto *edit = control<QLineEdit>(page, QString::fromLatin1(box));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void click(QWidget *page, const char *button)
+{
+    QTest::mouseClick(control<QPushButton>(page, QString::fromLatin1(button)), Qt::LeftButton);
+}
+
+QString text(QWidget *page, const char *box)
+{
+    return control<QLineEdit>(page, QString::fromLatin1(box))->text();
+}
+
+} // namespace
+
+class TestFrmOpe1 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { closeAllWindows(); }
+
+    // An empty table: every box empty, limits set, no province chosen, the
+    // catalogue in the upper grid and no documents yet.
+    void loadEmpty()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *page = openPage();
+        QVERIFY(page);
+        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE OPERADORES - 1"));
+        QCOMPARE(control<QGroupBox>(page, QStringLiteral("Frame2"))->title(), QStringLiteral("Planta / Unidad Procesadora"));
+        QCOMPARE(control<QGroupBox>(page, QStringLiteral("Frame3"))->title(), QStringLiteral("Documentación"));
+        QCOMPARE(control<QLabel>(page, QStringLiteral("Label3"))->text(), QStringLiteral("Nomenclatura "));
+        QCOMPARE(control<QLabel>(page, QStringLiteral("Label7"))->text(), QStringLiteral(" Habilitación"));
+        const QList<QPair<const char *, const char *>> captions = {
+            {"Command3", "&Grabar"}, {"Command4", "&Agregar"}, {"Command6", "A&nterior"},
+            {"Command2", "&Exportar Base"}, {"Command1", "&Imprimir"}, {"Command5", "&Salir"}};
+        for (const auto &[name, caption] : captions)
+            QCOMPARE(control<QPushButton>(page, QString::fromLatin1(name))->text(), QString::fromLatin1(caption));
+
+        const QList<QPair<const char *, int>> limits = {{"Text4", 22}, {"Text5", 5}, {"Text6", 4}, {"Text8", 20},
+                                                        {"Text9", 32767}, {"Text10", 3}, {"Text7", 20}, {"Text11", 20}};
+        for (const auto &[name, limit] : limits) {
+            QCOMPARE(text(page, name), QString());
+            QCOMPARE(control<QLineEdit>(page, QString::fromLatin1(name))->maxLength(), limit);
+        }
+        QVERIFY(control<QLineEdit>(page, QStringLiteral("Text10"))->isReadOnly());
+        auto *combo = control<QComboBox>(page, QStringLiteral("Combo4"));
+        QVERIFY(!combo->isEditable());
+        QCOMPARE(combo->count(), 24);
+        QCOMPARE(combo->currentIndex(), -1);
+
+        const auto catalogue = queryRows(dir.databasePath(), QStringLiteral("SELECT CODIGO FROM TAB_OPE_DOCU"));
+        QCOMPARE(control<DataGrid>(page, QStringLiteral("DataGrid4"))->model()->rowCount(), catalogue.size());
+        QCOMPARE(control<DataGrid>(page, QStringLiteral("DataGrid3"))->model()->rowCount(), 0);
+        QCOMPARE(page->sizeHint(), QSize(592, 446));
+        VERIFY_BOXES(boxes);
+    }
+
+    // Street, locality, postal code, in that order; nothing stored until all
+    // three are there; then one record, rewritten by every later save.
+    void checksAndSingleRecord()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *page = openPage();
+        boxes.expect(QStringLiteral("FALTA CALLE DEL DOMICILIO"), title, Messages::Buttons::Ok, Messages::Answer::Ok);
+        click(page, "Command3");
+        type(page, "Text4", QStringLiteral("   "));
+        boxes.expect(QStringLiteral("FALTA LOCALIDAD DEL DOMICILIO"), title, Messages::Buttons::Ok, Messages::Answer::Ok);
+        click(page, "Command3");
+        type(page, "Text8", QStringLiteral("PILAR"));
+        boxes.expect(QStringLiteral("FALTA CODIGO POSTAL"), title, Messages::Buttons::Ok, Messages::Answer::Ok);
+        click(page, "Command3");
+        VERIFY_BOXES(boxes);
+        QVERIFY(queryRows(dir.databasePath(), plantRow).isEmpty());
+
+        // A street of blanks passes; unvalidated boxes go in empty.
+        type(page, "Text9", QStringLiteral("1629"));
+        click(page, "Command3");
+        QCOMPARE(queryRows(dir.databasePath(), plantRow),
+                 (QList<QVariantList>{{"   ", "", "", "PILAR", "1629", "", "", ""}}));
+
+        type(page, "Text4", QStringLiteral("AVENIDA DE LOS CONSTITUYENTES 1234"));  // cut at 22
+        type(page, "Text5", QStringLiteral("1234567"));
+        type(page, "Text6", QStringLiteral("PB"));
+        type(page, "Text7", QStringLiteral("CIRC 1 SECC B"));
+        type(page, "Text11", QStringLiteral("HAB-0042"));
+        control<QComboBox>(page, QStringLiteral("Combo4"))->setFocus();
+        QTest::keyClick(control<QComboBox>(page, QStringLiteral("Combo4")), Qt::Key_Down);  // first: BUENOS AIRES
+        QCOMPARE(text(page, "Text10"), QStringLiteral("BAI"));
+        click(page, "Command3");
+        QCOMPARE(queryRows(dir.databasePath(), plantRow),
+                 (QList<QVariantList>{{"AVENIDA DE LOS CONSTIT", "12345", "PB", "PILAR", "1629", "BAI",
+                                       "CIRC 1 SECC B", "HAB-0042"}}));
+        QCOMPARE(text(page, "Text4"), QStringLiteral("AVENIDA DE LOS CONSTIT"));
+        VERIFY_BOXES(boxes);
+    }
+
+    // A stored record with a null PISO: the box loads empty, the list shows
+    // no choice, the stored code is kept on a save and replaced by a choice.
+    void storedRecord()
+    {
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(),
+                       QStringLiteral("INSERT INTO OPE_UBIC (CALLE, NUMERO, PISO, LOCALIDAD, CODPOS, PROVINCIA, NOMENCLA, "
+                                      "HABILITA) VALUES ('RUTA 8', '50', NULL, 'PILAR', 'B1629', 'CBA', NULL, 'H1')")));
+        BoxScript boxes;
+        QWidget *page = openPage();
+        QCOMPARE(text(page, "Text4"), QStringLiteral("RUTA 8"));
+        QCOMPARE(text(page, "Text6"), QString());
+        QCOMPARE(text(page, "Text9"), QStringLiteral("B1629"));
+        QCOMPARE(text(page, "Text10"), QStringLiteral("CBA"));
+        QCOMPARE(text(page, "Text7"), QString());
+        QCOMPARE(control<QComboBox>(page, QStringLiteral("Combo4"))->currentIndex(), -1);
+        click(page, "Command3");
+        QCOMPARE(queryRows(dir.databasePath(), plantRow),
+                 (QList<QVariantList>{{"RUTA 8", "50", "", "PILAR", "B1629", "CBA", "", "H1"}}));
+        QCOMPARE(queryRows(dir.databasePath(), QStringLiteral("SELECT PISO IS NULL FROM OPE_UBIC")),
+                 (QList<QVariantList>{{0}}));
+
+        auto *combo = control<QComboBox>(page, QStringLiteral("Combo4"));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_End);  // TUCUMAN
+        QTest::keyClick(combo, Qt::Key_Up);   // TIERRA DEL FUEGO
+        QCOMPARE(combo->currentText(), QStringLiteral("TIERRA DEL FUEGO"));
+        QCOMPARE(text(page, "Text10"), QStringLiteral("TDF"));
+        click(page, "Command3");
+        QCOMPARE(queryRows(dir.databasePath(), QStringLiteral("SELECT count(*), PROVINCIA FROM OPE_UBIC")),
+                 (QList<QVariantList>{{1, "TDF"}}));
+
+        // Reopened: the stored code, no choice.
+        closeAllWindows();
+        page = openPage();
+        QCOMPARE(text(page, "Text10"), QStringLiteral("TDF"));
+        QCOMPARE(control<QComboBox>(page, QStringLiteral("Combo4"))->currentIndex(), -1);
+        VERIFY_BOXES(boxes);
+    }
+
+    // "&Agregar" twice on the first catalogue row: two equal rows, shown at
+    // once, and shown again on the next visit.
+    void documents()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        const auto first = queryRows(dir.databasePath(),
+                                     QStringLiteral("SELECT CODIGO, DESCRIP FROM TAB_OPE_DOCU ORDER BY rowid LIMIT 1"));
+        QWidget *page = openPage();
+        click(page, "Command4");
+        click(page, "Command4");
+        QCOMPARE(queryRows(dir.databasePath(), QStringLiteral("SELECT CODIGO, DESCRIP FROM OPE_DOCU ORDER BY rowid")),
+                 first + first);
+        QCOMPARE(control<DataGrid>(page, QStringLiteral("DataGrid3"))->model()->rowCount(), 2);
+        closeAllWindows();
+        page = openPage();
+        QCOMPARE(control<DataGrid>(page, QStringLiteral("DataGrid3"))->model()->rowCount(), 2);
+        QVERIFY(control<QLineEdit>(page, QStringLiteral("DataGrid4Filter")));
+        VERIFY_BOXES(boxes);
+    }
+
+    // A save the database refuses is reported; nothing is stored and the
+    // boxes keep what was typed.
+    void refusedSave()
+    {
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(),
+                       QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON OPE_UBIC BEGIN SELECT RAISE(ABORT, 'no'); END")));
+        BoxScript boxes;
+        QWidget *page = openPage();
+        type(page, "Text4", QStringLiteral("RUTA 8"));
+        type(page, "Text8", QStringLiteral("PILAR"));
+        type(page, "Text9", QStringLiteral("1629"));
+        click(page, "Command3");
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("BASE DE DATOS"));
+        QVERIFY(queryRows(dir.databasePath(), plantRow).isEmpty());
+        QCOMPARE(text(page, "Text4"), QStringLiteral("RUTA 8"));
+    }
+
+    void previousAsksFirst()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        const QString text = QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?");
+        QWidget *page = openPage();
+        boxes.expect(text, QStringLiteral("CAMBIO DE FORMULARIO"), Messages::Buttons::YesNo, Messages::Answer::No);
+        click(page, "Command6");
+        processDeletes();
+        QCOMPARE(openWindowNames(), QStringList{QStringLiteral("frmOpe1")});
+        boxes.expect(text, QStringLiteral("CAMBIO DE FORMULARIO"), Messages::Buttons::YesNo, Messages::Answer::Yes);
+        click(page, "Command6");
+        processDeletes();
+        QCOMPARE(openWindowNames(), QStringList{QStringLiteral("Form1")});
+        VERIFY_BOXES(boxes);
+    }
+
+    void exitAsksFirst()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        EndProgramSpy ended;
+        QWidget *page = openPage();
+        boxes.expect(QStringLiteral("ESTA SEGURO QUE DESEA SALIR DEL SISTEMA"), QStringLiteral("SALIR"),
+                     Messages::Buttons::YesNo, Messages::Answer::No);
+        click(page, "Command5");
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(openWindow(QStringLiteral("frmOpe1")));
+        boxes.expect(QStringLiteral("ESTA SEGURO QUE DESEA SALIR DEL SISTEMA"), QStringLiteral("SALIR"),
+                     Messages::Buttons::YesNo, Messages::Answer::Yes);
+        click(page, "Command5");
+        QCOMPARE(ended.count(), 1);
+        VERIFY_BOXES(boxes);
+    }
+};
+
+QTEST_MAIN(TestFrmOpe1)
+#include "tst_frmOpe1.moc"

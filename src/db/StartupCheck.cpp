@@ -97,13 +97,14 @@ Result check(const QString &databasePath)
         }
         locks()[path] = std::move(lock);
     }
+    QSqlDatabase db;
     auto giveUp = [&](Result r) {
+        db = QSqlDatabase();  // no handle may outlive the connection
         Database::close(path);
         locks().erase(path);
         return r;
     };
 
-    QSqlDatabase db;
     try {
         db = Database::connection(path);
     } catch (const DbError &e) {

@@ -1,0 +1,310 @@
+// The start-up check of the database file: every bad file gets its message,
+// naming the file and what is wrong, and the file is left exactly as it was.
+#include "app/Application.h"
+#include "db/Database.h"
+#include "db/Location.h"
+#include "db/StartupCheck.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using StartupCheck::Problem;
+Q_DECLARE_METATYPE(StartupCheck::Problem)
+
+namespace {
+
+enum class Fixture {
+    Good, Missing, Directory, Empty, Text, Jet, Ace, ShortHeader, Truncated, DamagedPages, DamagedSchema,
+    TableMissing, FieldMissing, ReadOnlyFile, ReadOnlyFolder, InUse, StaleLock
+};
+
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, args);
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// An Access file: 4 bytes, then the format name at bytes 4..18.
+QByteArray accessHeader(const char *name)
+{
+    QByteArray b(4096, '\0');
+    b[1] = 1;
+    b.replace(4, 15, name);
+    return b;
+}
+
+bool isRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fixture)
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void check_data();
+    void check();
+    void startApplicationShowsWhy();
+    void startApplicationShowsForm1();
+
+private:
+    QString m_mount;
+};
+
+void TestStartup::check_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<Problem>("problem");
+    QTest::addColumn<QString>("what");    // first line of the message
+    QTest::addColumn<QString>("detail");  // further text the message must hold
+
+    QTest::newRow("good") << Fixture::Good << Problem::None << "" << "";
+    QTest::newRow("missing") << Fixture::Missing << Problem::Missing << "NO SE ENCUENTRA LA BASE DE DATOS" << "";
+    QTest::newRow("a folder") << Fixture::Directory << Problem::NotAFile << "LA BASE DE DATOS NO ES UN ARCHIVO" << "";
+    QTest::newRow("empty") << Fixture::Empty << Problem::Empty << "EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO" << "";
+    QTest::newRow("text") << Fixture::Text << Problem::NotADatabase << "EL ARCHIVO NO ES UNA BASE DE DATOS" << "";
+    const QString access = "LA BASE DE DATOS ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE "
+                           "PROGRAMA NO PUEDE LEER";
+    QTest::newRow("jet") << Fixture::Jet << Problem::OtherFormat << access << "";
+    QTest::newRow("ace") << Fixture::Ace << Problem::OtherFormat << access << "";
+    QTest::newRow("short header") << Fixture::ShortHeader << Problem::Damaged << "LA BASE DE DATOS ESTA DAÑADA" << "";
+    QTest::newRow("truncated") << Fixture::Truncated << Problem::Damaged << "" << "";
+    QTest::newRow("damaged pages") << Fixture::DamagedPages << Problem::Damaged << "LA BASE DE DATOS ESTA DAÑADA" << "";
+    QTest::newRow("damaged schema") << Fixture::DamagedSchema << Problem::Damaged << "" << "";
+    QTest::newRow("table missing") << Fixture::TableMissing << Problem::SchemaMismatch
+                                   << "FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS" << "TABLA GEN_UBIC";
+    QTest::newRow("field missing") << Fixture::FieldMissing << Problem::SchemaMismatch
+                                   << "FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS" << "CAMPO CLASE_CARG DE LA TABLA TRA_VEHI";
+    QTest::newRow("read-only file") << Fixture::ReadOnlyFile << Problem::ReadOnly << "LA BASE DE DATOS ES DE SOLO LECTURA" << "";
+    QTest::newRow("read-only folder") << Fixture::ReadOnlyFolder << Problem::ReadOnly
+                                      << "LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA" << "";
+    QTest::newRow("open in another copy") << Fixture::InUse << Problem::InUse
+                                          << "LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA" << "";
+    QTest::newRow("lock left by a killed copy") << Fixture::StaleLock << Problem::None << "" << "";
+}
+
+void TestStartup::check()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(Problem, problem);
+    QFETCH(QString, what);
+    QFETCH(QString, detail);
+
+    TestProgramDir program;
+    QString db = program.databasePath();
+    QTemporaryDir mountPoint;
+    bool mounted = false;
+    bool immutable = false;
+    QProcess holder;
+    auto cleanup = qScopeGuard([&] {
+        if (holder.state() != QProcess::NotRunning) {
+            holder.kill();
+            holder.waitForFinished(5000);
+        }
+        StartupCheck::releaseLocks();
+        Database::closeAll();
+        if (immutable)
+            run("chattr", {"-i", program.path()});
+        if (mounted)
+            run("umount", {mountPoint.path()});
+    });
+
+    switch (fixture) {
+    case Fixture::Good:
+        break;
+    case Fixture::Missing:
+        QVERIFY(QFile::remove(db));
+        break;
+    case Fixture::Directory:
+        QVERIFY(QFile::remove(db));
+        QVERIFY(QDir().mkdir(db));
+        break;
+    case Fixture::Empty:
+        QVERIFY(writeFile(db, {}));
+        break;
+    case Fixture::Text:
+        QVERIFY(writeFile(db, "NOMBRE;CUIT\r\nEMPRESA;20123456789\r\n"));
+        break;
+    case Fixture::Jet:
+        QVERIFY(writeFile(db, accessHeader("Standard Jet DB")));
+        break;
+    case Fixture::Ace:
+        QVERIFY(writeFile(db, accessHeader("Standard ACE DB")));
+        break;
+    case Fixture::ShortHeader: {
+        QFile f(db);
+        QVERIFY(f.resize(60));
+        break;
+    }
+    case Fixture::Truncated: {
+        QFile f(db);
+        QVERIFY(f.resize(f.size() / 2));
+        break;
+    }
+    case Fixture::DamagedPages: {
+        // Garbage over some table pages; page 1 (header and schema) is intact.
+        QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                           "INSERT INTO GEN_RESI (RESIDUO) SELECT 'R' || i FROM n"));
+        const int pageSize = queryRows(db, "PRAGMA page_size").value(0).value(0).toInt();
+        const int pages = queryRows(db, "PRAGMA page_count").value(0).value(0).toInt();
+        QVERIFY(pages > 20);
+        for (int p = pages - 12; p < pages - 2; p += 3)
+            QVERIFY(overwrite(db, qint64(p) * pageSize + 8, QByteArray(pageSize - 16, char(0xA5))));
+        break;
+    }
+    case Fixture::DamagedSchema:
+        QVERIFY(overwrite(db, 100, QByteArray(3000, char(0x5A))));
+        break;
+    case Fixture::TableMissing:
+        QVERIFY(execOn(db, "DROP TABLE GEN_UBIC"));
+        break;
+    case Fixture::FieldMissing:
+        QVERIFY(execOn(db, "ALTER TABLE TRA_VEHI DROP COLUMN CLASE_CARG"));
+        break;
+    case Fixture::ReadOnlyFile:
+        if (!isRoot())
+            QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        else {
+            QVERIFY(run("mount", {"-t", "tmpfs", "-o", "size=4m", "tmpfs", mountPoint.path()}));
+            mounted = true;
+            db = QDir(mountPoint.path()).filePath("Solicitudes.mdb");
+            QVERIFY(copyDeliveredDatabase(db));
+            QVERIFY(run("mount", {"-o", "remount,ro", mountPoint.path()}));
+        }
+        break;
+    case Fixture::ReadOnlyFolder:
+        if (!isRoot()) {
+            QVERIFY(QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner));
+        } else {
+            // Root writes through permission bits: an immutable folder keeps
+            // the file writable but lets no journal be created beside it.
+            if (!run("chattr", {"+i", program.path()}))
+                QSKIP("chattr +i is not available here");
+            immutable = true;
+        }
+        break;
+    case Fixture::InUse:
+    case Fixture::StaleLock: {
+        holder.start(QStringLiteral(CRASHCHILD_PATH), {"lock", db});
+        QVERIFY(holder.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains('\n') && holder.waitForReadyRead(10000))
+            out += holder.readAllStandardOutput();
+        QCOMPARE(out, QByteArray("locked\n"));
+        if (fixture == Fixture::StaleLock) {
+            ::kill(pid_t(holder.processId()), SIGKILL);
+            QVERIFY(holder.waitForFinished(5000));
+            QVERIFY(QFile::exists(db + ".lock"));
+        }
+        break;
+    }
+    }
+
+    const QByteArray before = hashOf(db);
+    const bool existed = QFileInfo::exists(db);
+    const StartupCheck::Result r = StartupCheck::check(db);
+    QCOMPARE(r.problem, problem);
+    if (problem == Problem::None) {
+        QVERIFY(r.message.isEmpty());
+        QVERIFY(r.ok());
+    } else {
+        const QStringList lines = r.message.split('\r');
+        if (!what.isEmpty())
+            QCOMPARE(lines.value(0), what + ":");
+        QCOMPARE(lines.value(1), QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath()));
+        QVERIFY2(r.message.contains(detail), qPrintable(r.message));
+        QVERIFY(!r.message.contains('\n'));
+        QCOMPARE(lines.value(0), lines.value(0).toUpper());
+    }
+    StartupCheck::releaseLocks();
+    Database::closeAll();
+    QCOMPARE(QFileInfo::exists(db), existed);
+    QCOMPARE(hashOf(db), before);
+    QVERIFY(!QFile::exists(db + "-journal"));
+    if (problem != Problem::InUse)
+        QVERIFY(!QFile::exists(db + ".lock"));  // nothing left behind
+}
+
+void TestStartup::startApplicationShowsWhy()
+{
+    TestProgramDir program;
+    QVERIFY(execOn(program.databasePath(), "DROP TABLE TAB_PROD"));
+    const QByteArray before = hashOf(program.databasePath());
+    BoxScript boxes;
+    boxes.expect("FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS:\r"
+                     + QDir::toNativeSeparators(program.databasePath()) + "\rTABLA TAB_PROD",
+                 "BASE DE DATOS", Messages::Buttons::Ok, Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path()), 1);
+    VERIFY_BOXES(boxes);
+    QVERIFY(openWindowNames().isEmpty());
+    Database::closeAll();
+    QCOMPARE(hashOf(program.databasePath()), before);
+
+    // The second copy of the program: the first one holds the file.
+    QVERIFY(copyDeliveredDatabase(program.databasePath()));
+    QProcess first;
+    auto stopFirst = qScopeGuard([&] {
+        first.kill();
+        first.waitForFinished(5000);
+    });
+    first.start(QStringLiteral(CRASHCHILD_PATH), {"lock", program.databasePath()});
+    QVERIFY(first.waitForStarted(10000) && first.waitForReadyRead(10000));
+    BoxScript second;
+    second.expect("LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA:\r"
+                      + QDir::toNativeSeparators(program.databasePath()),
+                  "BASE DE DATOS", Messages::Buttons::Ok, Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path()), 1);
+    VERIFY_BOXES(second);
+}
+
+void TestStartup::startApplicationShowsForm1()
+{
+    TestProgramDir program;
+    BoxScript boxes;
+    QCOMPARE(startApplication(program.path()), 0);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(openWindowNames(), QStringList{"Form1"});
+    QCOMPARE(Location::programDirectory(), QDir(program.path()).absolutePath());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -17,8 +17,11 @@ class QBuffer;
 class ReportDocument
 {
 public:
-    // Layout units are dots of this resolution, whatever the output.
-    static constexpr int LayoutDpi = 1200;
+    // Layout units are dots of this resolution, whatever the output: the
+    // CSS pixel, so lengths in a template (cellpadding, widths in px) mean
+    // what they mean in a browser. Glyph advances use design metrics, so the
+    // layout does not depend on any screen or printer.
+    static constexpr int LayoutDpi = 96;
 
     // Lays out the rendered template. Throws ReportError (font missing, a
     // header taller than the page, nothing to print).

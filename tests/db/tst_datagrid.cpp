@@ -1,0 +1,195 @@
+// The grid over a record set: choosing a row makes it current, cells take no
+// typing, Delete asks before removing a list row, and a large table binds.
+#include "db/RecordSet.h"
+#include "db/widgets/DataGrid.h"
+#include "support/TestSupport.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+const QString DeleteText = QStringLiteral("SE ELIMINARA DE LA DECLARACION LA FILA SELECCIONADA\r¿DESEA CONTINUAR?");
+const QString DeleteTitle = QStringLiteral("ELIMINAR FILA");
+
+QStringList fileNames(const QString &db)
+{
+    QStringList out;
+    for (const QVariantList &r : queryRows(db, "SELECT NOMBRE FROM ADMINIST ORDER BY rowid"))
+        out << r.value(0).toString();
+    return out;
+}
+
+void clickRow(DataGrid &grid, int row, int column = 0)
+{
+    const QRect cell = grid.visualRect(grid.model()->index(row, column));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void columnsAndRowChoice();
+    void cellsTakeNoTyping();
+    void deleteAsks_data();
+    void deleteAsks();
+    void largeTable();
+
+private:
+    std::unique_ptr<TestProgramDir> m_dir;
+    std::unique_ptr<RecordSet> m_rs;
+    std::unique_ptr<DataGrid> m_grid;
+    QString db() const { return m_dir->databasePath(); }
+    void open(bool removable)
+    {
+        m_rs = std::make_unique<RecordSet>("ADMINIST");
+        m_rs->Refresh();
+        m_grid = std::make_unique<DataGrid>();
+        m_grid->setObjectName("DataGrid1");
+        m_grid->bind(m_rs.get(), {{"NOMBRE", "NOMBRE"}, {"TIPO", "TIPDOC"}, {"CARGO-TITULO", "CARGO"}}, removable);
+        m_grid->resize(500, 300);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    }
+};
+
+void TestDataGrid::init()
+{
+    m_dir = std::make_unique<TestProgramDir>();
+    QVERIFY(execOn(db(), "INSERT INTO ADMINIST (NOMBRE, TIPDOC, CARGO) VALUES "
+                         "('ANA', 'DNI', 'PRESIDENTE'), ('BETO', 'CI', NULL), ('CARLA', '', 'VOCAL')"));
+}
+
+void TestDataGrid::cleanup()
+{
+    m_grid.reset();
+    m_rs.reset();
+    m_dir.reset();
+}
+
+void TestDataGrid::columnsAndRowChoice()
+{
+    open(false);
+    QAbstractItemModel *model = m_grid->model();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->columnCount(), 3);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("TIPO"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("CARGO-TITULO"));
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("PRESIDENTE"));
+    QVERIFY(model->index(1, 2).data().isNull());  // null shows empty
+    QCOMPARE(model->index(2, 1).data().toString(), QString());
+
+    // After Refresh the first row is current and marked.
+    QCOMPARE(m_rs->currentRow(), 0);
+    QCOMPARE(m_grid->currentIndex().row(), 0);
+
+    clickRow(*m_grid, 2, 1);
+    QCOMPARE(m_rs->currentRow(), 2);
+    QCOMPARE(m_rs->Fields("NOMBRE").toString(), QStringLiteral("CARLA"));
+    QVERIFY(m_grid->selectionModel()->isRowSelected(2, QModelIndex()));
+    QTest::keyClick(m_grid.get(), Qt::Key_Up);
+    QCOMPARE(m_rs->Fields("NOMBRE").toString(), QStringLiteral("BETO"));
+
+    // The grid follows the record set's moves and appends.
+    m_rs->MoveFirst();
+    QCOMPARE(m_grid->currentIndex().row(), 0);
+    m_rs->AddNew();
+    m_rs->setField("NOMBRE", "DARIO");
+    m_rs->Update();
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->index(3, 0).data().toString(), QStringLiteral("DARIO"));
+    QCOMPARE(m_grid->currentIndex().row(), 3);
+}
+
+void TestDataGrid::cellsTakeNoTyping()
+{
+    open(true);
+    clickRow(*m_grid, 1);
+    QTest::mouseDClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->model()->index(1, 0)).center());
+    QTest::keyClick(m_grid.get(), Qt::Key_F2);
+    QTest::keyClicks(m_grid.get(), "XYZ");
+    QTest::keyClick(m_grid.get(), Qt::Key_Return);
+    QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+    m_grid->edit(m_grid->model()->index(1, 0));
+    QTest::keyClicks(m_grid.get(), "XYZ");
+    QVERIFY(m_grid->findChildren<QLineEdit *>().isEmpty());  // no cell editor ever opened
+    QVERIFY(!(m_grid->model()->flags(m_grid->model()->index(1, 0)) & Qt::ItemIsEditable));
+    QCOMPARE(m_grid->model()->index(1, 0).data().toString(), QStringLiteral("BETO"));
+    QCOMPARE(fileNames(db()), (QStringList{"ANA", "BETO", "CARLA"}));
+}
+
+void TestDataGrid::deleteAsks_data()
+{
+    QTest::addColumn<bool>("removable");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("yes") << true << true << QStringList{"ANA", "CARLA"};
+    QTest::newRow("no") << true << false << QStringList{"ANA", "BETO", "CARLA"};
+    // A catalogue grid: no question, nothing removed.
+    QTest::newRow("not removable") << false << false << QStringList{"ANA", "BETO", "CARLA"};
+}
+
+void TestDataGrid::deleteAsks()
+{
+    QFETCH(bool, removable);
+    QFETCH(bool, answerYes);
+    QFETCH(QStringList, left);
+    open(removable);
+    clickRow(*m_grid, 1);
+    BoxScript boxes;
+    if (removable)
+        boxes.expect(DeleteText, DeleteTitle, Messages::Buttons::YesNo,
+                     answerYes ? Messages::Answer::Yes : Messages::Answer::No);
+    QTest::keyClick(m_grid.get(), Qt::Key_Delete);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fileNames(db()), left);
+    QCOMPARE(m_grid->model()->rowCount(), left.size());
+    for (int r = 0; r < left.size(); ++r)
+        QCOMPARE(m_grid->model()->index(r, 0).data().toString(), left[r]);
+    // There is still a current row, and it is marked.
+    QVERIFY(m_rs->currentRow() >= 0);
+    QCOMPARE(m_grid->currentIndex().row(), m_rs->currentRow());
+
+    if (removable && answerYes) {
+        // Removing the last row leaves the one before it current.
+        clickRow(*m_grid, 1);
+        boxes.expect(DeleteText, DeleteTitle, Messages::Buttons::YesNo, Messages::Answer::Yes);
+        QTest::keyClick(m_grid.get(), Qt::Key_Delete);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(fileNames(db()), QStringList{"ANA"});
+        QCOMPARE(m_rs->Fields("NOMBRE").toString(), QStringLiteral("ANA"));
+    }
+}
+
+void TestDataGrid::largeTable()
+{
+    QVERIFY(execOn(db(), "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                         "INSERT INTO ADMINIST (NOMBRE, CARGO) SELECT 'PERSONA ' || i, 'C' || i FROM n"));
+    open(true);
+    QCOMPARE(m_rs->RecordCount(), 10000);
+    QCOMPARE(m_grid->model()->rowCount(), 10000);
+    m_grid->scrollToBottom();
+    QTest::qWait(1);
+    QCOMPARE(m_grid->verticalScrollBar()->value(), m_grid->verticalScrollBar()->maximum());
+    const int bottom = m_grid->rowAt(m_grid->viewport()->height() - 2);
+    QVERIFY(bottom >= 9990);
+    clickRow(*m_grid, bottom);
+    QCOMPARE(m_rs->currentRow(), bottom);
+    QCOMPARE(m_rs->Fields("NOMBRE").toString(), QStringLiteral("PERSONA %1").arg(bottom + 1));
+    QTest::keyClick(m_grid.get(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(m_rs->Fields("CARGO").toString(), QStringLiteral("C10000"));
+    QTest::keyClick(m_grid.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(m_rs->currentRow(), 0);
+    QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
+}
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

@@ -1,0 +1,199 @@
+// The print dialog: what it hands the report component, and what the user
+// sees when the report cannot be produced.
+#include "app/Application.h"
+#include "app/Module1.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "output/ReportComponent.h"
+#include "output/frmImpresion.h"
+#include "support/TestSupport.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+// Records what the dialog asks of the component, in order.
+class SpyComponent : public ReportComponent
+{
+public:
+    SpyComponent(QObject *parent, QStringList *log) : ReportComponent(parent), m_log(log) {}
+    void reset() override { *m_log << "reset"; }
+    void setDestination(int d) override { *m_log << QString("destination %1").arg(d); }
+    void setReportFileName(const QString &p) override { *m_log << "path " + p; }
+    void printReport() override { *m_log << "run"; }
+
+private:
+    QStringList *m_log;
+};
+
+Page *openDialog(const QString &report)
+{
+    Busy::begin();
+    Module1::SelectedReport() = report;
+    return Navigation::show("frmImpresion");
+}
+
+} // namespace
+
+class tst_frmImpresion : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadSelectsWindowAndEndsTheBusyPointer();
+    void printPassesDestinationAndPath_data();
+    void printPassesDestinationAndPath();
+    void showingAgainKeepsTheChoice();
+    void missingTemplateShowsABoxAndTheDialogStays();
+    void pdfFileIsWritten();
+
+private:
+    QStringList log;
+};
+
+void tst_frmImpresion::init()
+{
+    log.clear();
+    ReportComponent::setFactory([this](QObject *parent) { return new SpyComponent(parent, &log); });
+}
+
+void tst_frmImpresion::cleanup()
+{
+    closeAllWindows();
+    ReportComponent::setFactory({});
+    while (Busy::active())
+        Busy::end();
+}
+
+void tst_frmImpresion::loadSelectsWindowAndEndsTheBusyPointer()
+{
+    TestProgramDir dir;
+    Page *p = openDialog("OPERADOR.RPT");
+    QVERIFY(p);
+    QCOMPARE(p->objectName(), QStringLiteral("frmImpresion"));
+    QCOMPARE(p->windowTitle(), QStringLiteral("IMPRESION"));
+    QVERIFY(!Busy::active());
+    QCOMPARE(log, QStringList{"reset"});
+
+    QCOMPARE(control<QGroupBox>(p, "Frame1")->title(), QStringLiteral("Destino de la Impresión"));
+    auto *o1 = control<QRadioButton>(p, "Option1");
+    auto *o2 = control<QRadioButton>(p, "Option2");
+    auto *o3 = control<QRadioButton>(p, "Option3");
+    QCOMPARE(o1->text(), QStringLiteral("Ventana"));
+    QCOMPARE(o2->text(), QStringLiteral("Impresora"));
+    QCOMPARE(o3->text(), QStringLiteral("Archivo PDF"));
+    QVERIFY(o1->isChecked() && !o2->isChecked() && !o3->isChecked());
+    auto *print = control<QPushButton>(p, "Command1");
+    QCOMPARE(print->text(), QStringLiteral("Imprimir"));
+    QVERIFY(o1->parentWidget() == control<QGroupBox>(p, "Frame1") && o2->parentWidget() == o1->parentWidget());
+
+    QApplication::setActiveWindow(p);
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    QCOMPARE(QApplication::focusWidget(), print);
+    // Exclusive: choosing one clears the other.
+    o2->click();
+    QVERIFY(!o1->isChecked() && o2->isChecked());
+}
+
+void tst_frmImpresion::printPassesDestinationAndPath_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("destination");
+    QTest::newRow("operator to window") << "OPERADOR.RPT" << "" << 0;
+    QTest::newRow("operator to printer") << "OPERADOR.RPT" << "Option2" << 1;
+    QTest::newRow("generator to window") << "GENERADOR.RPT" << "Option1" << 0;
+    QTest::newRow("transporter to printer") << "TRANSPORTISTA.RPT" << "Option2" << 1;
+    QTest::newRow("transporter to pdf") << "TRANSPORTISTA.RPT" << "Option3" << 2;
+}
+
+void tst_frmImpresion::printPassesDestinationAndPath()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, option);
+    QFETCH(int, destination);
+    TestProgramDir dir;
+    Page *p = openDialog(report);
+    if (!option.isEmpty())
+        control<QRadioButton>(p, option)->click();
+    log.clear();
+    auto *print = control<QPushButton>(p, "Command1");
+    QTest::mouseClick(print, Qt::LeftButton);
+    const QStringList once = {QString("destination %1").arg(destination), "path " + dir.path() + "/" + report, "run"};
+    QCOMPARE(log, once);
+    // Pressed again, the report runs again; the dialog stays open.
+    QTest::mouseClick(print, Qt::LeftButton);
+    QCOMPARE(log, once + once);
+    QCOMPARE(Navigation::find("frmImpresion"), p);
+}
+
+void tst_frmImpresion::showingAgainKeepsTheChoice()
+{
+    TestProgramDir dir;
+    Page *p = openDialog("GENERADOR.RPT");
+    control<QRadioButton>(p, "Option2")->click();
+    // The template is read at each print, not at Load.
+    QCOMPARE(openDialog("TRANSPORTISTA.RPT"), p);
+    QVERIFY(control<QRadioButton>(p, "Option2")->isChecked());
+    QCOMPARE(log, QStringList{"reset"});
+    log.clear();
+    QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
+    QCOMPARE(log, (QStringList{"destination 1", "path " + dir.path() + "/TRANSPORTISTA.RPT", "run"}));
+}
+
+void tst_frmImpresion::missingTemplateShowsABoxAndTheDialogStays()
+{
+    ReportComponent::setFactory({});
+    TestProgramDir dir;
+    QVERIFY(QFile::remove(dir.path() + "/OPERADOR.RPT"));
+    Page *p = openDialog("OPERADOR.RPT");
+    BoxScript boxes;
+    boxes.expect("NO SE PUDO IMPRIMIR EL INFORME\rNO SE ENCUENTRA LA PLANTILLA DEL INFORME " + dir.path() + "/OPERADOR.RPT",
+                 "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
+    QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(Navigation::find("frmImpresion"), p);
+    QVERIFY(!Busy::active());
+
+    // A broken template names its file and line.
+    QFile broken(dir.path() + "/OPERADOR.RPT");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("<p>{{SOL_GENERAL.NOMBRE}}</p>\n<p>{{#ADMINIST}}{{NOMBRE}}</p>\n");
+    broken.close();
+    BoxScript again;
+    again.expect("NO SE PUDO IMPRIMIR EL INFORME\rPLANTILLA OPERADOR.RPT, LINEA 2: FALTA {{/ADMINIST}} PARA LA SECCION ABIERTA EN ESTA LINEA",
+                 "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
+    QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
+    VERIFY_BOXES(again);
+    QCOMPARE(Navigation::find("frmImpresion"), p);
+}
+
+void tst_frmImpresion::pdfFileIsWritten()
+{
+    ReportComponent::setFactory({});
+    TestProgramDir dir;
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (2, 'ACME')"));
+    Page *p = openDialog("OPERADOR.RPT");
+    control<QRadioButton>(p, "Option3")->click();
+    BoxScript boxes;
+    FileDialogs::setNextAnswer(dir.path() + "/declaracion");
+    QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
+    QFile pdf(dir.path() + "/declaracion.pdf");
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    pdf.close();
+    // Cancelling the file choice writes nothing and says nothing.
+    QVERIFY(pdf.remove());
+    FileDialogs::setNextAnswer(QString());
+    QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
+    QVERIFY(!pdf.exists());
+    VERIFY_BOXES(boxes);
+    QCOMPARE(Navigation::find("frmImpresion"), p);
+}
+
+QTEST_MAIN(tst_frmImpresion)
+#include "tst_frmimpresion.moc"

@@ -84,6 +84,7 @@ void RecordSet::Refresh()
     if (q.lastError().isValid())
         throw DbError(operation, Database::causeOf(q.lastError()));
 
+    emit aboutToRefresh();
     m_table = table;
     m_fields = fields;
     m_rowids = std::move(rowids);
@@ -293,6 +294,7 @@ void RecordSet::commitPending()
             row[fieldIndex(p.first)] = p.second;
     }
     if (adding) {
+        emit rowAboutToBeInserted(int(m_rows.size()));
         m_rowids.append(rowid);
         m_rows.append(row);
         m_current = int(m_rows.size()) - 1;
@@ -357,6 +359,7 @@ void RecordSet::removeRow(int row)
             throw DbError(operation, cause);
     }
     CancelUpdate();
+    emit rowAboutToBeRemoved(row);
     m_rowids.removeAt(row);
     m_rows.removeAt(row);
     if (m_current >= m_rows.size())

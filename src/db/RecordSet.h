@@ -71,9 +71,13 @@ public:
     QString databasePath() const;
 
 signals:
+    // Each change is announced before and after it, as item views expect.
+    void aboutToRefresh();
     void refreshed();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
     void rowUpdated(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentRowChanged(int row);
 

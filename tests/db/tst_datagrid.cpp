@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QAbstractItemModelTester>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -42,6 +43,7 @@ private slots:
     void deleteAsks_data();
     void deleteAsks();
     void largeTable();
+    void modelStaysConsistent();
 
 private:
     std::unique_ptr<TestProgramDir> m_dir;
@@ -189,6 +191,24 @@ void TestDataGrid::largeTable()
     QTest::keyClick(m_grid.get(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(m_rs->currentRow(), 0);
     QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
+}
+
+// Appends, removals and refreshes are announced to the view in the order item
+// models must follow; Qt's model tester fails the test on any breach.
+void TestDataGrid::modelStaysConsistent()
+{
+    open(true);
+    QAbstractItemModelTester tester(m_grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_rs->AddNew();
+    m_rs->setField("NOMBRE", QStringLiteral("DIEGO"));
+    m_rs->Update();
+    QCOMPARE(m_grid->model()->rowCount(), 4);
+    QCOMPARE(m_grid->model()->index(3, 0).data().toString(), QStringLiteral("DIEGO"));
+    m_rs->removeRow(0);
+    QCOMPARE(m_grid->model()->index(0, 0).data().toString(), QStringLiteral("BETO"));
+    m_rs->setRecordSource("DIRECTOR");
+    m_rs->Refresh();
+    QCOMPARE(m_grid->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -12,22 +12,20 @@ RecordSetModel::RecordSetModel(RecordSet *rs, QList<GridColumn> columns, QObject
     : QAbstractTableModel(parent), m_rs(rs), m_columns(std::move(columns))
 {
     remap();
+    connect(rs, &RecordSet::aboutToRefresh, this, [this] { beginResetModel(); });
     connect(rs, &RecordSet::refreshed, this, [this] {
-        beginResetModel();
         remap();
         endResetModel();
     });
-    connect(rs, &RecordSet::rowInserted, this, [this](int row) {
-        beginInsertRows(QModelIndex(), row, row);
-        endInsertRows();
-    });
+    connect(rs, &RecordSet::rowAboutToBeInserted, this,
+            [this](int row) { beginInsertRows(QModelIndex(), row, row); });
+    connect(rs, &RecordSet::rowInserted, this, [this] { endInsertRows(); });
     connect(rs, &RecordSet::rowUpdated, this, [this](int row) {
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    connect(rs, &RecordSet::rowRemoved, this, [this](int row) {
-        beginRemoveRows(QModelIndex(), row, row);
-        endRemoveRows();
-    });
+    connect(rs, &RecordSet::rowAboutToBeRemoved, this,
+            [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
+    connect(rs, &RecordSet::rowRemoved, this, [this] { endRemoveRows(); });
 }
 
 void RecordSetModel::remap()

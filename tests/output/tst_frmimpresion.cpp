@@ -170,6 +170,18 @@ void tst_frmImpresion::missingTemplateShowsABoxAndTheDialogStays()
     QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
     VERIFY_BOXES(again);
     QCOMPARE(Navigation::find("frmImpresion"), p);
+
+    // The database gone: the box names the operation and the cause.
+    QVERIFY(QFile::remove(broken.fileName()));
+    QVERIFY(QFile::copy(QStringLiteral(SOLICITUDES_BIN_DIR "/OPERADOR.RPT"), broken.fileName()));
+    QVERIFY(QFile::remove(dir.databasePath()));
+    BoxScript noDatabase;
+    noDatabase.expect("NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUDO ABRIR LA BASE DE DATOS " + dir.databasePath()
+                          + "\rNO SE ENCUENTRA EL ARCHIVO",
+                      "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
+    QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
+    VERIFY_BOXES(noDatabase);
+    QCOMPARE(Navigation::find("frmImpresion"), p);
 }
 
 void tst_frmImpresion::pdfFileIsWritten()

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A program directory of the benchmarks' own: a fresh copy of the delivered
+// database and the report templates, on the same disk as the build (never a
+// tmpfs, so durable commits cost what they cost on a user's disk).
+class BenchProgramDir
+{
+public:
+    BenchProgramDir();
+    ~BenchProgramDir();
+    QString path() const { return m_dir.path(); }
+    QString databasePath() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace Bench {
+
+// The folder the build put the program (and the delivered database) in.
+QString binDir();
+// Where the benchmarks put their scratch folders (BENCH_DIR, or beside the build).
+QString scratchRoot();
+
+// A connection of its own on the file, with the program's settings
+// (journal_mode=DELETE, synchronous=EXTRA). Aborts on failure.
+sqlite3 *openRaw(const QString &path);
+void execRaw(sqlite3 *db, const char *sql);
+// Inserts `rows` rows in one transaction; `bind` fills the statement's
+// parameters for row i (1-based parameters).
+void fillTable(const QString &databasePath, const QString &insertSql, int rows,
+               const std::function<void(sqlite3_stmt *, int)> &bind);
+// The applicant's stored record.
+void storeApplicant(const QString &databasePath);
+
+} // namespace Bench

@@ -1,0 +1,237 @@
+// The pages and the outputs: opening a page whose grids hold 10,000 rows each,
+// rendering a large declaration to PDF and exporting a 50 MB database, each
+// against the bare Qt or system way of doing the same thing in the same run.
+#include "BenchSupport.h"
+#include "PaintWatch.h"
+#include "app/Messages.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "db/Database.h"
+#include "output/ReportComponent.h"
+#include "output/core/ReportDocument.h"
+#include "output/core/ReportTemplate.h"
+#include "output/core/SafeCopy.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Any box the program shows here is unexpected: it is told, and answered so
+// that the run goes on.
+void answerBoxes()
+{
+    Messages::setHandler([](const Messages::Box &box) {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
+        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
+    });
+}
+
+void processDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void fillCatalogueAndList(const QString &db, int rows)
+{
+    const auto bind = [](sqlite3_stmt *st, int i) {
+        const QByteArray code = QByteArray::number(100000 + i);
+        const QByteArray text = "CERTIFICADO DE HABILITACION MUNICIPAL Y CONSTANCIA NUMERO " + QByteArray::number(i);
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    };
+    Bench::fillTable(db, QStringLiteral("INSERT INTO TAB_OPE_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, bind);
+    Bench::fillTable(db, QStringLiteral("INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, bind);
+}
+
+constexpr int GridRows = 10000;
+
+void OpenPage_ours(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillCatalogueAndList(dir.databasePath(), GridRows);
+    answerBoxes();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Page *page = Navigation::show(QStringLiteral("frmOpe1"));
+        PaintWatch watch({page->findChild<QTableView *>(QStringLiteral("DataGrid3"))->viewport(),
+                          page->findChild<QTableView *>(QStringLiteral("DataGrid4"))->viewport()});
+        if (!watch.wait())
+            state.SkipWithError("the page was never painted");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        page->close();
+        processDeletes();
+    }
+    Messages::setHandler({});
+}
+
+void OpenPage_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillCatalogueAndList(dir.databasePath(), GridRows);
+    QSqlDatabase db = Database::connection(dir.databasePath());
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(window);
+        QList<QWidget *> viewports;
+        for (const char *table : {"TAB_OPE_DOCU", "OPE_DOCU"}) {
+            auto *model = new QSqlQueryModel(window);
+            model->setQuery(QStringLiteral("SELECT CODIGO, DESCRIP FROM %1").arg(QLatin1String(table)), db);
+            auto *view = new QTableView(window);
+            view->setModel(model);
+            layout->addWidget(view);
+            viewports << view->viewport();
+        }
+        window->show();
+        PaintWatch watch(viewports);
+        if (!watch.wait())
+            state.SkipWithError("the window was never painted");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        window->close();
+        processDeletes();
+    }
+}
+
+// A large declaration: the applicant and 500 rows in each of five lists.
+void fillDeclaration(const QString &db)
+{
+    Bench::storeApplicant(db);
+    constexpr int rows = 500;
+    const auto texts = [](int columns) {
+        return [columns](sqlite3_stmt *st, int i) {
+            for (int c = 1; c <= columns; ++c) {
+                const QByteArray v = "VALOR " + QByteArray::number(i) + "-" + QByteArray::number(c) + " DE LA LISTA";
+                sqlite3_bind_text(st, c, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            }
+        };
+    };
+    Bench::fillTable(db, QStringLiteral("INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"), rows, texts(5));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO DIRECTOR (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"), rows, texts(5));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_ACTI (ACTIVIDAD, DESCRIP) VALUES (?, ?)"), rows, texts(2));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_RESI (TIPO, RESIDUO, CANTIDAD, HUMEDAD, CONCENTRA, ALMACENA, TRATAMIEN, TRANSPORTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), rows, texts(8));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, texts(2));
+}
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
+void ReportPdf_ours(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillDeclaration(dir.databasePath());
+    answerBoxes();
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("declaracion.pdf"));
+    ReportComponent component;
+    component.setDestination(ReportComponent::PdfFile);
+    component.setReportFileName(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
+    for (auto _ : state) {
+        FileDialogs::setNextAnswer(pdf);
+        component.printReport();
+    }
+    state.counters["pages"] = pdfPages(pdf);
+    Messages::setHandler({});
+}
+
+void ReportPdf_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillDeclaration(dir.databasePath());
+    const Report::Template tpl = Report::Template::load(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
+    QSqlDatabase db = Database::connection(dir.databasePath());
+    const Report::Html html = Report::render(tpl, Report::read(tpl, db));
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("bare.pdf"));
+    for (auto _ : state) {
+        QTextDocument doc;
+        doc.setHtml(html.header + html.body);
+        QPdfWriter writer(pdf);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 12, 20, 12),
+                                         QPageLayout::Millimeter));
+        doc.print(&writer);
+    }
+    state.counters["pages"] = pdfPages(pdf);
+}
+
+// About 50 MB of declaration rows.
+void fillLarge(const QString &db)
+{
+    const QByteArray text(1000, 'X');
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_RESI (TIPO, RESIDUO, ALMACENA) VALUES ('LIQUIDOS ', ?, ?)"), 36000,
+                     [&text](sqlite3_stmt *st, int i) {
+                         const QByteArray key = QByteArray::number(i);
+                         sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+                         sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_STATIC);
+                     });
+}
+
+void Export_ours(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillLarge(dir.databasePath());
+    QTemporaryDir target(Bench::scratchRoot() + QStringLiteral("/target-XXXXXX"));
+    for (auto _ : state) {
+        const SafeCopy::Result r = SafeCopy::copyDatabase(dir.databasePath(), target.path(), QStringLiteral("SOLICITUDES.MDB"));
+        if (!r.ok())
+            state.SkipWithError(qPrintable(r.cause));
+    }
+    state.counters["MB"] = QFileInfo(dir.databasePath()).size() / 1e6;
+}
+
+void Export_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillLarge(dir.databasePath());
+    QTemporaryDir target(Bench::scratchRoot() + QStringLiteral("/target-XXXXXX"));
+    const QString to = QDir(target.path()).filePath(QStringLiteral("SOLICITUDES.MDB"));
+    const QByteArray command = QStringLiteral("cp '%1' '%2' && sync '%2'").arg(dir.databasePath(), to).toLocal8Bit();
+    for (auto _ : state) {
+        if (std::system(command.constData()) != 0)
+            state.SkipWithError("cp failed");
+    }
+    state.counters["MB"] = QFileInfo(dir.databasePath()).size() / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(OpenPage_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenPage_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReportPdf_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReportPdf_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Export_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Export_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

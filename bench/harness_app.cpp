@@ -1,0 +1,67 @@
+// The program as the benchmarks launch it: the real start-up (start-up check,
+// Spanish translation, Form1 with its stored record), ended as soon as the
+// page has been painted. Only the benchmarks build it; the program itself has
+// no such exit.
+//
+//   harness_app start <program dir>   start, paint Form1 with its record, end
+//   harness_app walk <program dir>    start, then show, paint and leave every page
+#include "PaintWatch.h"
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "app/Pages.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <cstdio>
+
+static void processDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3 || (args[1] != QLatin1String("start") && args[1] != QLatin1String("walk"))) {
+        std::fputs("usage: harness_app start|walk <program dir>\n", stderr);
+        return 64;
+    }
+    int boxes = 0;
+    Messages::setHandler([&boxes](const Messages::Box &box) {
+        ++boxes;
+        std::fprintf(stderr, "box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
+        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
+    });
+    if (startApplication(args[2]) != 0)
+        return 1;
+    Page *form1 = Navigation::find(QStringLiteral("Form1"));
+    if (!form1)
+        return 2;
+    PaintWatch first({form1});
+    if (!first.wait())
+        return 3;
+    auto *name = form1->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    if (!name || name->text().isEmpty()) {
+        std::fputs("Form1 shows no stored record\n", stderr);
+        return 4;
+    }
+    if (args[1] == QLatin1String("walk")) {
+        form1->close();
+        processDeletes();
+        for (const QString &pageName : Pages::names()) {
+            Page *page = Navigation::show(pageName);
+            if (!page)
+                return 5;
+            PaintWatch watch({page});
+            if (!watch.wait())
+                return 6;
+            page->close();
+            processDeletes();
+        }
+    }
+    return boxes == 0 ? 0 : 7;
+}

@@ -82,7 +82,7 @@ void OpenPage_ours(benchmark::State &state)
     Messages::setHandler({});
 }
 
-void OpenPage_baseline(benchmark::State &state)
+void openBare(benchmark::State &state, bool readAll)
 {
     BenchProgramDir dir;
     fillCatalogueAndList(dir.databasePath(), GridRows);
@@ -97,6 +97,8 @@ void OpenPage_baseline(benchmark::State &state)
         for (const char *table : {"TAB_OPE_DOCU", "OPE_DOCU"}) {
             auto *model = new QSqlQueryModel(window);
             model->setQuery(QStringLiteral("SELECT CODIGO, DESCRIP FROM %1").arg(QLatin1String(table)), db);
+            while (readAll && model->canFetchMore())
+                model->fetchMore();
             auto *view = new QTableView(window);
             view->setModel(model);
             layout->addWidget(view);
@@ -110,6 +112,18 @@ void OpenPage_baseline(benchmark::State &state)
         window->close();
         processDeletes();
     }
+}
+
+// As the grid shows it: the model reads 256 rows, more when scrolled.
+void OpenPage_baseline(benchmark::State &state)
+{
+    openBare(state, false);
+}
+
+// The same bare view with every row read at once, as the record set does.
+void OpenPage_allRowsBaseline(benchmark::State &state)
+{
+    openBare(state, true);
 }
 
 // A large declaration: the applicant and 500 rows in each of five lists.
@@ -194,11 +208,21 @@ void Export_ours(benchmark::State &state)
     BenchProgramDir dir;
     fillLarge(dir.databasePath());
     QTemporaryDir target(Bench::scratchRoot() + QStringLiteral("/target-XXXXXX"));
+    QElapsedTimer t;
+    double copying = 0, checking = 0;
+    qint64 snapshotDone = 0;
+    SafeCopy::setAfterSnapshotHook([&](const QString &) { snapshotDone = t.nsecsElapsed(); });
     for (auto _ : state) {
+        t.start();
         const SafeCopy::Result r = SafeCopy::copyDatabase(dir.databasePath(), target.path(), QStringLiteral("SOLICITUDES.MDB"));
         if (!r.ok())
             state.SkipWithError(qPrintable(r.cause));
+        copying += snapshotDone / 1e6;
+        checking += (t.nsecsElapsed() - snapshotDone) / 1e6;
     }
+    SafeCopy::setAfterSnapshotHook({});
+    state.counters["snapshot_ms"] = benchmark::Counter(copying, benchmark::Counter::kAvgIterations);
+    state.counters["check_ms"] = benchmark::Counter(checking, benchmark::Counter::kAvgIterations);
     state.counters["MB"] = QFileInfo(dir.databasePath()).size() / 1e6;
 }
 
@@ -220,6 +244,7 @@ void Export_baseline(benchmark::State &state)
 
 BENCHMARK(OpenPage_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenPage_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenPage_allRowsBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(ReportPdf_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(ReportPdf_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Export_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

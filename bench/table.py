@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Reads Google Benchmark JSON files and prints the table of medians:
+each NAME_ours against NAME_baseline of the same run, and their ratio."""
+import json
+import sys
+
+ROWS = [
+    ("Append", "an \"&Agregar\" (list append, durable commit), per row", "time", "bare prepared INSERT + COMMIT"),
+    ("Save", "a single-record \"&Grabar\"", "time", "bare UPDATE + COMMIT"),
+    ("OpenPage", "frmOpe1 with 10,000 rows in each grid, Load to first paint", "time", "bare QTableView over QSqlQueryModel (x2)"),
+    ("OpenPage", "(the same page)", "time", "the same bare views with every row read at once", "OpenPage_allRowsBaseline"),
+    ("Start", "start to Form1 shown with its record (whole process, offscreen)", "time", "minimal Qt Widgets program, one empty window"),
+    ("ReportPdf", "declaration with 500 rows in each of five lists to PDF", "time", "same HTML, bare QTextDocument::print"),
+    ("Export", "export of a 50 MB database", "time", "cp + sync of the same file"),
+    ("PeakRss", "peak memory after walking every page", "rss_kb", "minimal Qt Widgets program"),
+]
+
+medians = {}
+for path in sys.argv[1:]:
+    with open(path) as f:
+        data = json.load(f)
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        base = b["run_name"].split("/")[0]
+        medians[base] = b
+
+
+def fmt_time(b):
+    unit = b.get("time_unit", "ns")
+    v = b["real_time"]
+    return f"{v:.3g} {unit}"
+
+
+print("| what | ours (median) | baseline (median) | ratio |")
+print("|---|---|---|---|")
+for key, what, figure, baseline, *other in ROWS:
+    ours = medians.get(key + "_ours")
+    base = medians.get(other[0] if other else key + "_baseline")
+    if not ours or not base:
+        print(f"| {what} | missing | missing | - |")
+        continue
+    if figure == "time":
+        o, b = ours["real_time"], base["real_time"]
+        so, sb = fmt_time(ours), fmt_time(base)
+    else:
+        o, b = ours[figure], base[figure]
+        so, sb = f"{o / 1024:.1f} MiB", f"{b / 1024:.1f} MiB"
+    extra_o = f", {int(ours['pages'])} pages" if "pages" in ours else ""
+    if "snapshot_ms" in ours:
+        extra_o += f" (snapshot {ours['snapshot_ms']:.0f} ms + check {ours['check_ms']:.0f} ms)"
+    extra_b = f", {int(base['pages'])} pages" if "pages" in base else ""
+    print(f"| {what} | {so}{extra_o} | {sb}{extra_b} ({baseline}) | {o / b:.2f} |")

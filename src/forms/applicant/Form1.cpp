@@ -4,6 +4,8 @@
 #include "app/Messages.h"
 #include "app/Module1.h"
 #include "db/Records.h"
+#include "forms/common/Boxes.h"
+#include "forms/common/Checks.h"
 #include "forms/common/DatePlaceholder.h"
 #include "forms/common/InputTests.h"
 #include "forms/common/ProvinceSelector.h"
@@ -77,7 +79,7 @@ void Form1::Form_Initialize()
     Adodc2.setConnectionString(Module1::BuildConnectionString());
 }
 
-QList<QPair<QString, QLineEdit *>> Form1::companyFields() const
+Boxes::Fields Form1::companyFields() const
 {
     return {{"NOMBRE", ui->Text1},      {"CUIT", ui->Text2},       {"FINICIO", ui->Text3},
             {"RCALLE", ui->Text4},      {"RNUMERO", ui->Text5},    {"RPISO", ui->Text6},
@@ -114,53 +116,37 @@ void Form1::Form_Load()
     Messages::guarded([this] { Adodc2.Refresh(); });
 
     Messages::guarded([this] {
-        Adodc1.Refresh();
-        if (Adodc1.RecordCount() == 0)
+        const bool stored = Boxes::load(Adodc1, companyFields());
+        if (!stored)
             return;
         // The kind code is read as it is: anything but 1, 2 or 3 leaves no kind chosen.
         const int code = Adodc1.Fields("CODIGO").toInt();
-        ui->Combo2->setCurrentIndex(-1);
         for (int i = 0; i < int(std::size(kinds)); ++i)
             if (kinds[i].code == code)
                 ui->Combo2->setCurrentIndex(i);
-        for (const auto &[field, box] : companyFields()) {
-            const QVariant v = Adodc1.Fields(field);
-            if (!v.isNull())
-                box->setText(v.toString());
-        }
     });
 }
 
 void Form1::Command1_Click()
 {
-    const struct {
-        bool failed;
-        const char *message;
-    } checks[] = {
-        {ui->Text1->text().isEmpty(), "FALTA NOMBRE O RAZON SOCIAL"},
-        {ui->Text2->text().isEmpty(), "FALTA CUIT"},
-        {!InputTests::isDate(ui->Text3->text()), "FECHA DE INICIO ERRONEA"},
-        {ui->Text4->text().isEmpty(), "FALTA CALLE DEL DOMICILIO REAL"},
-        {ui->Text8->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO REAL"},
-        {ui->Text9->text().isEmpty(), "FALTA CODIGO POSTAL REAL "},
-        {ui->Text11->text().isEmpty(), "FALTA CALLE DEL DOMICILIO LEGAL"},
-        {ui->Text15->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO LEGAL"},
-        {ui->Text16->text().isEmpty(), "FALTA CODIGO POSTAL LEGAL"},
-    };
-    for (const auto &c : checks) {
-        if (c.failed) {
-            Messages::show(QString::fromLatin1(c.message), QStringLiteral("DATOS EMPRESA"), Messages::Buttons::Ok);
-            return;
-        }
-    }
+    if (!Checks::pass({{ui->Text1->text().isEmpty(), "FALTA NOMBRE O RAZON SOCIAL"},
+                       {ui->Text2->text().isEmpty(), "FALTA CUIT"},
+                       {!InputTests::isDate(ui->Text3->text()), "FECHA DE INICIO ERRONEA"},
+                       {ui->Text4->text().isEmpty(), "FALTA CALLE DEL DOMICILIO REAL"},
+                       {ui->Text8->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO REAL"},
+                       {ui->Text9->text().isEmpty(), "FALTA CODIGO POSTAL REAL "},
+                       {ui->Text11->text().isEmpty(), "FALTA CALLE DEL DOMICILIO LEGAL"},
+                       {ui->Text15->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO LEGAL"},
+                       {ui->Text16->text().isEmpty(), "FALTA CODIGO POSTAL LEGAL"}},
+                      QStringLiteral("DATOS EMPRESA")))
+        return;
 
     Records::FieldValues values;
     const QString kind = ui->Combo2->currentText();
     for (const Kind &k : kinds)
         if (kind == QLatin1String(k.name))
             values.append({QStringLiteral("CODIGO"), k.code});
-    for (const auto &[field, box] : companyFields())
-        values.append({field, box->text()});
+    values += Boxes::values(companyFields());
     Messages::guarded([&] {
         // The record may have been stored since this page loaded (or its load failed).
         if (!Adodc1.isOpen())

@@ -1,9 +1,8 @@
 #pragma once
 #include "app/Page.h"
 #include "db/RecordSet.h"
+#include "forms/common/Boxes.h"
 
-#include <QList>
-#include <QPair>
 #include <memory>
 
 namespace Ui {
@@ -32,7 +31,7 @@ private slots:
 private:
     void Form_Initialize();
     int selectedTab() const;  // 1 to 4
-    QList<QPair<QString, QLineEdit *>> companyFields() const;
+    Boxes::Fields companyFields() const;
 
     std::unique_ptr<Ui::Form1> ui;
 };

@@ -4,21 +4,10 @@
 #include "app/Messages.h"
 #include "db/Records.h"
 #include "db/widgets/PickList.h"
+#include "forms/common/Boxes.h"
+#include "forms/common/Checks.h"
 #include "forms/common/ProvinceSelector.h"
 
-namespace {
-// Box and field of OPE_UBIC, in the order they are read and written.
-struct Binding {
-    QLineEdit *Ui::frmOpe1::*box;
-    const char *field;
-};
-const Binding bindings[] = {
-    {&Ui::frmOpe1::Text4, "CALLE"},     {&Ui::frmOpe1::Text5, "NUMERO"},
-    {&Ui::frmOpe1::Text6, "PISO"},      {&Ui::frmOpe1::Text8, "LOCALIDAD"},
-    {&Ui::frmOpe1::Text9, "CODPOS"},    {&Ui::frmOpe1::Text10, "PROVINCIA"},
-    {&Ui::frmOpe1::Text7, "NOMENCLA"},  {&Ui::frmOpe1::Text11, "HABILITA"},
-};
-} // namespace
 
 frmOpe1::frmOpe1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmOpe1>())
 {
@@ -31,6 +20,14 @@ frmOpe1::frmOpe1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmOpe
 
 frmOpe1::~frmOpe1() = default;
 
+Boxes::Fields frmOpe1::plantFields() const
+{
+    // OPE_UBIC in the order its fields are read and written.
+    return {{"CALLE", ui->Text4},     {"NUMERO", ui->Text5},    {"PISO", ui->Text6},
+            {"LOCALIDAD", ui->Text8}, {"CODPOS", ui->Text9},    {"PROVINCIA", ui->Text10},
+            {"NOMENCLA", ui->Text7},  {"HABILITA", ui->Text11}};
+}
+
 QSize frmOpe1::sizeHint() const
 {
     return QSize(592, 446).expandedTo(minimumSizeHint());
@@ -38,8 +35,8 @@ QSize frmOpe1::sizeHint() const
 
 void frmOpe1::Form_Load()
 {
-    for (const Binding &b : bindings)
-        (ui.get()->*b.box)->setText(QString());
+    for (const Boxes::Field &f : plantFields())
+        Boxes::setText(f.box, QString());
     ui->Text4->setMaxLength(22);
     ui->Text5->setMaxLength(5);
     ui->Text6->setMaxLength(4);
@@ -48,38 +45,18 @@ void frmOpe1::Form_Load()
     ui->Text7->setMaxLength(20);
     ui->Text11->setMaxLength(20);
 
-    Messages::guarded([this] {
-        QStringList fields;
-        for (const Binding &b : bindings)
-            fields << QString::fromLatin1(b.field);
-        Records::loadSingle(Adodc3, fields, [this](const QString &field, const QVariant &value) {
-            for (const Binding &b : bindings)
-                if (field == QLatin1String(b.field))
-                    (ui.get()->*b.box)->setText(value.toString());
-        });
-    });
+    Messages::guarded([this] { Boxes::load(Adodc3, plantFields()); });
     Messages::guarded([this] { Documentacion->open(); });
 }
 
 void frmOpe1::Command3_Click()
 {
-    const QString title = QStringLiteral("DATOS PLANTA");
-    if (ui->Text4->text().isEmpty()) {
-        Messages::show(QStringLiteral("FALTA CALLE DEL DOMICILIO"), title, Messages::Buttons::Ok);
+    if (!Checks::pass({{ui->Text4->text().isEmpty(), "FALTA CALLE DEL DOMICILIO"},
+                       {ui->Text8->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO"},
+                       {ui->Text9->text().isEmpty(), "FALTA CODIGO POSTAL"}},
+                      QStringLiteral("DATOS PLANTA")))
         return;
-    }
-    if (ui->Text8->text().isEmpty()) {
-        Messages::show(QStringLiteral("FALTA LOCALIDAD DEL DOMICILIO"), title, Messages::Buttons::Ok);
-        return;
-    }
-    if (ui->Text9->text().isEmpty()) {
-        Messages::show(QStringLiteral("FALTA CODIGO POSTAL"), title, Messages::Buttons::Ok);
-        return;
-    }
-    Records::FieldValues values;
-    for (const Binding &b : bindings)
-        values.append({QString::fromLatin1(b.field), (ui.get()->*b.box)->text()});
-    Messages::guarded([&] { Records::saveSingle(Adodc3, values); });
+    Messages::guarded([this] { Records::saveSingle(Adodc3, Boxes::values(plantFields())); });
 }
 
 void frmOpe1::Command4_Click()

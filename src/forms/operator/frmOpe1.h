@@ -1,6 +1,7 @@
 #pragma once
 #include "app/Page.h"
 #include "db/RecordSet.h"
+#include "forms/common/Boxes.h"
 
 #include <memory>
 
@@ -26,6 +27,7 @@ public slots:
     void Command4_Click();
 
 private:
+    Boxes::Fields plantFields() const;
     std::unique_ptr<Ui::frmOpe1> ui;
     RecordSet Adodc3{QStringLiteral("OPE_UBIC")};
     RecordSet Adodc1{QStringLiteral("TAB_OPE_DOCU")};

@@ -1,0 +1,196 @@
+// Damaged databases at start-up: the delivered database, with some rows in it,
+// cut short at many offsets and hit by random byte damage. Every case must end
+// with a clear message (and the file left as it was) or a normal start of
+// Form1, never a crash or a hang. SOLICITUDES_DRILL_CASES multiplies the number
+// of random cases (scripts/drills.sh runs more of them under the sanitizers).
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "db/Database.h"
+#include "db/Location.h"
+#include "db/StartupCheck.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+int scale()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("SOLICITUDES_DRILL_CASES", &ok);
+    return ok && n > 0 ? n : 1;
+}
+
+} // namespace
+
+class TestDamagedDb : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyDamageEndsCleanly();
+
+private:
+    QString tryCase(const QString &label, const QByteArray &bytes);
+    int m_refused = 0, m_started = 0, m_startedWithMessage = 0;
+};
+
+// One start-up on `bytes` as the database; returns what went wrong, or empty.
+QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString db = QDir(dir.path()).filePath(QStringLiteral("Solicitudes.mdb"));
+    if (!writeAll(db, bytes))
+        return label + QStringLiteral(": cannot write the case");
+    QList<Messages::Box> boxes;
+    Messages::setHandler([&boxes](const Messages::Box &box) {
+        boxes << box;
+        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
+    });
+    const int rc = startApplication(dir.path());
+    QString failure;
+    if (rc == 1) {
+        ++m_refused;
+        if (boxes.size() != 1 || boxes[0].title != QLatin1String("BASE DE DATOS")
+            || !boxes[0].text.contains(QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())))
+            failure = QStringLiteral("refused without one clear message naming the file (%1 boxes: %2)")
+                          .arg(boxes.size())
+                          .arg(boxes.isEmpty() ? QString() : boxes[0].text);
+        else if (readAll(db) != bytes)
+            failure = QStringLiteral("the start-up check changed the refused file");
+    } else if (rc == 0) {
+        ++m_started;
+        if (!openWindow(QStringLiteral("Form1")))
+            failure = QStringLiteral("started without showing Form1");
+        for (const Messages::Box &b : boxes) {
+            if (b.title != QLatin1String("BASE DE DATOS") || !b.text.startsWith(QLatin1String("NO SE PUDO ")))
+                failure = QStringLiteral("unclear box after start: [%1] %2").arg(b.title, b.text);
+        }
+        if (!boxes.isEmpty())
+            ++m_startedWithMessage;
+    } else {
+        failure = QStringLiteral("start-up returned %1").arg(rc);
+    }
+    closeAllWindows();
+    Messages::setHandler({});
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    Location::setProgramDirectory(QString());
+    return failure.isEmpty() ? QString() : label + QStringLiteral(": ") + failure;
+}
+
+void TestDamagedDb::everyDamageEndsCleanly()
+{
+    // A database as a user leaves it: the record, and lists long enough to
+    // fill overflow and interior pages.
+    QByteArray original;
+    {
+        TestProgramDir dir;
+        const QString db = dir.databasePath();
+        QVERIFY(execOn(db, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT, FINICIO) VALUES (1, 'EMPRESA', '30712345678', '01/03/1998')"));
+        QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                           "INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) "
+                           "SELECT 'NOMBRE ' || i, 'DNI', i, 'CARGO', '20' || i FROM n"));
+        QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                           "INSERT INTO GEN_RESI (TIPO, RESIDUO, ALMACENA) SELECT 'LIQUIDOS ', 'Y' || i, "
+                           "substr(replace(hex(zeroblob(3000)), '0', 'X'), 1, 3000 + i) FROM n"));
+        Database::closeAll();
+        original = readAll(db);
+    }
+    QVERIFY(original.size() > 64 * 1024);
+    const int pageSize = (quint8(original[16]) << 8) | quint8(original[17]);
+    QVERIFY(pageSize >= 512);
+
+    const quint32 seed = qEnvironmentVariableIsSet("SOLICITUDES_DRILL_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("SOLICITUDES_DRILL_SEED"))
+                             : QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    qInfo("damaged databases: seed %u (SOLICITUDES_DRILL_SEED repeats a run), %lld bytes, page size %d", seed,
+          qlonglong(original.size()), pageSize);
+
+    QStringList failures;
+    int cases = 0;
+    auto run = [&](const QString &label, const QByteArray &bytes) {
+        ++cases;
+        const QString f = tryCase(label, bytes);
+        if (!f.isEmpty()) {
+            failures << f;
+            qWarning("%s", qPrintable(f));
+        }
+    };
+
+    // Truncation: inside the header, at every page boundary and beside it, and anywhere.
+    QList<qint64> cuts = {0, 1, 15, 16, 17, 50, 99, 100, 101, 511, 512, 1023, 1024};
+    for (qint64 at = pageSize; at < original.size(); at += pageSize)
+        cuts << at - 1 << at << at + 1;
+    for (int i = 0; i < 60 * scale(); ++i)
+        cuts << rng.bounded(qint64(original.size()));
+    for (qint64 at : cuts)
+        run(QStringLiteral("cut at %1").arg(at), original.left(at));
+
+    // Damage: a few random bytes, a burst, a whole page of zeros, header fields.
+    for (int i = 0; i < 150 * scale(); ++i) {
+        QByteArray bytes = original;
+        QString label;
+        switch (i % 3) {
+        case 0: {
+            const int n = 1 + int(rng.bounded(8));
+            label = QStringLiteral("%1 random bytes at").arg(n);
+            for (int k = 0; k < n; ++k) {
+                const qint64 at = rng.bounded(qint64(bytes.size()));
+                bytes[at] = char(rng.bounded(256));
+                label += QStringLiteral(" %1").arg(at);
+            }
+            break;
+        }
+        case 1: {
+            const qint64 at = rng.bounded(qint64(bytes.size()));
+            const int n = 1 + int(rng.bounded(256));
+            for (qint64 k = at; k < std::min<qint64>(bytes.size(), at + n); ++k)
+                bytes[k] = char(rng.bounded(256));
+            label = QStringLiteral("burst of %1 bytes at %2").arg(n).arg(at);
+            break;
+        }
+        default: {
+            const qint64 page = rng.bounded(qint64(bytes.size() / pageSize));
+            const char fill = rng.bounded(2) ? '\0' : '\xff';
+            std::fill(bytes.begin() + page * pageSize, bytes.begin() + (page + 1) * pageSize, fill);
+            label = QStringLiteral("page %1 filled with %2").arg(page + 1).arg(int(quint8(fill)));
+            if (page == 0)
+                bytes.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+            break;
+        }
+        }
+        run(label, bytes);
+    }
+    for (int offset : {18, 19, 20, 21, 24, 28, 32, 36, 44, 48, 52, 56, 60, 64, 92, 96}) {
+        for (const char v : {'\0', '\x01', '\x7f', '\xff'}) {
+            QByteArray bytes = original;
+            bytes[offset] = v;
+            run(QStringLiteral("header byte %1 set to %2").arg(offset).arg(int(quint8(v))), bytes);
+        }
+    }
+    run(QStringLiteral("undamaged"), original);
+
+    qInfo("damaged databases: %d cases, %d refused with a message, %d normal starts (%d with a message after the "
+          "start), %lld failures",
+          cases, m_refused, m_started, m_startedWithMessage, qlonglong(failures.size()));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 10).join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestDamagedDb)
+#include "tst_damageddb.moc"

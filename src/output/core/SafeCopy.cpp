@@ -211,6 +211,18 @@ void verify(sqlite3 *source, const QString &temporaryPath, const QString &what)
     }
 }
 
+// A copy cut off by a medium pulled out mid-way leaves its temporary file on
+// the medium, where nothing could remove it then; the next export into the
+// folder clears it. Only names this function makes are touched.
+void removeStaleTemporaries(const QString &folder, const QString &fileName)
+{
+    const QString prefix = temporaryPrefix(fileName);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({prefix + QStringLiteral("??????"), prefix + QStringLiteral("??????-journal")},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     struct stat sa {}, sb {};
@@ -256,6 +268,7 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
         if (!source)
             throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath)};
 
+        removeStaleTemporaries(folder, fileName);
         {
             // Created exclusively with a unique name: nothing of the user's is overwritten.
             QByteArray name = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));

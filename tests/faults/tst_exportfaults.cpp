@@ -1,0 +1,164 @@
+// Export under faults: a full target (at several sizes), a write-protected one,
+// a medium pulled out during the copy and put back, and a target folder removed
+// during the copy. Every case: a clear cause, the earlier export on the medium
+// as it was, no temporary file left behind, the program's database untouched.
+#include "db/Database.h"
+#include "output/TmpfsMount.h"
+#include "output/core/SafeCopy.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <sys/mount.h>
+
+namespace {
+
+const QString Target = QStringLiteral("SOLICITUDES.MDB");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList({SafeCopy::temporaryPrefix(Target) + QLatin1Char('*')},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QByteArray earlierExport()
+{
+    return QByteArray("an earlier export, to be kept as it is\n").repeated(200);
+}
+
+bool bindMount(const QString &from, const QString &to)
+{
+    return ::mount(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+struct Totals {
+    int cases = 0;
+    int failures = 0;
+} totals;
+
+} // namespace
+
+class TestExportFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        SafeCopy::setAfterSnapshotHook({});
+        ++totals.cases;
+        if (QTest::currentTestFailed())
+            ++totals.failures;
+    }
+    void cleanupTestCase() { qInfo("export faults: %d cases, %d failures", totals.cases, totals.failures); }
+    void faultKeepsTheEarlierExport_data();
+    void faultKeepsTheEarlierExport();
+};
+
+void TestExportFaults::faultKeepsTheEarlierExport_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("cause");
+    for (const char *size : {"16k", "64k", "128k", "200k"})
+        QTest::newRow(qPrintable(QStringLiteral("full, %1").arg(QLatin1String(size)))) << "full" << size << "NO HAY ESPACIO LIBRE";
+    QTest::newRow("write-protected") << "readonly" << "1m" << "SOLO LECTURA";
+    QTest::newRow("medium pulled out and put back") << "pulled" << "4m" << "";
+    QTest::newRow("target folder removed") << "removed" << "4m" << "";
+}
+
+void TestExportFaults::faultKeepsTheEarlierExport()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, size);
+    QFETCH(QString, cause);
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (1, 'EMPRESA')"));
+    QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                       "INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC) SELECT 'NOMBRE ' || i, 'DNI', i FROM n"));
+    QSqlDatabase conn = Database::connection(db);  // open, as while the dialog runs
+    QVERIFY(QFileInfo(db).size() > 200 * 1024);
+    const auto rowsBefore = queryRows(db, "SELECT count(*) FROM ADMINIST");
+
+    QTemporaryDir scratch;
+    // The medium (a small tmpfs) and the drive folder it shows up in.
+    const QString disk = QDir(scratch.path()).filePath("disk");
+    const QString drive = QDir(scratch.path()).filePath("drive");
+    QVERIFY(QDir().mkpath(drive));
+    TmpfsMount medium(disk, QStringLiteral("size=") + size);
+    if (!medium.mounted())
+        QSKIP(qPrintable(medium.error()));
+    QVERIFY(writeFile(QDir(disk).filePath(Target), earlierExport()));
+    QVERIFY(bindMount(disk, drive));
+    bool inserted = true;
+    auto pullOut = [&] {
+        if (inserted && ::umount2(QFile::encodeName(drive).constData(), MNT_DETACH) == 0)
+            inserted = false;
+    };
+    auto putBack = [&] {
+        if (!inserted)
+            inserted = bindMount(disk, drive);
+    };
+    const auto unmountAtEnd = qScopeGuard(pullOut);
+
+    QString folder = drive;
+    if (fault == "readonly") {
+        pullOut();
+        QVERIFY(medium.remountReadOnly());
+        putBack();
+        // The bind mount keeps its own flags: write-protect it too.
+        QVERIFY(::mount(nullptr, QFile::encodeName(drive).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    } else if (fault == "pulled") {
+        SafeCopy::setAfterSnapshotHook([&](const QString &) { pullOut(); });
+    } else if (fault == "removed") {
+        folder = QDir(drive).filePath("EXPORT");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(QDir(folder).filePath(Target), earlierExport()));
+        SafeCopy::setAfterSnapshotHook([&](const QString &) { QDir(folder).removeRecursively(); });
+    }
+
+    const SafeCopy::Result r = SafeCopy::copyDatabase(db, folder, Target);
+    QVERIFY2(!r.ok(), "the copy was reported as done");
+    QVERIFY2(!r.cause.isEmpty() && r.cause.contains(cause), qPrintable(r.cause));
+    qInfo("%s: %s", qPrintable(fault), qPrintable(r.cause));
+    putBack();
+
+    if (fault == "removed") {
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(leftovers(drive), QStringList());
+    } else {
+        QCOMPARE(readAll(QDir(drive).filePath(Target)), earlierExport());
+    }
+    if (fault == "pulled") {
+        // The half-written copy stayed on the medium while it was out; the
+        // user's next export clears it and completes.
+        SafeCopy::setAfterSnapshotHook({});
+        const SafeCopy::Result again = SafeCopy::copyDatabase(db, folder, Target);
+        QVERIFY2(again.ok(), qPrintable(again.cause));
+        QCOMPARE(queryRows(again.targetPath, "SELECT count(*) FROM ADMINIST"), rowsBefore);
+    }
+    if (fault != "removed")
+        QCOMPARE(leftovers(drive), QStringList());
+    // The program's database is untouched and still in use.
+    QCOMPARE(queryRows(db, "SELECT count(*) FROM ADMINIST"), rowsBefore);
+    QCOMPARE(queryRows(db, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
+    QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('DESPUES')"));
+}
+
+QTEST_MAIN(TestExportFaults)
+#include "tst_exportfaults.moc"

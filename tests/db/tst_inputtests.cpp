@@ -27,6 +27,7 @@ private slots:
         QTest::newRow("year first") << "2003/02/01" << false;
         QTest::newRow("words") << "hoy" << false;
         QTest::newRow("unicode digits") << QString::fromUtf8("٠١/٠٢/٢٠٠٣") << false;
+        QTest::newRow("trailing line break") << "01/02/2003\n" << false;
     }
     void date()
     {
@@ -60,6 +61,7 @@ private slots:
         QTest::newRow("nan") << "nan" << false;
         QTest::newRow("exponent") << "1e5" << false;
         QTest::newRow("trailing comma") << "12," << false;
+        QTest::newRow("trailing line break") << "211\n" << false;
     }
     void number()
     {

@@ -7,7 +7,7 @@ namespace InputTests {
 
 bool isDate(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^([0-9]{1,2})([/.\-])([0-9]{1,2})\2([0-9]{4})$)"));
+    static const QRegularExpression re(QStringLiteral(R"(^([0-9]{1,2})([/.\-])([0-9]{1,2})\2([0-9]{4})\z)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return false;
@@ -20,7 +20,7 @@ bool isNumber(const QString &text)
     // Either plain digits, or digits grouped by thousands; then an optional
     // decimal part after a comma (",5" alone is accepted too, as people write it).
     static const QRegularExpression re(
-        QStringLiteral(R"(^[+-]?(?:(?:[0-9]+|[0-9]{1,3}(?:\.[0-9]{3})+)(?:,[0-9]+)?|,[0-9]+)$)"));
+        QStringLiteral(R"(^[+-]?(?:(?:[0-9]+|[0-9]{1,3}(?:\.[0-9]{3})+)(?:,[0-9]+)?|,[0-9]+)\z)"));
     return re.match(text).hasMatch();
 }
 

@@ -1,0 +1,43 @@
+// The start-up file check on any file as the database: a result, never a
+// crash or a hang, and the file is left as it was.
+#include "db/Database.h"
+#include "db/StartupCheck.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+
+static QTemporaryDir *dir;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    dir = new QTemporaryDir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = QDir(dir->path()).filePath(QStringLiteral("Solicitudes.mdb"));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            std::abort();
+    }
+    const StartupCheck::Result r = StartupCheck::check(path);
+    if (!r.ok() && r.message.isEmpty())
+        std::abort();
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    if (!r.ok()) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != bytes)
+            std::abort();
+    }
+    QFile::remove(path + QStringLiteral("-journal"));
+    return 0;
+}

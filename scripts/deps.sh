@@ -2,9 +2,10 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-          libgl-dev libsqlite3-dev fonts-dejavu-core poppler-utils)
+          libgl-dev libsqlite3-dev fonts-dejavu-core poppler-utils
+          clang libclang-rt-14-dev)  # clang and its libFuzzer: the fuzz drills
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev clang libclang-rt-14-dev)
+  packages+=(libbenchmark-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs every fault drill; each prints one closing line with its figures.
+#  - crash (SIGKILL during appends and single-record saves), damaged databases
+#    at start-up, bad input through the pages, export under faults: built with
+#    AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, the
+#    damaged-database drill with SOLICITUDES_DRILL_CASES (default 10) times
+#    the random cases of the CI run;
+#  - fuzzing with libFuzzer: FUZZ_SECONDS (default 120) per target, in build-fuzz/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh --bench || exit 1
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLICITUDES_BUILD_TESTS=ON \
+  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr -fno-omit-frame-pointer" \
+  >/dev/null || exit 1
+drills=(tst_crash tst_damageddb tst_badinput tst_exportfaults)
+cmake --build build-asan -j "$(nproc)" --target "${drills[@]}" crashchild >/dev/null || exit 1
+
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 QT_LOGGING_RULES='qt.qpa.*=false'
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+# Qt and fontconfig keep caches to the end of the process: leaks are not
+# what these drills look for.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export SOLICITUDES_DRILL_CASES="${SOLICITUDES_DRILL_CASES:-10}"
+failed=0
+summary=()
+for t in "${drills[@]}"; do
+  log="build-asan/$t.log"
+  "build-asan/tests/$t" >"$log" 2>&1
+  rc=$?
+  line=$(grep -E '(crash|damaged databases|bad input|export faults): [0-9]+ (kills|cases)' "$log" | tail -2 | sed 's/^QINFO *: *[^ ]* //')
+  if [ $rc -ne 0 ] || grep -qE 'ERROR: AddressSanitizer|runtime error:' "$log"; then
+    failed=$((failed + 1))
+    echo "$t FAILED (exit $rc), see $log"
+    grep -E 'FAIL!|ERROR: AddressSanitizer|runtime error:|Loc:' "$log" | head -20
+  fi
+  summary+=("$line")
+done
+
+bash bench/fuzz/run.sh "$PWD/build-fuzz" "${FUZZ_SECONDS:-120}"
+rc=$?
+[ $rc -eq 0 ] || [ $rc -eq 77 ] || failed=$((failed + 1))
+
+echo
+echo "Drills (AddressSanitizer + UndefinedBehaviorSanitizer):"
+printf '%s\n' "${summary[@]}"
+echo "drills: ${#drills[@]} sanitizer drills and the fuzz run, $failed failed"
+[ $failed -eq 0 ]

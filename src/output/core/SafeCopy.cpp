@@ -218,7 +218,7 @@ void removeStaleTemporaries(const QString &folder, const QString &fileName)
 {
     const QString prefix = temporaryPrefix(fileName);
     const QDir dir(folder);
-    for (const QString &name : dir.entryList({prefix + QStringLiteral("??????"), prefix + QStringLiteral("??????-journal")},
+    for (const QString &name : dir.entryList({prefix + QStringLiteral("??????"), prefix + QStringLiteral("??????") + QStringLiteral("-journal")},
                                              QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(dir.filePath(name));
 }

@@ -29,7 +29,7 @@ for t in "${drills[@]}"; do
   log="build-asan/$t.log"
   "build-asan/tests/$t" >"$log" 2>&1
   rc=$?
-  line=$(grep -E '(crash|damaged databases|bad input|export faults): [0-9]+ (kills|cases)' "$log" | tail -2 | sed 's/^QINFO *: *[^ ]* //')
+  line=$(grep -E '(crash|damaged databases|bad input|export faults): [0-9]+ (kills|cases|single-record)' "$log" | sed 's/^QINFO *: *[^ ]* //')
   if [ $rc -ne 0 ] || grep -qE 'ERROR: AddressSanitizer|runtime error:' "$log"; then
     failed=$((failed + 1))
     echo "$t FAILED (exit $rc), see $log"

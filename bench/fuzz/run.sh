@@ -11,15 +11,16 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: skipped, clang++ is not installed"
   exit 77
 fi
+mkdir -p "$build"
 flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined -fno-sanitize=vptr -fno-omit-frame-pointer"
 cmake -S "$src" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSOLICITUDES_BUILD_TESTS=OFF -DSOLICITUDES_BUILD_BENCH=ON -DSOLICITUDES_FUZZ_ONLY=ON \
-  "-DCMAKE_CXX_FLAGS=$flags" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+  "-DCMAKE_CXX_FLAGS=$flags" >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 if ! grep -q '^SOLICITUDES_HAVE_LIBFUZZER:INTERNAL=1' "$build/CMakeCache.txt"; then
   echo "fuzz: skipped, clang has no libFuzzer (libclang-rt-14-dev)"
   exit 77
 fi
-cmake --build "$build" --target fuzzers -j "$(nproc)" >"$build.build.log" 2>&1 || { tail -50 "$build.build.log"; exit 1; }
+cmake --build "$build" --target fuzzers -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

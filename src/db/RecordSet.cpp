@@ -256,30 +256,13 @@ void RecordSet::commitPending()
         QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
         throw DbError(operation, failure);
     }
-    QSqlQuery commit(conn);
-    if (!commit.exec(QStringLiteral("COMMIT"))) {
-        const QString cause = Database::causeOf(commit.lastError());
-        commit.finish();
-        sqlite3 *h = Database::handle(conn);
-        if (h && !sqlite3_get_autocommit(h)) {
-            // Still inside the transaction: undo it, nothing was stored.
-            QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
-            throw DbError(operation, cause);
-        }
-        // SQLite ended the transaction itself. Whether the row made it is not
-        // certain: look before saying either way.
-        bool stored = false;
-        try {
-            const QVector<QVariant> row = readRow(conn, rowid, operation);
-            stored = !row.isEmpty();
-            for (const auto &p : m_pending)
-                stored = stored && sameValue(row.at(fieldIndex(p.first)), p.second);
-        } catch (const DbError &) {
-            stored = false;
-        }
-        if (!stored)
-            throw DbError(operation, cause);
-    }
+    commitOrCheck(conn, operation, [&] {
+        const QVector<QVariant> row = readRow(conn, rowid, operation);
+        bool stored = !row.isEmpty();
+        for (const auto &p : m_pending)
+            stored = stored && sameValue(row.at(fieldIndex(p.first)), p.second);
+        return stored;
+    });
 
     // The row is stored now: a failed read-back must not report the store as
     // failed (the user would store it again), so fall back to what was written.
@@ -304,6 +287,32 @@ void RecordSet::commitPending()
         m_rows[m_current] = row;
         emit rowUpdated(m_current);
     }
+}
+
+void RecordSet::commitOrCheck(QSqlDatabase &conn, const QString &operation,
+                              const std::function<bool()> &madeIt) const
+{
+    QSqlQuery commit(conn);
+    if (commit.exec(QStringLiteral("COMMIT")))
+        return;
+    const QString cause = Database::causeOf(commit.lastError());
+    commit.finish();
+    sqlite3 *h = Database::handle(conn);
+    if (h && !sqlite3_get_autocommit(h)) {
+        // Still inside the transaction: undo it, nothing was changed.
+        QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
+        throw DbError(operation, cause);
+    }
+    // SQLite ended the transaction itself. Whether the change made it is not
+    // certain: look before saying either way.
+    bool done = false;
+    try {
+        done = madeIt();
+    } catch (const DbError &) {
+        done = false;
+    }
+    if (!done)
+        throw DbError(operation, cause);
 }
 
 void RecordSet::MoveFirst()
@@ -349,15 +358,8 @@ void RecordSet::removeRow(int row)
         throw DbError(operation, cause);
     }
     q.finish();
-    QSqlQuery commit(conn);
-    if (!commit.exec(QStringLiteral("COMMIT"))) {
-        const QString cause = Database::causeOf(commit.lastError());
-        sqlite3 *h = Database::handle(conn);
-        if (h && !sqlite3_get_autocommit(h))
-            QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
-        if (!readRow(conn, m_rowids.at(row), operation).isEmpty())
-            throw DbError(operation, cause);
-    }
+    const qint64 rowid = m_rowids.at(row);
+    commitOrCheck(conn, operation, [&] { return readRow(conn, rowid, operation).isEmpty(); });
     CancelUpdate();
     emit rowAboutToBeRemoved(row);
     m_rowids.removeAt(row);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 // A record set over one table of the application database, with the
 // operations the pages are written against: a connection string and a record
@@ -88,6 +89,9 @@ private:
     QVector<QVariant> readRow(QSqlDatabase &db, qint64 rowid, const QString &operation) const;
     QString field(const QString &name, const QString &operation) const;
     void commitPending();
+    // COMMIT; on failure rolls back, or asks `madeIt` when SQLite already ended
+    // the transaction. Throws DbError when the change is not in the file.
+    void commitOrCheck(QSqlDatabase &conn, const QString &operation, const std::function<bool()> &madeIt) const;
 
     QString m_connectionString;
     QString m_recordSource;

@@ -46,6 +46,9 @@ void saveSingle(RecordSet &rs, const FieldValues &values)
 
 void append(RecordSet &rs, const FieldValues &values)
 {
+    // A table that could not be opened when the page loaded gets another try.
+    if (!rs.isOpen())
+        rs.Refresh();
     rs.AddNew();
     assignAndUpdate(rs, values);
 }

@@ -23,7 +23,7 @@ bool loadSingle(RecordSet &rs, const QStringList &fields,
 // empty; assigns the fields in order, then Update.
 void saveSingle(RecordSet &rs, const FieldValues &values);
 
-// List append: AddNew, assign in order, Update.
+// List append: AddNew, assign in order, Update (opening the table first if needed).
 void append(RecordSet &rs, const FieldValues &values);
 
 } // namespace Records

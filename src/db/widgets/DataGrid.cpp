@@ -94,22 +94,21 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
     connect(rs, &RecordSet::currentRowChanged, this, &DataGrid::followCurrentRow);
     // A model reset forgets hidden rows, and new rows must pass the filter too.
     connect(rs, &RecordSet::refreshed, this, [this] {
-        if (m_filtered)
+        if (m_rowFilter)
             applyRowFilter();
     });
     connect(rs, &RecordSet::rowInserted, this, [this] {
-        if (m_filtered)
+        if (m_rowFilter)
             applyRowFilter();
     });
     followCurrentRow(rs->currentRow());
-    if (m_filtered)
+    if (m_rowFilter)
         applyRowFilter();
 }
 
 void DataGrid::setRowFilter(std::function<bool(int row)> accepts)
 {
     m_rowFilter = std::move(accepts);
-    m_filtered = true;
     applyRowFilter();
 }
 

@@ -64,6 +64,5 @@ private:
     void applyRowFilter();
     RecordSetModel *m_model = nullptr;
     bool m_removable = false;
-    bool m_filtered = false;
     std::function<bool(int)> m_rowFilter;
 };

@@ -53,8 +53,7 @@ const QList<PickList::Config> &instances()
     return table;
 }
 
-// Case and accents do not count in a search: decompose, drop the marks, fold.
-QString folded(const QString &text)
+QString withoutAccents(const QString &text)
 {
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString out;
@@ -62,7 +61,26 @@ QString folded(const QString &text)
     for (const QChar c : decomposed)
         if (c.category() != QChar::Mark_NonSpacing)
             out += c;
-    return out.toCaseFolded();
+    return out;
+}
+
+// Case and accents do not count in a search.
+QString folded(const QString &text)
+{
+    return withoutAccents(text).toCaseFolded();
+}
+
+QStringList searchWords(const QString &filter)
+{
+    return folded(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool containsAll(const QString &key, const QStringList &words)
+{
+    for (const QString &w : words)
+        if (!key.contains(w))
+            return false;
+    return true;
 }
 
 template <class T>
@@ -96,22 +114,12 @@ QString PickList::descriptionPlaceholder()
 
 bool PickList::matches(const QString &filter, const QString &code, const QString &description)
 {
-    const QString key = folded(code + QLatin1Char(' ') + description);
-    const QStringList words = folded(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &w : words)
-        if (!key.contains(w))
-            return false;
-    return true;
+    return containsAll(folded(code + QLatin1Char(' ') + description), searchWords(filter));
 }
 
 QString PickList::plainUpper(const QString &text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString out;
-    for (const QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing)
-            out += c;
-    return out.toUpper();
+    return withoutAccents(text).toUpper();
 }
 
 PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target, QObject *parent)
@@ -246,18 +254,13 @@ void PickList::applyFilter()
 {
     if (!m_upper || !m_filter)
         return;
-    const QStringList words = folded(m_filter->text()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = searchWords(m_filter->text());
     if (words.isEmpty()) {
         m_upper->setRowFilter({});
         return;
     }
     m_upper->setRowFilter([this, words](int row) {
         const QStringList &keys = searchKeys();
-        if (row < 0 || row >= keys.size())
-            return false;
-        for (const QString &w : words)
-            if (!keys.at(row).contains(w))
-                return false;
-        return true;
+        return row >= 0 && row < keys.size() && containsAll(keys.at(row), words);
     });
 }

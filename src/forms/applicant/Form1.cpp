@@ -147,12 +147,7 @@ void Form1::Command1_Click()
         if (kind == QLatin1String(k.name))
             values.append({QStringLiteral("CODIGO"), k.code});
     values += Boxes::values(companyFields());
-    Messages::guarded([&] {
-        // The record may have been stored since this page loaded (or its load failed).
-        if (!Adodc1.isOpen())
-            Adodc1.Refresh();
-        Records::saveSingle(Adodc1, values);
-    });
+    Messages::guarded([&] { Records::saveSingle(Adodc1, values); });
 }
 
 void Form1::TabStrip1_Click()
@@ -193,11 +188,7 @@ void Form1::Command2_Click()
     if (!legal)
         values.append({"CARGO", ui->Text23->text()});
     values.append({"CUIT2", ui->Text22->text()});
-    const bool stored = Messages::guarded([&] {
-        if (!Adodc2.isOpen())
-            Adodc2.Refresh();
-        Records::append(Adodc2, values);
-    });
+    const bool stored = Messages::guarded([&] { Records::append(Adodc2, values); });
     if (!stored)
         return;  // the boxes keep what was typed
     ui->Text20->clear();

@@ -8,9 +8,9 @@
 #include "app/Page.h"
 #include "db/Database.h"
 #include "output/ReportComponent.h"
-#include "output/core/ReportDocument.h"
-#include "output/core/ReportTemplate.h"
-#include "output/core/SafeCopy.h"
+#include "report/ReportDocument.h"
+#include "report/ReportTemplate.h"
+#include "export/SafeCopy.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The template engine on any text: a template parses or fails with its
 // error; one that parses renders with rows whose values are parts of the
 // input, and no value ever reaches the HTML unescaped.
-#include "output/core/ReportError.h"
-#include "output/core/ReportTemplate.h"
+#include "report/ReportError.h"
+#include "report/ReportTemplate.h"
 
 #include <QCoreApplication>
 #include <QString>

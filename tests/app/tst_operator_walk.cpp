@@ -4,7 +4,7 @@
 #include "app/Module1.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
-#include "db/widgets/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "output/ReportComponent.h"
 #include "support/TestSupport.h"
 
@@ -63,7 +63,8 @@ QWidget *active(const QString &name)
     QWidget *w = openWindow(name);
     if (w) {
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("%s did not become active", qPrintable(name));
     }
     return w;
 }

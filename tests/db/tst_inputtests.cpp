@@ -1,4 +1,4 @@
-#include "forms/common/InputTests.h"
+#include "input/InputTests.h"
 #include <QtTest>
 
 class TestInputTests : public QObject

@@ -1,6 +1,6 @@
 #include "db/RecordSet.h"
-#include "db/widgets/DataGrid.h"
-#include "db/widgets/PickList.h"
+#include "widgets/DataGrid.h"
+#include "widgets/PickList.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

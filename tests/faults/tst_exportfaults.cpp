@@ -4,7 +4,7 @@
 // as it was, no temporary file left behind, the program's database untouched.
 #include "db/Database.h"
 #include "output/TmpfsMount.h"
-#include "output/core/SafeCopy.h"
+#include "export/SafeCopy.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -350,9 +350,9 @@ private slots:
         QCOMPARE(control<QAbstractItemView>(page, "DataGrid1")->model()->rowCount(), 1);
         QCOMPARE(docType->currentText(), QStringLiteral("DNI"));
         QCOMPARE(box(page, 23)->text(), legal ? QStringLiteral("NO SE COPIA") : QString());
-        for (const QString &other : {"ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI"})
+        for (const char *other : {"ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI"})
             if (other != table)
-                QVERIFY(queryRows(dir->databasePath(), "SELECT * FROM " + other).isEmpty());
+                QVERIFY(queryRows(dir->databasePath(), QStringLiteral("SELECT * FROM ") + QLatin1String(other)).isEmpty());
     }
 
     void officerCheck_data()

@@ -1,6 +1,6 @@
 #include "app/Navigation.h"
 #include "app/Page.h"
-#include "db/widgets/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "db/Database.h"
-#include "output/core/ExportTarget.h"
-#include "output/core/SafeCopy.h"
+#include "export/ExportTarget.h"
+#include "export/SafeCopy.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "output/ReportComponent.h"
-#include "output/core/ReportDocument.h"
+#include "report/ReportDocument.h"
 #include "support/TestSupport.h"
 
 #include <QPrintPreviewDialog>
@@ -235,7 +235,7 @@ void tst_ReportRender::hostileTextIsPrintedLiterally()
     doc->writePdf(pdf);
     const QString text = pdfText(pdf);
     const QString all = squeezed(text);
-    for (const QString &v : {"ACME <b>&</b>", "<script>alert(1)</script>", "O'HARA \"EL\" &amp;", "{{SOL_GENERAL.CUIT}}", "<i>CALLE</i>"})
+    for (const char *v : {"ACME <b>&</b>", "<script>alert(1)</script>", "O'HARA \"EL\" &amp;", "{{SOL_GENERAL.CUIT}}", "<i>CALLE</i>"})
         QVERIFY2(all.contains(squeezed(v)), qPrintable(v));
     // The lines of a multi-line text stay lines of their own.
     const QStringList lines = text.split('\n');

@@ -3,8 +3,8 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
-#include "output/core/ReportError.h"
-#include "output/core/ReportTemplate.h"
+#include "report/ReportError.h"
+#include "report/ReportTemplate.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

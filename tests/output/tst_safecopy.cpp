@@ -5,7 +5,7 @@
 
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "output/core/SafeCopy.h"
+#include "export/SafeCopy.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include <QVariant>
 
 #include "db/Records.h"
-#include "db/widgets/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 class QAbstractButton;
 class QCheckBox;

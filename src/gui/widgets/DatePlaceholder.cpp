@@ -1,5 +1,5 @@
-#include "forms/common/DatePlaceholder.h"
-#include "forms/common/InputTests.h"
+#include "widgets/DatePlaceholder.h"
+#include "input/InputTests.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -6,8 +6,8 @@
 #include "app/Module1.h"
 #include "app/Navigation.h"
 #include "db/Location.h"
-#include "output/core/ExportTarget.h"
-#include "output/core/SafeCopy.h"
+#include "export/ExportTarget.h"
+#include "export/SafeCopy.h"
 
 namespace {
 const QString Title = QStringLiteral("EXPORTAR BASE DE DATOS");

@@ -1,4 +1,4 @@
-#include "output/core/SafeCopy.h"
+#include "export/SafeCopy.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"

@@ -1,4 +1,4 @@
-#include "output/core/ExportTarget.h"
+#include "export/ExportTarget.h"
 #include "db/Location.h"
 
 #include <QDir>

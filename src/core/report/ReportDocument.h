@@ -1,5 +1,5 @@
 #pragma once
-#include "output/core/ReportTemplate.h"
+#include "report/ReportTemplate.h"
 
 #include <QSizeF>
 #include <QString>

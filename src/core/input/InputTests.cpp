@@ -1,4 +1,4 @@
-#include "forms/common/InputTests.h"
+#include "input/InputTests.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "db/widgets/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "app/Messages.h"
 #include "db/RecordSet.h"
 

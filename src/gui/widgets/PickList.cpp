@@ -1,4 +1,4 @@
-#include "db/widgets/PickList.h"
+#include "widgets/PickList.h"
 #include "app/Messages.h"
 #include "db/RecordSet.h"
 

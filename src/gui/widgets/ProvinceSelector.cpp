@@ -1,4 +1,4 @@
-#include "forms/common/ProvinceSelector.h"
+#include "widgets/ProvinceSelector.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

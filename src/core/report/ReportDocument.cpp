@@ -1,6 +1,6 @@
-#include "output/core/ReportDocument.h"
+#include "report/ReportDocument.h"
 #include "db/Database.h"
-#include "output/core/ReportError.h"
+#include "report/ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

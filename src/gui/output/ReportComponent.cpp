@@ -3,8 +3,8 @@
 #include "app/Messages.h"
 #include "db/DbError.h"
 #include "db/Location.h"
-#include "output/core/ReportDocument.h"
-#include "output/core/ReportError.h"
+#include "report/ReportDocument.h"
+#include "report/ReportError.h"
 
 #include <QApplication>
 #include <QDir>

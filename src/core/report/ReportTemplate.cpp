@@ -1,8 +1,8 @@
-#include "output/core/ReportTemplate.h"
+#include "report/ReportTemplate.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
-#include "output/core/ReportError.h"
+#include "report/ReportError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "forms/common/UpperCaseLineEdit.h"
+#include "widgets/UpperCaseLineEdit.h"
 
 #include <QKeyEvent>
 #include <QLocale>

@@ -3,10 +3,10 @@
 
 #include "app/Messages.h"
 #include "db/Records.h"
-#include "db/widgets/PickList.h"
+#include "widgets/PickList.h"
 #include "forms/common/Boxes.h"
 #include "forms/common/Checks.h"
-#include "forms/common/ProvinceSelector.h"
+#include "widgets/ProvinceSelector.h"
 
 
 frmOpe1::frmOpe1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmOpe1>())

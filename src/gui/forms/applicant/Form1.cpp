@@ -6,9 +6,9 @@
 #include "db/Records.h"
 #include "forms/common/Boxes.h"
 #include "forms/common/Checks.h"
-#include "forms/common/DatePlaceholder.h"
-#include "forms/common/InputTests.h"
-#include "forms/common/ProvinceSelector.h"
+#include "widgets/DatePlaceholder.h"
+#include "input/InputTests.h"
+#include "widgets/ProvinceSelector.h"
 
 namespace {
 

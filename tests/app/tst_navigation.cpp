@@ -157,6 +157,11 @@ private slots:
         both.sort();
         QCOMPARE(openWindowNames(), both);
         QVERIFY(!Busy::active());  // the dialog's Load ended the busy pointer
+        // Again with the dialog open: it comes forward, and the pointer is
+        // normal again all the same.
+        press(page, print);
+        QCOMPARE(openWindowNames(), both);
+        QVERIFY(!Busy::active());
         openWindow("frmImpresion")->close();
         processDeletes();
 

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,8 +13,15 @@
 
 namespace {
 
+// The frame each instance stands in on its page.
+const char *const frameCaptions[] = {"Actividades", "Categorías de Control", "Constituyentes",
+                                     "Operaciones de Eliminación", "Operaciones de Recuperación",
+                                     "Documentación", "Documentación", "Características de Peligrosidad",
+                                     "Descripción de Embalajes", "Categorías de Control", "Constituyentes",
+                                     "Documentación"};
+
 // A bare window with the controls a pick list instance names, laid out as on
-// the pages: upper grid, "Otra" row, button, lower grid.
+// the pages, in the instance's frame: upper grid, "Otra" row, button, lower grid.
 struct Host {
     RecordSet lookup;
     RecordSet target;
@@ -27,9 +35,9 @@ struct Host {
     {
         window.setObjectName(QStringLiteral("host"));
         auto *layout = new QVBoxLayout(&window);
-        addControls(layout, PickList::instance(number));
+        addControls(layout, number);
         if (second)
-            addControls(layout, PickList::instance(second));
+            addControls(layout, second);
         window.resize(700, 600);
         pick = build(number, lookup);
         if (second)
@@ -39,17 +47,20 @@ struct Host {
 
     PickList *build(int number, RecordSet &lookupSet)
     {
-        auto *p = new PickList(number, &window, &lookupSet, &target);
-        auto *button = window.findChild<QPushButton *>(QString::fromLatin1(p->config().addButton));
-        QObject::connect(button, &QPushButton::clicked, p, &PickList::add);
-        return p;
+        return new PickList(number, &window, &lookupSet, &target);
     }
 
-    void addControls(QVBoxLayout *layout, const PickList::Config &c)
+    void addControls(QVBoxLayout *outer, int number)
     {
+        const PickList::Config &c = PickList::instance(number);
+        auto *frame = new QGroupBox(QString::fromUtf8(frameCaptions[number - 1]));
+        outer->addWidget(frame);
+        auto *layout = new QVBoxLayout(frame);
         auto add = [&](QWidget *w, const char *name) {
-            if (!name || window.findChild<QWidget *>(QString::fromLatin1(name)))
+            if (!name || window.findChild<QWidget *>(QString::fromLatin1(name))) {
+                delete w;
                 return;
+            }
             w->setObjectName(QString::fromLatin1(name));
             layout->addWidget(w);
         };
@@ -59,8 +70,7 @@ struct Host {
             add(new QLineEdit, c.descriptionBox);
         }
         add(new QPushButton(QStringLiteral("&Agregar")), c.addButton);
-        if (!window.findChild<QWidget *>(QString::fromLatin1(c.lowerGrid)))
-            add(new DataGrid, c.lowerGrid);
+        add(new DataGrid, c.lowerGrid);
     }
 
     template <class T>
@@ -137,8 +147,7 @@ private slots:
     {
         QTest::addColumn<int>("number");
         for (int n = 1; n <= PickList::count(); ++n)
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(n).arg(QLatin1String(PickList::instance(n).page),
-                                                                         QLatin1String(PickList::instance(n).target))))
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(n).arg(QLatin1String(PickList::instance(n).target))))
                 << n;
     }
 
@@ -159,8 +168,11 @@ private slots:
         QCOMPARE(host.upper()->model()->rowCount(), cat.size());
         QCOMPARE(host.upper()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODIGO"));
         QCOMPARE(host.upper()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("DESCRIP"));
+        // The lower grid shows the code field, except on the shared list of
+        // categories and constituents, where it is captioned CODIGO.
         QCOMPARE(host.lower()->model()->headerData(0, Qt::Horizontal).toString(),
-                 c.lowerColumns.at(0).caption);
+                 number >= 10 && number <= 11 ? QStringLiteral("CODIGO") : QString::fromLatin1(c.codeField));
+        QCOMPARE(host.pick->title(), PickList::plainUpper(QString::fromUtf8(frameCaptions[number - 1])));
 
         host.clickAdd();
         host.clickAdd();
@@ -448,7 +460,7 @@ private slots:
 
     void titles()
     {
-        QCOMPARE(PickList::plainUpper(QString::fromUtf8(PickList::instance(4).frameCaption)),
+        QCOMPARE(PickList::plainUpper(QStringLiteral("Operaciones de Eliminación")),
                  QStringLiteral("OPERACIONES DE ELIMINACION"));
         QVERIFY(PickList::matches(QStringLiteral("medica ATENCION"), QStringLiteral("Y1"),
                                   QStringLiteral("Desechos clínicos resultantes de la atención médica")));

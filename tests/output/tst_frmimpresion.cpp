@@ -31,7 +31,6 @@ private:
 
 Page *openDialog(const QString &report)
 {
-    Busy::begin();
     Module1::SelectedReport() = report;
     return Navigation::show("frmImpresion");
 }
@@ -44,7 +43,7 @@ class tst_frmImpresion : public QObject
 private slots:
     void init();
     void cleanup();
-    void loadSelectsWindowAndEndsTheBusyPointer();
+    void loadSelectsWindow();
     void printPassesDestinationAndPath_data();
     void printPassesDestinationAndPath();
     void showingAgainKeepsTheChoice();
@@ -69,7 +68,7 @@ void tst_frmImpresion::cleanup()
         Busy::end();
 }
 
-void tst_frmImpresion::loadSelectsWindowAndEndsTheBusyPointer()
+void tst_frmImpresion::loadSelectsWindow()
 {
     TestProgramDir dir;
     Page *p = openDialog("OPERADOR.RPT");

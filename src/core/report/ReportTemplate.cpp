@@ -1,4 +1,5 @@
 #include "report/ReportTemplate.h"
+#include "app/Kinds.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
@@ -397,13 +398,8 @@ QString kindName(const QVariant &code)
         return {};
     bool ok = false;
     const int k = code.toString().trimmed().toInt(&ok);
-    if (ok && k == 1)
-        return QStringLiteral("GENERADOR");
-    if (ok && k == 2)
-        return QStringLiteral("OPERADOR");
-    if (ok && k == 3)
-        return QStringLiteral("TRANSPORTISTA");
-    return code.toString();
+    const Kinds::Kind *kind = ok ? Kinds::byCode(k) : nullptr;
+    return kind ? kind->printedName : code.toString();
 }
 
 } // namespace Report

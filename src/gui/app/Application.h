@@ -17,4 +17,11 @@ namespace Busy {
 void begin();
 void end();
 bool active();
+// The pointer for the life of a scope.
+struct Scope {
+    Scope() { begin(); }
+    ~Scope() { end(); }
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+};
 } // namespace Busy

@@ -1,5 +1,6 @@
 #include "app/Navigation.h"
 #include "app/Application.h"
+#include "app/Kinds.h"
 #include "app/Messages.h"
 #include "app/Module1.h"
 #include "app/Page.h"
@@ -7,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QPointer>
 #include <QScreen>
 
@@ -16,7 +16,7 @@ namespace {
 enum class Action {
     Go,      // change-of-form confirmation, show the target, unload this page
     ByKind,  // Form1 "&Siguiente": the target follows the kind box Combo2
-    Print,   // busy pointer, SelectedReport := target, show the print dialog
+    Print,   // busy pointer, SelectedReport := the kind's template, show the print dialog
     Export,  // show the export dialog, unload this page
     Exit     // exit confirmation
 };
@@ -45,11 +45,11 @@ const ButtonRoute routes[] = {
     {"frmGen6", "Command3", Action::Go, "frmGen7"},
     {"frmGen7", "Command3", Action::Go, "frmGen6"},
     {"frmGen7", "Command6", Action::Export, ""},
-    {"frmGen7", "Command7", Action::Print, "GENERADOR.RPT"},
+    {"frmGen7", "Command7", Action::Print, ""},
     {"frmGen7", "Command5", Action::Exit, ""},
     {"frmOpe1", "Command6", Action::Go, "Form1"},
     {"frmOpe1", "Command2", Action::Export, ""},
-    {"frmOpe1", "Command1", Action::Print, "OPERADOR.RPT"},
+    {"frmOpe1", "Command1", Action::Print, ""},
     {"frmOpe1", "Command5", Action::Exit, ""},
     {"frmTra1", "Command4", Action::Go, "Form1"},
     {"frmTra1", "Command3", Action::Go, "frmTra2"},
@@ -61,37 +61,37 @@ const ButtonRoute routes[] = {
     {"frmTra4", "Command2", Action::Go, "frmTra5"},
     {"frmTra5", "Command2", Action::Go, "frmTra4"},
     {"frmTra5", "Command3", Action::Export, ""},
-    {"frmTra5", "Command5", Action::Print, "TRANSPORTISTA.RPT"},
+    {"frmTra5", "Command5", Action::Print, ""},
     {"frmTra5", "Command6", Action::Exit, ""},
-};
-
-struct KindRoute {
-    const char *kind;
-    const char *first;
-    const char *closing;
-};
-const KindRoute kinds[] = {
-    {"GENERADOR", "frmGen1", "frmGen7"},
-    {"OPERADOR", "frmOpe1", "frmOpe1"},
-    {"TRANSPORTISTA", "frmTra1", "frmTra5"},
 };
 
 void leaveForm1(Page *form1)
 {
-    auto *kindBox = form1->findChild<QComboBox *>(QStringLiteral("Combo2"));
-    const QString kind = kindBox ? kindBox->currentText() : QString();
-    const QString target = Navigation::firstPageOf(kind);
+    const QString kind = form1->chosenKind();
+    const Kinds::Kind *k = Kinds::byName(kind);
     // Going on without a kind would leave no page open: ask for it first.
-    if (target.isEmpty()) {
+    if (!k) {
         Messages::show(QStringLiteral("FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA"),
                        QStringLiteral("DATOS EMPRESA"), Messages::Buttons::Ok);
         return;
     }
     if (!Messages::confirmChangeOfForm())
         return;
-    Navigation::show(target);
+    Navigation::show(k->firstPage);
     Module1::ApplicantKind() = kind;
     Navigation::unload(form1);
+}
+
+void print(Page *closingPage)
+{
+    const Kinds::Kind *k = Kinds::byClosingPage(closingPage->objectName());
+    if (!k)
+        return;
+    // The busy pointer lasts while the dialog loads, and never longer: an
+    // open dialog is only brought forward.
+    Busy::Scope busy;
+    Module1::SelectedReport() = k->report;
+    Navigation::show(QStringLiteral("frmImpresion"));
 }
 
 void run(Page *page, const ButtonRoute &r)
@@ -104,10 +104,7 @@ void run(Page *page, const ButtonRoute &r)
         leaveForm1(page);
         break;
     case Action::Print:
-        Busy::begin();
-        Module1::SelectedReport() = QString::fromLatin1(r.target);
-        if (!Navigation::show(QStringLiteral("frmImpresion")))
-            Busy::end();
+        print(page);
         break;
     case Action::Export:
         Navigation::show(QStringLiteral("frmExportarDb"));
@@ -172,9 +169,10 @@ Page *show(const QString &name)
     if (!page)
         return nullptr;
     page->setObjectName(name);
+    page->fitToScreen();
     page->Form_Load();
     connectRoutes(page);
-    page->adjustSize();
+    page->resize(page->openingSize());
     centre(page);
     page->show();
     return page;
@@ -195,20 +193,10 @@ void go(Page *from, const QString &target)
     unload(from);
 }
 
-QString firstPageOf(const QString &kind)
-{
-    for (const KindRoute &k : kinds)
-        if (kind == QLatin1String(k.kind))
-            return QString::fromLatin1(k.first);
-    return {};
-}
-
 QString closingPageOf(const QString &kind)
 {
-    for (const KindRoute &k : kinds)
-        if (kind == QLatin1String(k.kind))
-            return QString::fromLatin1(k.closing);
-    return {};
+    const Kinds::Kind *k = Kinds::byName(kind);
+    return k ? k->closingPage : QString();
 }
 
 void askExit()

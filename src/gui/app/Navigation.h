@@ -20,18 +20,13 @@ void unload(Page *page);
 // The change-of-form confirmation, then show `target`, then unload `from`.
 void go(Page *from, const QString &target);
 
-// The closing page of a kind: "GENERADOR" frmGen7, "OPERADOR" frmOpe1,
-// "TRANSPORTISTA" frmTra5; empty for anything else.
+// The closing page of a kind (from the kind table); empty for anything else.
 QString closingPageOf(const QString &kind);
-// The first page of a kind's sequence, empty when there is none.
-QString firstPageOf(const QString &kind);
 
 // The exit confirmation; ends the program on Yes.
 void askExit();
 
 // For tests and pages: the names of every page the program has.
 QStringList pageNames();
-
-using Factory = std::function<Page *()>;
 
 } // namespace Navigation

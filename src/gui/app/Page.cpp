@@ -1,6 +1,87 @@
 #include "app/Page.h"
+#include "app/Messages.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 Page::Page(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void Page::Form_Load()
+{
+    const QList<PagePart *> parts = findChildren<PagePart *>(Qt::FindDirectChildrenOnly);
+    for (PagePart *p : parts)
+        p->prepare();
+    for (PagePart *p : parts)
+        Messages::guarded([p] { p->open(); });
+}
+
+void Page::fitToScreen()
+{
+    auto *top = qobject_cast<QBoxLayout *>(layout());
+    if (m_content || !top || top->count() < 2)
+        return;
+    // Moving a widget to another parent puts it at the end of the focus
+    // chain; the page's own tab order is taken down first and set again.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain << w;
+
+    m_content = new QWidget;
+    m_content->setObjectName(objectName() + QStringLiteral("Content"));
+    auto *inner = new QVBoxLayout(m_content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(top->spacing());
+    // Everything but the bottom row moves, with its stretch, in its order.
+    while (top->count() > 1) {
+        const int stretch = top->stretch(0);
+        QLayoutItem *item = top->takeAt(0);
+        if (QWidget *w = item->widget()) {
+            inner->addWidget(w, stretch);
+            delete item;
+        } else if (QLayout *l = item->layout()) {
+            l->setParent(nullptr);
+            inner->addLayout(l, stretch);
+        } else {
+            inner->addItem(item);
+        }
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName() + QStringLiteral("Scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(m_content);
+    top->insertWidget(0, scroll, 1);
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+    if (chain.size() > 2)
+        QWidget::setTabOrder(chain.last(), chain.first());
+}
+
+QSize Page::openingSize() const
+{
+    QSize wanted = sizeHint();
+    if (m_content) {
+        // The scroll area's own hint is capped; ask the content instead.
+        const QMargins m = layout()->contentsMargins();
+        const QSize content = m_content->sizeHint();
+        const QSize bottom = layout()->itemAt(layout()->count() - 1)->sizeHint();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        wanted = QSize(qMax(content.width(), bottom.width()) + m.left() + m.right() + bar,
+                       content.height() + bottom.height() + layout()->spacing() + m.top() + m.bottom());
+    }
+    wanted = wanted.expandedTo(minimumSizeHint());
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return wanted;
+    // Room for the window frame and title bar, which the toolkit adds.
+    const QSize frame(16, 48);
+    return wanted.boundedTo(s->availableGeometry().size() - frame);
 }

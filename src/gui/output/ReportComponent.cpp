@@ -41,11 +41,6 @@ void showFailure(const QString &cause)
     Messages::show(QStringLiteral("NO SE PUDO IMPRIMIR EL INFORME\r") + cause, Title, Messages::Buttons::Ok);
 }
 
-struct BusyScope {
-    BusyScope() { Busy::begin(); }
-    ~BusyScope() { Busy::end(); }
-};
-
 // The whole sheet, A4 upright: the pages carry their own margins.
 void prepare(QPrinter &printer, const ReportDocument &doc)
 {
@@ -131,7 +126,7 @@ void ReportComponent::printReport()
             throw ReportError(QStringLiteral("DESTINO DE IMPRESION DESCONOCIDO (%1)").arg(m_destination));
         std::unique_ptr<ReportDocument> doc;
         {
-            BusyScope busy;
+            Busy::Scope busy;
             doc = ReportDocument::fromTemplate(m_reportFileName, Location::databasePath());
         }
         switch (m_destination) {
@@ -204,6 +199,6 @@ void ReportComponent::toPdfFile(const ReportDocument &doc)
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    BusyScope busy;
+    Busy::Scope busy;
     doc.writePdf(path);
 }

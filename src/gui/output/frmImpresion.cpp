@@ -1,5 +1,4 @@
 #include "output/frmImpresion.h"
-#include "app/Application.h"
 #include "app/Module1.h"
 #include "db/Location.h"
 #include "output/ReportComponent.h"
@@ -17,7 +16,6 @@ frmImpresion::~frmImpresion() = default;
 void frmImpresion::Form_Load()
 {
     ui->Option1->setChecked(true);
-    Busy::end();
     CrystalReport1->reset();
     ui->Command1->setFocus();
 }

@@ -7,6 +7,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 
 RecordSetModel::RecordSetModel(RecordSet *rs, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_rs(rs), m_columns(std::move(columns))
@@ -78,6 +80,15 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setVisible(false);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setTabKeyNavigation(false);
+}
+
+QSize DataGrid::sizeHint() const
+{
+    const int rows = 8;
+    const int height = horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize()
+        + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
+    return QSize(QTableView::sizeHint().width(), height);
 }
 
 void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows)
@@ -181,7 +192,21 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         removeCurrentRow();
         return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (RecordSet *rs = recordSet(); rs && rs->currentRow() >= 0) {
+            emit rowChosen(rs->currentRow());
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (idx.isValid())
+        emit rowChosen(idx.row());
 }
 
 void DataGrid::contextMenuEvent(QContextMenuEvent *event)

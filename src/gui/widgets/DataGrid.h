@@ -37,7 +37,8 @@ private:
 // A grid bound to a record set: fixed (caption, field) columns, cells take no
 // typing, choosing a row makes it the record set's current row. On a list
 // table the user may remove the chosen row (Delete key or context menu),
-// after a Yes/No confirmation.
+// after a Yes/No confirmation. Arrows move inside the grid; Tab and
+// Shift+Tab leave it.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -54,9 +55,16 @@ public:
     // current row gets hidden the first shown row becomes current, and with
     // none shown there is no current row.
     void setRowFilter(std::function<bool(int row)> accepts);
+    // About eight rows tall, so a page opens with its lists readable.
+    QSize sizeHint() const override;
+
+signals:
+    // Enter or a double click on a row.
+    void rowChosen(int row);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:

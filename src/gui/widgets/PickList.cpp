@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -15,40 +16,41 @@ const QList<GridColumn> codeDescrip = {{"CODIGO", "CODIGO"}, {"DESCRIP", "DESCRI
 const Records::FieldValues solicitud10 = {{"SOLICITUD", 10}};
 
 // Every pick list of the program. The order of the fields on a written row is
-// always: constants, code field, DESCRIP.
+// always: constants, code field, DESCRIP. The lower grid shows the code field
+// and DESCRIP unless the row says otherwise.
 const QList<PickList::Config> &instances()
 {
     static const QList<PickList::Config> table = {
-        {1, "frmGen1", "Actividades", "TAB_ACTI", "GEN_ACTI", "ACTIVIDAD", "999999", 60,
-         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", "Check1", "Text1",
-         {{"ACTIVIDAD", "ACTIVIDAD"}, {"DESCRIP", "DESCRIP"}}, {}},
-        {2, "frmGen2", "Categorías de Control", "TAB_CATE", "GEN_CATE", "CATEGORIA", nullptr, 0,
-         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", nullptr, nullptr,
-         {{"CATEGORIA", "CATEGORIA"}, {"DESCRIP", "DESCRIP"}}, {}},
-        {3, "frmGen2", "Constituyentes", "TAB_CONS", "GEN_CONS", "CONSTITUYE", "Y48", 60,
-         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", "Check2", "Text2",
-         {{"CONSTITUYE", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
-        {4, "frmGen5", "Operaciones de Eliminación", "TAB_ELIM", "GEN_ELIM", "CODIGO", "D16", 80,
-         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", "Check1", "Text1", codeDescrip, {}},
-        {5, "frmGen5", "Operaciones de Recuperación", "TAB_RECU", "GEN_RECU", "CODIGO", "R14", 80,
-         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", "Check2", "Text2", codeDescrip, {}},
-        {6, "frmGen7", "Documentación", "TAB_GEN_DOCU", "GEN_DOCU", "CODIGO", nullptr, 0,
-         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", nullptr, nullptr, codeDescrip, {}},
-        {7, "frmOpe1", "Documentación", "TAB_OPE_DOCU", "OPE_DOCU", "CODIGO", nullptr, 0,
-         "Adodc1", "DataGrid4", "Adodc4", "DataGrid3", "Command4", nullptr, nullptr, codeDescrip, {}},
-        {8, "frmTra3", "Características de Peligrosidad", "TAB_PELI", "TRA_PELI", "CODIGO", nullptr, 0,
-         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", nullptr, nullptr, codeDescrip, solicitud10},
-        {9, "frmTra3", "Descripción de Embalajes", "TAB_EMBA", "TRA_EMBA", "CODIGO", nullptr, 0,
-         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", nullptr, nullptr, codeDescrip, solicitud10},
+        {1, "TAB_ACTI", "GEN_ACTI", "ACTIVIDAD", "999999", 60,
+         "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1",
+         {}, {}},
+        {2, "TAB_CATE", "GEN_CATE", "CATEGORIA", nullptr, 0,
+         "DataGrid2", "DataGrid1", "Command1", nullptr, nullptr,
+         {}, {}},
+        {3, "TAB_CONS", "GEN_CONS", "CONSTITUYE", "Y48", 60,
+         "DataGrid4", "DataGrid3", "Command4", "Check2", "Text2",
+         {}, {}},
+        {4, "TAB_ELIM", "GEN_ELIM", "CODIGO", "D16", 80,
+         "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1", {}, {}},
+        {5, "TAB_RECU", "GEN_RECU", "CODIGO", "R14", 80,
+         "DataGrid4", "DataGrid3", "Command4", "Check2", "Text2", {}, {}},
+        {6, "TAB_GEN_DOCU", "GEN_DOCU", "CODIGO", nullptr, 0,
+         "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr, {}, {}},
+        {7, "TAB_OPE_DOCU", "OPE_DOCU", "CODIGO", nullptr, 0,
+         "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr, {}, {}},
+        {8, "TAB_PELI", "TRA_PELI", "CODIGO", nullptr, 0,
+         "DataGrid2", "DataGrid1", "Command1", nullptr, nullptr, {}, solicitud10},
+        {9, "TAB_EMBA", "TRA_EMBA", "CODIGO", nullptr, 0,
+         "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr, {}, solicitud10},
         // frmTra4: both lists write TRA_RESI and share Adodc2 / DataGrid1.
-        {10, "frmTra4", "Categorías de Control", "TAB_CATE", "TRA_RESI", "CONSTITUYE", "Y18'", 60,
-         "Adodc1", "DataGrid2", "Adodc2", "DataGrid1", "Command1", "Check1", "Text1",
+        {10, "TAB_CATE", "TRA_RESI", "CONSTITUYE", "Y18'", 60,
+         "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1",
          {{"CODIGO", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
-        {11, "frmTra4", "Constituyentes", "TAB_CONS", "TRA_RESI", "CONSTITUYE", "Y48", 60,
-         "Adodc3", "DataGrid4", "Adodc2", "DataGrid1", "Command4", "Check2", "Text2",
+        {11, "TAB_CONS", "TRA_RESI", "CONSTITUYE", "Y48", 60,
+         "DataGrid4", "DataGrid1", "Command4", "Check2", "Text2",
          {{"CODIGO", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
-        {12, "frmTra5", "Documentación", "TAB_TRA_DOCU", "TRA_DOCU", "CODIGO", nullptr, 0,
-         "Adodc3", "DataGrid4", "Adodc4", "DataGrid3", "Command4", nullptr, nullptr, codeDescrip, {}},
+        {12, "TAB_TRA_DOCU", "TRA_DOCU", "CODIGO", nullptr, 0,
+         "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr, {}, {}},
     };
     return table;
 }
@@ -122,8 +124,8 @@ QString PickList::plainUpper(const QString &text)
     return withoutAccents(text).toUpper();
 }
 
-PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target, QObject *parent)
-    : QObject(parent ? parent : host), m_config(instance(number)), m_lookup(lookup), m_target(target)
+PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target)
+    : PagePart(host), m_config(instance(number)), m_lookup(lookup), m_target(target)
 {
     m_lookup->setRecordSource(QString::fromLatin1(m_config.catalogue));
     m_target->setRecordSource(QString::fromLatin1(m_config.target));
@@ -132,10 +134,20 @@ PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *targ
 
     m_upper = find<DataGrid>(host, m_config.upperGrid);
     m_lower = find<DataGrid>(host, m_config.lowerGrid);
-    if (m_upper)
+    if (m_upper) {
         m_upper->bind(m_lookup, codeDescrip);
+        // Choosing a row with Enter or a double click adds it, as "&Agregar" does.
+        connect(m_upper, &DataGrid::rowChosen, this, [this] { add(); });
+    }
+    QList<GridColumn> lowerColumns = m_config.lowerColumns;
+    if (lowerColumns.isEmpty())
+        lowerColumns = {{QString::fromLatin1(m_config.codeField), QString::fromLatin1(m_config.codeField)},
+                        {QStringLiteral("DESCRIP"), QStringLiteral("DESCRIP")}};
     if (m_lower && m_lower->recordSet() != m_target)
-        m_lower->bind(m_target, m_config.lowerColumns, true);
+        m_lower->bind(m_target, lowerColumns, true);
+
+    if (auto *button = find<QAbstractButton>(host, m_config.addButton))
+        connect(button, &QAbstractButton::clicked, this, &PickList::add);
 
     if (m_config.hasOther()) {
         m_check = find<QCheckBox>(host, m_config.checkBox);
@@ -176,10 +188,14 @@ PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *targ
     }
 }
 
-void PickList::open()
+void PickList::prepare()
 {
     if (m_config.hasOther())
         resetOther();
+}
+
+void PickList::open()
+{
     m_lookup->Refresh();
     m_target->Refresh();
 }
@@ -215,8 +231,7 @@ void PickList::add()
     // Nothing chosen (an empty catalogue, or a search that hides every row):
     // writing a row out of nothing would put an empty entry in the declaration.
     if (!other && (!m_lookup || m_lookup->Eof())) {
-        Messages::show(QStringLiteral("ELIJA UNA FILA DE LA LISTA"),
-                       plainUpper(QString::fromUtf8(m_config.frameCaption)), Messages::Buttons::Ok);
+        Messages::show(QStringLiteral("ELIJA UNA FILA DE LA LISTA"), title(), Messages::Buttons::Ok);
         return;
     }
     const bool stored = Messages::guarded([&] {
@@ -236,6 +251,14 @@ void PickList::add()
     // A row that was not stored keeps its free text on the page, to try again.
     if (stored && other)
         resetOther();
+}
+
+QString PickList::title() const
+{
+    for (QWidget *w = m_upper ? m_upper->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *frame = qobject_cast<QGroupBox *>(w))
+            return plainUpper(frame->title());
+    return {};
 }
 
 const QStringList &PickList::searchKeys()

@@ -1,11 +1,11 @@
 #pragma once
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include "app/Page.h"
 #include "db/Records.h"
 #include "widgets/DataGrid.h"
 
@@ -18,26 +18,23 @@ class RecordSet;
 // The catalogue pick list: an upper grid over a catalogue table (TAB_...), an
 // "&Agregar" button that appends the chosen entry to an application table
 // shown in a lower grid, and on some pages an "Otra" check box with a
-// description box for an entry that is not in the catalogue. Every page's pick
-// list is one row of the instance table (PickList.cpp); a page builds it on its
-// own controls and record sets and calls open() from its Load and add() from
-// its button's Click.
-class PickList : public QObject
+// description box for an entry that is not in the catalogue. Every pick list
+// of the program is one row of the instance table (PickList.cpp); a page
+// builds it on its own controls and record sets, and it loads with the page
+// (a page part). The frame around the upper grid names it in its messages.
+// Its "&Agregar" button, Enter or a double click on a catalogue row add.
+class PickList : public PagePart
 {
     Q_OBJECT
 public:
     struct Config {
         int number;
-        const char *page;
-        const char *frameCaption;
         const char *catalogue;        // lookup table
         const char *target;           // application table
         const char *codeField;        // field of `target` that gets CODIGO
         const char *otherCode;        // code of an "Otra" row; nullptr: no "Otra"
         int descriptionLimit;         // max length of the description box
-        const char *lookupRecordSet;  // the page's record sets and controls, by designer name
-        const char *upperGrid;
-        const char *targetRecordSet;
+        const char *upperGrid;        // the page's controls, by designer name
         const char *lowerGrid;
         const char *addButton;
         const char *checkBox;         // nullptr when there is no "Otra"
@@ -64,18 +61,21 @@ public:
     // of the lower one can be removed by the user), puts a search box above the
     // upper grid and ties the description box to the check box. A lower grid
     // already bound to `target` (two instances sharing one list) is left as is.
-    PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target, QObject *parent = nullptr);
+    PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target);
 
     const Config &config() const { return m_config; }
     QLineEdit *filterBox() const { return m_filter; }
 
+    // "Otra" controls in their opening state.
+    void prepare() override;
     // Page open: Refresh both record sets (the catalogue then stands on its
-    // first row) and put the "Otra" controls in their opening state. Throws
-    // DbError.
-    void open();
+    // first row). Throws DbError.
+    void open() override;
     // "&Agregar": appends one row to the target table, or shows why not. A
     // database failure is shown and leaves the page and the table as they were.
     void add();
+    // The frame's caption as the title of the pick list's messages.
+    QString title() const;
 
 private:
     void otraClicked();

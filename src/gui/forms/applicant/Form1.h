@@ -1,14 +1,16 @@
 #pragma once
 #include "app/Page.h"
 #include "db/RecordSet.h"
-#include "forms/common/Boxes.h"
 
 #include <memory>
 
 namespace Ui {
 class Form1;
 }
-class QLineEdit;
+namespace Fields {
+class Single;
+class List;
+} // namespace Fields
 
 // The applicant page: the company's record (SOL_GENERAL) and its officers
 // under four tabs (ADMINIST, DIRECTOR, REPLEGAL, REPTECNI).
@@ -19,6 +21,7 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     ~Form1() override;
     void Form_Load() override;
+    QString chosenKind() const override;
 
     RecordSet Adodc1{QStringLiteral("SOL_GENERAL")};
     RecordSet Adodc2{QStringLiteral("ADMINIST")};
@@ -31,7 +34,8 @@ private slots:
 private:
     void Form_Initialize();
     int selectedTab() const;  // 1 to 4
-    Boxes::Fields companyFields() const;
 
     std::unique_ptr<Ui::Form1> ui;
+    Fields::Single *company = nullptr;
+    Fields::List *officers = nullptr;
 };

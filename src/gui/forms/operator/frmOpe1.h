@@ -1,13 +1,14 @@
 #pragma once
 #include "app/Page.h"
 #include "db/RecordSet.h"
-#include "forms/common/Boxes.h"
 
 #include <memory>
 
-class PickList;
 namespace Ui {
 class frmOpe1;
+}
+namespace Fields {
+class Single;
 }
 
 // The operator's only page, and its closing page: the processing plant's
@@ -19,18 +20,14 @@ class frmOpe1 : public Page
 public:
     explicit frmOpe1(QWidget *parent = nullptr);
     ~frmOpe1() override;
-    void Form_Load() override;
-    QSize sizeHint() const override;
 
 public slots:
     void Command3_Click();
-    void Command4_Click();
 
 private:
-    Boxes::Fields plantFields() const;
     std::unique_ptr<Ui::frmOpe1> ui;
     RecordSet Adodc3{QStringLiteral("OPE_UBIC")};
     RecordSet Adodc1{QStringLiteral("TAB_OPE_DOCU")};
     RecordSet Adodc4{QStringLiteral("OPE_DOCU")};
-    PickList *Documentacion = nullptr;
+    Fields::Single *plant = nullptr;
 };

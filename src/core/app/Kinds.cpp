@@ -1,0 +1,44 @@
+#include "app/Kinds.h"
+
+namespace Kinds {
+
+const QList<Kind> &all()
+{
+    static const QList<Kind> kinds = {
+        {QStringLiteral("GENERADOR"), 1, QStringLiteral("frmGen1"), QStringLiteral("frmGen7"),
+         QStringLiteral("GENERADOR.RPT"), QStringLiteral("GENERADOR")},
+        {QStringLiteral("OPERADOR"), 2, QStringLiteral("frmOpe1"), QStringLiteral("frmOpe1"),
+         QStringLiteral("OPERADOR.RPT"), QStringLiteral("OPERADOR")},
+        {QStringLiteral("TRANSPORTISTA"), 3, QStringLiteral("frmTra1"), QStringLiteral("frmTra5"),
+         QStringLiteral("TRANSPORTISTA.RPT"), QStringLiteral("TRANSPORTISTA")},
+    };
+    return kinds;
+}
+
+namespace {
+template <class Pred>
+const Kind *find(Pred pred)
+{
+    for (const Kind &k : all())
+        if (pred(k))
+            return &k;
+    return nullptr;
+}
+} // namespace
+
+const Kind *byName(const QString &name)
+{
+    return find([&](const Kind &k) { return k.name == name; });
+}
+
+const Kind *byCode(int code)
+{
+    return find([&](const Kind &k) { return k.code == code; });
+}
+
+const Kind *byClosingPage(const QString &page)
+{
+    return find([&](const Kind &k) { return k.closingPage == page; });
+}
+
+} // namespace Kinds

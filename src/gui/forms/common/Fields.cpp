@@ -1,0 +1,172 @@
+#include "forms/common/Fields.h"
+#include "app/Messages.h"
+#include "db/RecordSet.h"
+#include "widgets/DatePlaceholder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <limits>
+
+namespace Fields {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QWidget *findBox(QWidget *page, const char *name)
+{
+    auto *w = page->findChild<QWidget *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("%s: no control %s", qPrintable(page->objectName()), name);
+    return w;
+}
+
+} // namespace
+
+const QStringList &physicalStates()
+{
+    static const QStringList states = {QStringLiteral("SOLIDOS"), QStringLiteral("SEMISOLIDOS"),
+                                       QStringLiteral("LIQUIDOS "), QStringLiteral("GASEOSOS")};
+    return states;
+}
+
+QString text(const QWidget *box)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(box))
+        return e->text();
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(box)) {
+        // The raw text: toPlainText() would also turn no-break spaces into
+        // blanks. Paragraph and line separators are the typed line breaks.
+        QString raw = e->document()->toRawText();
+        raw.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+        raw.replace(QChar::LineSeparator, CrLf);
+        return raw;
+    }
+    if (auto *c = qobject_cast<const QComboBox *>(box))
+        return c->currentText();
+    return {};
+}
+
+void setText(QWidget *box, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box)) {
+        e->setText(text);
+    } else if (auto *e = qobject_cast<QPlainTextEdit *>(box)) {
+        QString shown = text;
+        shown.replace(CrLf, QStringLiteral("\n"));
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        e->setPlainText(shown);
+    } else if (auto *c = qobject_cast<QComboBox *>(box)) {
+        if (c->isEditable())
+            c->setEditText(text);
+        else
+            c->setCurrentIndex(text.isEmpty() ? -1 : c->findText(text));
+    }
+}
+
+bool isEmpty(const QWidget *box)
+{
+    return text(box).isEmpty();
+}
+
+Group::Group(QWidget *page, RecordSet &rs, QList<Box> boxes, Records::FieldValues constants)
+    : PagePart(page), m_rs(rs), m_constants(std::move(constants))
+{
+    for (const Box &b : boxes) {
+        QWidget *w = findBox(page, b.control);
+        m_boxes.append({b, w});
+        if (b.date)
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                DatePlaceholder::attach(e);
+    }
+}
+
+QWidget *Group::box(const char *control) const
+{
+    for (const Bound &b : m_boxes)
+        if (qstrcmp(b.box.control, control) == 0)
+            return b.widget;
+    return nullptr;
+}
+
+void Group::prepare()
+{
+    for (const Bound &b : m_boxes) {
+        if (auto *c = qobject_cast<QComboBox *>(b.widget); c && !b.box.items.isEmpty()) {
+            c->clear();
+            c->addItems(b.box.items);
+        }
+        setText(b.widget, QString::fromUtf8(b.box.initial));
+        if (auto *e = qobject_cast<QLineEdit *>(b.widget))
+            // Without a limit a box takes any length, not Qt's default 32767.
+            e->setMaxLength(b.box.limit == NoLimit ? std::numeric_limits<int>::max() : b.box.limit);
+    }
+}
+
+Records::FieldValues Group::values(const QStringList &omit) const
+{
+    Records::FieldValues v = m_constants;
+    for (const Bound &b : m_boxes) {
+        if (!b.box.field || omit.contains(QLatin1String(b.box.field)))
+            continue;
+        QString t = text(b.widget);
+        if (t.isEmpty() && b.box.filler)
+            t = QString::fromUtf8(b.box.filler);
+        v.append({QString::fromLatin1(b.box.field), t});
+    }
+    return v;
+}
+
+void Single::open()
+{
+    m_stored = false;
+    QStringList names;
+    for (const Bound &b : m_boxes)
+        if (b.box.field)
+            names << QString::fromLatin1(b.box.field);
+    m_stored = Records::loadSingle(m_rs, names, [this](const QString &field, const QVariant &value) {
+        for (const Bound &b : m_boxes)
+            if (b.box.field && field == QLatin1String(b.box.field))
+                setText(b.widget, value.toString());
+    });
+}
+
+bool Single::save(const Records::FieldValues &first)
+{
+    const Records::FieldValues v = first + values();
+    return Messages::guarded([&] { Records::saveSingle(m_rs, v); });
+}
+
+List::List(QWidget *page, RecordSet &rs, QList<Box> boxes, const char *grid, QList<GridColumn> columns,
+           Records::FieldValues constants)
+    : Group(page, rs, std::move(boxes), std::move(constants))
+{
+    if (columns.isEmpty())
+        for (const Bound &b : m_boxes)
+            if (b.box.field)
+                columns.append({QString::fromLatin1(b.box.field), QString::fromLatin1(b.box.field)});
+    auto *g = qobject_cast<DataGrid *>(findBox(page, grid));
+    if (!g)
+        qFatal("%s: %s is not a grid", qPrintable(page->objectName()), grid);
+    g->bind(&rs, columns, true);
+}
+
+void List::open()
+{
+    m_rs.Refresh();
+}
+
+bool List::append(const QStringList &omit)
+{
+    const Records::FieldValues v = values(omit);
+    if (!Messages::guarded([&] { Records::append(m_rs, v); }))
+        return false;  // the boxes keep what was typed, to try again
+    for (const Bound &b : m_boxes)
+        if (b.box.reset != Keep)
+            setText(b.widget, QString::fromUtf8(b.box.reset));
+    return true;
+}
+
+} // namespace Fields

@@ -1,0 +1,59 @@
+// Opens pages of the program on a fresh copy of the delivered database and
+// saves what the screen shows, one PNG per page: for looking at the pages as
+// a user would (run it under Xvfb for a real screen), and for the README.
+//
+//   pageshots OUTDIR [PAGE...]     (all pages of the three sequences by default)
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: pageshots OUTDIR [PAGE...]\n");
+        return 2;
+    }
+    const QDir out(args.first());
+    QDir().mkpath(out.path());
+    QStringList pages = args.mid(1);
+    if (pages.isEmpty())
+        for (const QString &p : Navigation::pageNames())
+            if (p != QLatin1String("frmImpresion") && p != QLatin1String("frmExportarDb"))
+                pages << p;
+
+    TestProgramDir dir;
+    // No one answers boxes here: each is printed and taken as OK / No.
+    Messages::setHandler([](const Messages::Box &b) {
+        std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
+        return b.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
+    });
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const QString &name : pages) {
+        Page *page = Navigation::show(name);
+        if (!page) {
+            std::fprintf(stderr, "no page %s\n", qPrintable(name));
+            continue;
+        }
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        const QRect frame = page->frameGeometry();
+        const bool fits = QRect(QPoint(0, 0), screen).contains(frame);
+        std::printf("%s: %dx%d at %d,%d on %dx%d%s\n", qPrintable(name), frame.width(), frame.height(), frame.x(),
+                    frame.y(), screen.width(), screen.height(), fits ? "" : "  DOES NOT FIT");
+        page->grab().save(out.filePath(name + QStringLiteral(".png")));
+        page->close();
+        processDeletes();
+    }
+    return 0;
+}

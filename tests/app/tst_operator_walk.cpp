@@ -30,34 +30,6 @@ const QString Done = QStringLiteral("LA BASE DE DATOS FUE EXPORTADA EN FORMA EXI
                                     "DE LA D.D.J.J.\r¿DESEA SALIR DEL SISTEMA?");
 const QStringList Tables = {"SOL_GENERAL", "ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI", "OPE_UBIC", "OPE_DOCU"};
 
-void type(QWidget *page, const QString &name, const QString &text)
-{
-    auto *box = control<QLineEdit>(page, name);
-    QVERIFY(box);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-}
-
-void click(QWidget *page, const char *button)
-{
-    auto *b = control<QPushButton>(page, QString::fromLatin1(button));
-    QVERIFY(b);
-    QTest::mouseClick(b, Qt::LeftButton);
-    processDeletes();
-}
-
-void choose(QWidget *page, const char *combo, const QString &item)
-{
-    auto *c = control<QComboBox>(page, QString::fromLatin1(combo));
-    QVERIFY(c);
-    const int i = c->findText(item);
-    QVERIFY(i >= 0);
-    c->setCurrentIndex(i);
-    emit c->activated(i);
-}
-
 QWidget *active(const QString &name)
 {
     QWidget *w = openWindow(name);
@@ -119,15 +91,15 @@ private slots:
         QCOMPARE(startApplication(dir.path()), 0);
         QWidget *form1 = active(QStringLiteral("Form1"));
         QVERIFY(form1);
-        choose(form1, "Combo2", QStringLiteral("OPERADOR"));
+        pick(form1, "Combo2", QStringLiteral("OPERADOR"));
         const QList<QPair<int, QString>> company = {
             {1, "RECICLADORA DEL PLATA SA"}, {2, "30711222339"}, {3, "15/03/1998"}, {4, "AVMAYO"},
             {5, "1370"}, {6, "3"}, {7, "B"}, {8, "MORENO"}, {9, "B1744"}, {11, "CALLE7"}, {12, "776"},
             {13, "PB"}, {14, "12"}, {15, "ENSENADA"}, {16, "B1925"}, {18, "0114342"}, {19, "info@rdp.com.ar"}};
         for (const auto &[n, text] : company)
             type(form1, QStringLiteral("Text%1").arg(n), text);
-        choose(form1, "Combo3", QStringLiteral("CORDOBA"));
-        choose(form1, "Combo4", QStringLiteral("SALTA"));
+        pick(form1, "Combo3", QStringLiteral("CORDOBA"));
+        pick(form1, "Combo4", QStringLiteral("SALTA"));
         click(form1, "Command1");
         QCOMPARE(queryRows(dir.databasePath(), "SELECT CODIGO, NOMBRE, RPROVINCIA, LPROVINCIA, FINICIO FROM SOL_GENERAL"),
                  (QList<QVariantList>{{2, "RECICLADORA DEL PLATA SA", "CBA", "SAL", "15/03/1998"}}));
@@ -173,7 +145,7 @@ private slots:
                                                       {"Text11", "HAB0042"}};
         for (const auto &[name, text] : plant)
             type(ope, name, text);
-        choose(ope, "Combo4", QStringLiteral("TIERRA DEL FUEGO"));
+        pick(ope, "Combo4", QStringLiteral("TIERRA DEL FUEGO"));
         click(ope, "Command3");
         VERIFY_BOXES(boxes);
         QCOMPARE(queryRows(dir.databasePath(), "SELECT CALLE, PROVINCIA, HABILITA FROM OPE_UBIC"),

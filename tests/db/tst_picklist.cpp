@@ -449,9 +449,10 @@ private slots:
         host.check()->click();
         host.text()->selectAll();
         QTest::keyClicks(host.text(), QStringLiteral("ESCORIAS"));
+        boxes.expect(QStringLiteral("NO SE PUDO GRABAR EN LA TABLA GEN_CONS\rLA BASE DE DATOS NO ACEPTA EL VALOR"),
+                     QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok, Messages::Answer::Ok);
         host.clickAdd();
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.shown().first().title, QStringLiteral("BASE DE DATOS"));
+        VERIFY_BOXES(boxes);
         QVERIFY(written(dir, host.pick->config()).isEmpty());
         QCOMPARE(host.lower()->model()->rowCount(), 0);
         QVERIFY(host.check()->isChecked());

@@ -28,14 +28,6 @@ QString bigText()
     return s;
 }
 
-void paste(QLineEdit *box, const QString &text)
-{
-    QApplication::clipboard()->setText(text);
-    box->setFocus();
-    box->selectAll();
-    box->paste();
-}
-
 QString withoutBlanks(const QString &s)
 {
     QString out;
@@ -150,8 +142,9 @@ void TestBadInput::applicantPage()
     for (const Filled &f : bad) {
         auto *box = control<QLineEdit>(page, QLatin1String(f.box));
         QVERIFY(box);
-        paste(box, text);
-        // The box keeps as much of the paste as its limit allows.
+        paste(page, QLatin1String(f.box), text);
+        // The box keeps as much of the paste as its limit allows; a box
+        // without a limit keeps it whole.
         QCOMPARE(box->text().size(), std::min<qsizetype>(text.size(), box->maxLength()));
         held.insert(QLatin1String(f.field), box->text());
     }
@@ -159,7 +152,7 @@ void TestBadInput::applicantPage()
 
     // An officer with the same text in the name (limit 30).
     auto *name = control<QLineEdit>(page, "Text20");
-    paste(name, text);
+    paste(page, QStringLiteral("Text20"), text);
     const QString officer = name->text();
     typeText(control<QLineEdit>(page, "Text21"), QStringLiteral("12345678"));
     typeText(control<QLineEdit>(page, "Text22"), QStringLiteral("20123456789"));
@@ -210,7 +203,7 @@ void TestBadInput::operatorPage()
     for (const auto &[boxName, field] : bad) {
         auto *box = control<QLineEdit>(page, QLatin1String(boxName));
         QVERIFY(box);
-        paste(box, text);
+        paste(page, QLatin1String(boxName), text);
         QCOMPARE(box->text().size(), std::min<qsizetype>(text.size(), box->maxLength()));
         held.insert(QLatin1String(field), box->text());
     }

@@ -28,23 +28,7 @@ QLineEdit *box(QWidget *page, int n)
 
 void type(QWidget *page, int n, const QString &text)
 {
-    QLineEdit *b = box(page, n);
-    b->setFocus();
-    b->clear();
-    typeText(b, text);
-}
-
-void click(QWidget *page, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(page, QString::fromLatin1(button)), Qt::LeftButton);
-}
-
-void pickProvince(QWidget *page, const char *combo, const QString &name)
-{
-    auto *c = control<QComboBox>(page, QString::fromLatin1(combo));
-    const int i = c->findText(name);
-    c->setCurrentIndex(i);
-    emit c->activated(i);
+    type(page, QStringLiteral("Text%1").arg(n), text);
 }
 
 // Every box the checks look at, filled with valid values.
@@ -59,14 +43,14 @@ void fillCompany(QWidget *page)
     type(page, 7, QStringLiteral("B"));
     type(page, 8, QStringLiteral("CABA"));
     type(page, 9, QStringLiteral("C1085"));
-    pickProvince(page, "Combo3", QStringLiteral("CAPITAL FEDERAL"));
+    pick(page, "Combo3", QStringLiteral("CAPITAL FEDERAL"));
     type(page, 11, QStringLiteral("Calle 7"));
     type(page, 12, QStringLiteral("776"));
     type(page, 13, QStringLiteral("PB"));
     type(page, 14, QStringLiteral("1"));
     type(page, 15, QStringLiteral("La Plata"));
     type(page, 16, QStringLiteral("B1900"));
-    pickProvince(page, "Combo4", QStringLiteral("LA PLATA"));
+    pick(page, "Combo4", QStringLiteral("LA PLATA"));
     type(page, 18, QStringLiteral("011 4342-0000"));
     type(page, 19, QStringLiteral("info@acme.com.ar"));
 }
@@ -240,8 +224,8 @@ private slots:
         QCOMPARE(box(page, 9)->text().size(), 40);
         type(page, 21, QStringLiteral("1234567890"));
         QCOMPARE(box(page, 21)->text(), QStringLiteral("12345678"));
-        // Pasted text is not upper-cased.
-        box(page, 1)->setText(QStringLiteral("pegado"));
+        // Pasted text (Ctrl+V) is not upper-cased.
+        paste(page, QStringLiteral("Text1"), QStringLiteral("pegado"));
         QCOMPARE(box(page, 1)->text(), QStringLiteral("pegado"));
     }
 
@@ -288,9 +272,9 @@ private slots:
         QTest::keyClicks(list, QStringLiteral("SALTA"));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(box(page, 10)->text(), QString());
-        pickProvince(page, "Combo3", QStringLiteral("LA PLATA"));
+        pick(page, "Combo3", QStringLiteral("LA PLATA"));
         QCOMPARE(box(page, 10)->text(), QStringLiteral("LPA"));
-        pickProvince(page, "Combo4", QStringLiteral("TIERRA DEL FUEGO"));
+        pick(page, "Combo4", QStringLiteral("TIERRA DEL FUEGO"));
         QCOMPARE(box(page, 17)->text(), QStringLiteral("TDF"));
     }
 
@@ -328,12 +312,12 @@ private slots:
         type(page, 22, QStringLiteral("20201234569"));
         if (!legal)
             type(page, 23, QStringLiteral("Presidente"));
-        BoxScript none;
+        BoxScript boxes;
         click(page, "Command2");
+        boxes.expect(QStringLiteral("DATOS INSUFICIENTES O ERRONEOS"), QStringLiteral("DATOS PERSONAL"),
+                     Messages::Buttons::Ok, Messages::Answer::Ok);
         click(page, "Command2");  // empty boxes now: refused, nothing more stored
-        QCOMPARE(none.shown().size(), 1);
-        QCOMPARE(none.shown()[0].text, QStringLiteral("DATOS INSUFICIENTES O ERRONEOS"));
-        QCOMPARE(none.shown()[0].title, QStringLiteral("DATOS PERSONAL"));
+        VERIFY_BOXES(boxes);
 
         const auto rows = queryRows(dir->databasePath(),
                                     QStringLiteral("SELECT NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2 FROM %1").arg(table));

@@ -22,24 +22,6 @@ QWidget *openPage()
     return p;
 }
 
-void type(QWidget *page, const char *box, const QString &text)
-{
-    auto *edit = control<QLineEdit>(page, QString::fromLatin1(box));
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void click(QWidget *page, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(page, QString::fromLatin1(button)), Qt::LeftButton);
-}
-
-QString text(QWidget *page, const char *box)
-{
-    return control<QLineEdit>(page, QString::fromLatin1(box))->text();
-}
-
 } // namespace
 
 class TestFrmOpe1 : public QObject
@@ -70,7 +52,7 @@ private slots:
         const QList<QPair<const char *, int>> limits = {{"Text4", 22}, {"Text5", 5}, {"Text6", 4}, {"Text8", 20},
                                                         {"Text9", std::numeric_limits<int>::max()}, {"Text10", 3}, {"Text7", 20}, {"Text11", 20}};
         for (const auto &[name, limit] : limits) {
-            QCOMPARE(text(page, name), QString());
+            QCOMPARE(textOf(page, name), QString());
             QCOMPARE(control<QLineEdit>(page, QString::fromLatin1(name))->maxLength(), limit);
         }
         QVERIFY(control<QLineEdit>(page, QStringLiteral("Text10"))->isReadOnly());
@@ -116,12 +98,12 @@ private slots:
         type(page, "Text11", QStringLiteral("HAB-0042"));
         control<QComboBox>(page, QStringLiteral("Combo4"))->setFocus();
         QTest::keyClick(control<QComboBox>(page, QStringLiteral("Combo4")), Qt::Key_Down);  // first: BUENOS AIRES
-        QCOMPARE(text(page, "Text10"), QStringLiteral("BAI"));
+        QCOMPARE(textOf(page, "Text10"), QStringLiteral("BAI"));
         click(page, "Command3");
         QCOMPARE(queryRows(dir.databasePath(), plantRow),
                  (QList<QVariantList>{{"AVENIDA DE LOS CONSTIT", "12345", "PB", "PILAR", "1629", "BAI",
                                        "CIRC 1 SECC B", "HAB-0042"}}));
-        QCOMPARE(text(page, "Text4"), QStringLiteral("AVENIDA DE LOS CONSTIT"));
+        QCOMPARE(textOf(page, "Text4"), QStringLiteral("AVENIDA DE LOS CONSTIT"));
         VERIFY_BOXES(boxes);
     }
 
@@ -135,11 +117,11 @@ private slots:
                                       "HABILITA) VALUES ('RUTA 8', '50', NULL, 'PILAR', 'B1629', 'CBA', NULL, 'H1')")));
         BoxScript boxes;
         QWidget *page = openPage();
-        QCOMPARE(text(page, "Text4"), QStringLiteral("RUTA 8"));
-        QCOMPARE(text(page, "Text6"), QString());
-        QCOMPARE(text(page, "Text9"), QStringLiteral("B1629"));
-        QCOMPARE(text(page, "Text10"), QStringLiteral("CBA"));
-        QCOMPARE(text(page, "Text7"), QString());
+        QCOMPARE(textOf(page, "Text4"), QStringLiteral("RUTA 8"));
+        QCOMPARE(textOf(page, "Text6"), QString());
+        QCOMPARE(textOf(page, "Text9"), QStringLiteral("B1629"));
+        QCOMPARE(textOf(page, "Text10"), QStringLiteral("CBA"));
+        QCOMPARE(textOf(page, "Text7"), QString());
         QCOMPARE(control<QComboBox>(page, QStringLiteral("Combo4"))->currentIndex(), -1);
         click(page, "Command3");
         QCOMPARE(queryRows(dir.databasePath(), plantRow),
@@ -152,7 +134,7 @@ private slots:
         QTest::keyClick(combo, Qt::Key_End);  // TUCUMAN
         QTest::keyClick(combo, Qt::Key_Up);   // TIERRA DEL FUEGO
         QCOMPARE(combo->currentText(), QStringLiteral("TIERRA DEL FUEGO"));
-        QCOMPARE(text(page, "Text10"), QStringLiteral("TDF"));
+        QCOMPARE(textOf(page, "Text10"), QStringLiteral("TDF"));
         click(page, "Command3");
         QCOMPARE(queryRows(dir.databasePath(), QStringLiteral("SELECT count(*), PROVINCIA FROM OPE_UBIC")),
                  (QList<QVariantList>{{1, "TDF"}}));
@@ -160,7 +142,7 @@ private slots:
         // Reopened: the stored code, no choice.
         closeAllWindows();
         page = openPage();
-        QCOMPARE(text(page, "Text10"), QStringLiteral("TDF"));
+        QCOMPARE(textOf(page, "Text10"), QStringLiteral("TDF"));
         QCOMPARE(control<QComboBox>(page, QStringLiteral("Combo4"))->currentIndex(), -1);
         VERIFY_BOXES(boxes);
     }
@@ -198,11 +180,12 @@ private slots:
         type(page, "Text4", QStringLiteral("RUTA 8"));
         type(page, "Text8", QStringLiteral("PILAR"));
         type(page, "Text9", QStringLiteral("1629"));
+        boxes.expect(QStringLiteral("NO SE PUDO GRABAR EN LA TABLA OPE_UBIC\rLA BASE DE DATOS NO ACEPTA EL VALOR"),
+                     QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok, Messages::Answer::Ok);
         click(page, "Command3");
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.shown().first().title, QStringLiteral("BASE DE DATOS"));
+        VERIFY_BOXES(boxes);
         QVERIFY(queryRows(dir.databasePath(), plantRow).isEmpty());
-        QCOMPARE(text(page, "Text4"), QStringLiteral("RUTA 8"));
+        QCOMPARE(textOf(page, "Text4"), QStringLiteral("RUTA 8"));
     }
 
     void previousAsksFirst()

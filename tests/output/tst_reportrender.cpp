@@ -310,24 +310,23 @@ void tst_ReportRender::printerFailureIsReported()
         return true;
     });
     BoxScript boxes;
+    boxes.expectAnyText(QStringLiteral("IMPRESION"), Messages::Buttons::Ok, Messages::Answer::Ok);
     component.printReport();
+    VERIFY_BOXES(boxes);
     // Which of the two causes depends on whether the system has a print service.
-    QCOMPARE(boxes.shown().size(), 1);
     const QString text = boxes.shown().first().text;
     QVERIFY2(text == "NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUDO INICIAR LA IMPRESION"
                  || text == "NO SE PUDO IMPRIMIR EL INFORME\rLA IMPRESORA ELEGIDA NO ESTA DISPONIBLE",
              qPrintable(text));
-    QCOMPARE(boxes.shown().first().title, QStringLiteral("IMPRESION"));
-    QCOMPARE(boxes.shown().first().buttons, Messages::Buttons::Ok);
 
     // A PDF file that cannot be written.
     component.setDestination(ReportComponent::PdfFile);
     FileDialogs::setNextAnswer("/nonexistent-folder/x.pdf");
     BoxScript pdfBoxes;
+    pdfBoxes.expect("NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUEDE ESCRIBIR EL ARCHIVO /nonexistent-folder/x.pdf (NO SUCH FILE OR DIRECTORY)",
+                    "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
     component.printReport();
-    QCOMPARE(pdfBoxes.shown().size(), 1);
-    QVERIFY2(pdfBoxes.shown().first().text.startsWith("NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUEDE ESCRIBIR EL ARCHIVO /nonexistent-folder/x.pdf"),
-             qPrintable(pdfBoxes.shown().first().text));
+    VERIFY_BOXES(pdfBoxes);
 }
 
 QTEST_MAIN(tst_ReportRender)

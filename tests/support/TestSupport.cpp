@@ -4,7 +4,13 @@
 #include "db/Location.h"
 #include "db/StartupCheck.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -32,41 +38,86 @@ QString describe(const Messages::Box &b)
     text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
     return QStringLiteral("[%1] \"%2\" (%3)").arg(b.title, text, buttonsName(b.buttons));
 }
+
+Messages::Answer refusal(Messages::Buttons buttons)
+{
+    switch (buttons) {
+    case Messages::Buttons::Ok:
+        return Messages::Answer::Ok;
+    case Messages::Buttons::OkCancel:
+        return Messages::Answer::Cancel;
+    case Messages::Buttons::YesNo:
+        break;
+    }
+    return Messages::Answer::No;
+}
+
+void failNow(const QString &message)
+{
+    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+}
+
+// Outside a script no box is expected: a real one would wait for a click.
+Messages::Answer unscripted(const Messages::Box &box)
+{
+    failNow(QStringLiteral("unexpected box %1").arg(describe(box)));
+    return refusal(box.buttons);
+}
+
+const bool unscriptedInstalled = [] {
+    Messages::setHandler(unscripted);
+    return true;
+}();
+
 } // namespace
 
 BoxScript::BoxScript()
 {
     Messages::setHandler([this](const Messages::Box &box) {
         m_shown << box;
+        QString failure;
         if (m_expected.isEmpty()) {
-            m_failures << QStringLiteral("unexpected box %1").arg(describe(box));
+            failure = QStringLiteral("unexpected box %1").arg(describe(box));
         } else {
             const Expected e = m_expected.takeFirst();
-            if (e.box.text == box.text && e.box.title == box.title && e.box.buttons == box.buttons)
+            if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons)
                 return e.answer;
-            m_failures << QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
+            failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
         }
-        switch (box.buttons) {
-        case Messages::Buttons::Ok:
-            return Messages::Answer::Ok;
-        case Messages::Buttons::OkCancel:
-            return Messages::Answer::Cancel;
-        case Messages::Buttons::YesNo:
-            break;
-        }
-        return Messages::Answer::No;
+        m_failures << failure;
+        failNow(failure);
+        return refusal(box.buttons);
     });
 }
 
 BoxScript::~BoxScript()
 {
-    Messages::setHandler({});
+    Messages::setHandler(unscripted);
+    if (!m_checked && pending() > 0 && !QTest::currentTestFailed())
+        failNow(QStringLiteral("%1 expected box(es) never shown, the first %2")
+                    .arg(pending())
+                    .arg(describe(m_expected.first().box)));
+}
+
+QString BoxScript::problems()
+{
+    m_checked = true;
+    QStringList p = m_failures;
+    if (pending() > 0)
+        p << QStringLiteral("%1 expected box(es) not shown, the first %2").arg(pending()).arg(describe(m_expected.first().box));
+    return p.join(QLatin1Char('\n'));
 }
 
 BoxScript &BoxScript::expect(const QString &text, const QString &title, Messages::Buttons buttons,
                              Messages::Answer answer)
 {
     m_expected.append({Messages::Box{text, title, buttons, {}}, answer});
+    return *this;
+}
+
+BoxScript &BoxScript::expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer)
+{
+    m_expected.append({Messages::Box{QStringLiteral("(any text)"), title, buttons, {}}, answer, true});
     return *this;
 }
 
@@ -154,12 +205,125 @@ bool execOn(const QString &databasePath, const QString &sql, const QVariantList 
 
 void typeText(QWidget *widget, const QString &text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
+    const bool multiLine = qobject_cast<QPlainTextEdit *>(widget) != nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (multiLine && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            QTest::keyClick(widget, Qt::Key_Return);
+        } else if (c.unicode() < 128) {
             QTest::keyClick(widget, char(c.unicode()));
-        else
+        } else {
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
+}
+
+namespace {
+
+QWidget *required(QWidget *page, const QString &name)
+{
+    QWidget *w = page ? page->findChild<QWidget *>(name) : nullptr;
+    if (!w)
+        failNow(QStringLiteral("no control %1 on %2").arg(name, page ? page->objectName() : QStringLiteral("(no page)")));
+    return w;
+}
+
+// Where keys go: an editable list types into its line edit.
+QWidget *keyTarget(QWidget *w)
+{
+    if (auto *c = qobject_cast<QComboBox *>(w); c && c->isEditable())
+        return c->lineEdit();
+    return w;
+}
+
+void clearByKeys(QWidget *target)
+{
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Delete);
+}
+
+} // namespace
+
+void type(QWidget *page, const QString &box, const QString &text)
+{
+    QWidget *w = required(page, box);
+    if (!w)
+        return;
+    QWidget *target = keyTarget(w);
+    clearByKeys(target);
+    typeText(target, text);
+}
+
+void paste(QWidget *page, const QString &box, const QString &text)
+{
+    QWidget *w = required(page, box);
+    if (!w)
+        return;
+    QWidget *target = keyTarget(w);
+    QApplication::clipboard()->setText(text);
+    clearByKeys(target);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+}
+
+void click(QWidget *page, const QString &button)
+{
+    auto *b = qobject_cast<QAbstractButton *>(required(page, button));
+    if (!b)
+        return;
+    QTest::mouseClick(b, Qt::LeftButton);
+    processDeletes();
+}
+
+void pick(QWidget *page, const QString &list, const QString &entry)
+{
+    auto *c = qobject_cast<QComboBox *>(required(page, list));
+    if (!c)
+        return;
+    const int i = c->findText(entry);
+    if (i < 0) {
+        failNow(QStringLiteral("%1 has no entry \"%2\"").arg(list, entry));
+        return;
+    }
+    // Stand beside the entry, then step onto it with an arrow key.
+    c->setFocus();
+    if (i > 0) {
+        c->setCurrentIndex(i - 1);
+        QTest::keyClick(c, Qt::Key_Down);
+    } else {
+        c->setCurrentIndex(c->count() > 1 ? 1 : -1);
+        QTest::keyClick(c, c->count() > 1 ? Qt::Key_Up : Qt::Key_Down);
+    }
+    if (c->currentIndex() != i)
+        failNow(QStringLiteral("%1: could not choose \"%2\"").arg(list, entry));
+}
+
+void chooseRow(QWidget *page, const QString &grid, int row)
+{
+    auto *g = qobject_cast<QAbstractItemView *>(required(page, grid));
+    if (!g)
+        return;
+    const QModelIndex idx = g->model()->index(row, 0);
+    if (!idx.isValid()) {
+        failNow(QStringLiteral("%1 has no row %2").arg(grid).arg(row));
+        return;
+    }
+    g->scrollTo(idx);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(idx).center());
+}
+
+QString textOf(QWidget *page, const QString &box)
+{
+    QWidget *w = required(page, box);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+        return e->toPlainText();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    return {};
 }
 
 QWidget *openWindow(const QString &name)

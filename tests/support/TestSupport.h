@@ -10,34 +10,43 @@
 
 // Scripted message boxes: each box the program shows must be the next one
 // expected, with exactly that text, title and buttons; it gets the scripted
-// answer. Anything else is recorded as a failure (and answered No/Cancel/OK).
+// answer. Any other box fails the running test at once, with its text, and is
+// answered No/Cancel/OK, so a test never waits on a box nobody will close.
+// Without a script every box is such a failure.
 class BoxScript
 {
 public:
     BoxScript();
     ~BoxScript();
     BoxScript &expect(const QString &text, const QString &title, Messages::Buttons buttons, Messages::Answer answer);
+    // A box whose text the test itself checks afterwards (in shown()), where
+    // more than one text is right.
+    BoxScript &expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer);
     // The boxes shown so far (all of them, expected or not).
     const QList<Messages::Box> &shown() const { return m_shown; }
     QString failures() const;
     int pending() const { return int(m_expected.size()); }
+    // What went wrong, if anything; a script whose expected boxes were never
+    // all shown and never checked fails the test when it ends.
+    QString problems();
 
 private:
     struct Expected {
         Messages::Box box;
         Messages::Answer answer;
+        bool anyText = false;
     };
     QList<Expected> m_expected;
     QList<Messages::Box> m_shown;
     QStringList m_failures;
+    bool m_checked = false;
 };
 
 // Every expected box was shown, and no other.
 #define VERIFY_BOXES(script)                                                                   \
     do {                                                                                       \
-        QVERIFY2((script).failures().isEmpty(), qPrintable((script).failures()));              \
-        QVERIFY2((script).pending() == 0, qPrintable(QString("%1 expected box(es) not shown")  \
-                                                         .arg((script).pending())));           \
+        const QString boxProblems_ = (script).problems();                                      \
+        QVERIFY2(boxProblems_.isEmpty(), qPrintable(boxProblems_));                            \
     } while (0)
 
 // A program directory of its own: a fresh copy of the delivered database and
@@ -67,7 +76,26 @@ bool execOn(const QString &databasePath, const QString &sql, const QVariantList 
 
 // Types text key by key like QTest::keyClicks, also for characters outside
 // ASCII (which keyClicks refuses), so maximum lengths and key handlers apply.
+// In a multi-line box a line break is typed as Enter.
 void typeText(QWidget *widget, const QString &text);
+
+// Driving a page as the user does, by the designer names of its controls.
+// Each fails the running test when the control is missing.
+//
+// Replaces the text of a box (single- or multi-line, or an editable list) by
+// typing it: focus, select all, Delete, then key by key.
+void type(QWidget *page, const QString &box, const QString &text);
+// Replaces the text of a box by pasting it (clipboard, then Ctrl+V).
+void paste(QWidget *page, const QString &box, const QString &text);
+// Clicks a button, then lets closed pages go.
+void click(QWidget *page, const QString &button);
+// Chooses an entry of a list with the keyboard, as the user does: the
+// page sees a choice (the list's activated signal), not a text set by code.
+void pick(QWidget *page, const QString &list, const QString &entry);
+// Clicks a row of a grid.
+void chooseRow(QWidget *page, const QString &grid, int row);
+// The text a box, or a list, shows.
+QString textOf(QWidget *page, const QString &box);
 
 // A control of a window by its designer name; fails the test when missing.
 template <class T>

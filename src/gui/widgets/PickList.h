@@ -64,7 +64,6 @@ public:
     PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target);
 
     const Config &config() const { return m_config; }
-    QLineEdit *filterBox() const { return m_filter; }
 
     // "Otra" controls in their opening state.
     void prepare() override;

@@ -300,6 +300,46 @@ void pick(QWidget *page, const QString &list, const QString &entry)
         failNow(QStringLiteral("%1: could not choose \"%2\"").arg(list, entry));
 }
 
+void enter(QWidget *page, const QString &box, const QString &value)
+{
+    auto *c = qobject_cast<QComboBox *>(required(page, box));
+    if (c && !c->isEditable()) {
+        if (value.isEmpty())
+            c->setCurrentIndex(-1);
+        else
+            pick(page, box, value);
+        return;
+    }
+    type(page, box, value);
+}
+
+void checksInOrder(QWidget *page, const QString &button, const QString &title, const QList<CheckStep> &steps,
+                   const QString &databasePath, const QString &table)
+{
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    const int before = queryRows(databasePath, count).value(0).value(0).toInt();
+    for (const CheckStep &step : steps) {
+        BoxScript boxes;
+        boxes.expect(step.message, title, Messages::Buttons::Ok, Messages::Answer::Ok);
+        click(page, button);
+        const QString problems = boxes.problems();
+        if (!problems.isEmpty()) {
+            failNow(QStringLiteral("before %1 is given: %2").arg(step.box, problems));
+            return;
+        }
+        if (queryRows(databasePath, count).value(0).value(0).toInt() != before) {
+            failNow(QStringLiteral("%1 stored a row although \"%2\" was shown").arg(button, step.message));
+            return;
+        }
+        enter(page, step.box, step.value);
+    }
+}
+
+QList<QVariantList> rowsOf(const QString &databasePath, const QString &table, const QStringList &fields)
+{
+    return queryRows(databasePath, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fields.join(QStringLiteral(", ")), table));
+}
+
 void chooseRow(QWidget *page, const QString &grid, int row)
 {
     auto *g = qobject_cast<QAbstractItemView *>(required(page, grid));

@@ -92,8 +92,25 @@ void click(QWidget *page, const QString &button);
 // Chooses an entry of a list with the keyboard, as the user does: the
 // page sees a choice (the list's activated signal), not a text set by code.
 void pick(QWidget *page, const QString &list, const QString &entry);
+// Gives a box a value as the user would: types into a box or an editable
+// list, chooses the entry of a pick-only list ("" chooses nothing).
+void enter(QWidget *page, const QString &box, const QString &value);
 // Clicks a row of a grid.
 void chooseRow(QWidget *page, const QString &grid, int row);
+
+// A store button's checks, one step each: pressed with the step's box still
+// as it is, the button must show the step's message (OK only, `title`) and
+// store nothing in `table`; then the box gets the step's value and the next
+// step begins. The caller presses once more to store.
+struct CheckStep {
+    QString box;
+    QString value;
+    QString message;
+};
+void checksInOrder(QWidget *page, const QString &button, const QString &title, const QList<CheckStep> &steps,
+                   const QString &databasePath, const QString &table);
+// Rows of a table in stored order, every field as stored.
+QList<QVariantList> rowsOf(const QString &databasePath, const QString &table, const QStringList &fields);
 // The text a box, or a list, shows.
 QString textOf(QWidget *page, const QString &box);
 

@@ -2,6 +2,7 @@
 #include "app/Page.h"
 #include "app/PlaceholderPage.h"
 #include "forms/applicant/Form1.h"
+#include "forms/generator/frmGen6.h"
 #include "forms/operator/frmOpe1.h"
 #include "output/frmExportarDb.h"
 #include "output/frmImpresion.h"
@@ -31,7 +32,7 @@ const QList<PageEntry> &entries()
         {"frmGen3", "REGISTRO DE GENERADORES - 3", {}},
         {"frmGen4", "REGISTRO DE GENERADORES - 4", {}},
         {"frmGen5", "REGISTRO DE GENERADORES - 5", {}},
-        {"frmGen6", "REGISTRO DE GENERADORES - 6", {}},
+        {"frmGen6", "REGISTRO DE GENERADORES - 6", make<frmGen6>()},
         {"frmGen7", "REGISTRO DE GENERADORES - 7", {}},
         {"frmOpe1", "REGISTRO DE OPERADORES - 1", make<frmOpe1>()},
         {"frmTra1", "REGISTRO DE TRANSPORTISTAS - 1", {}},
@@ -74,16 +75,17 @@ Page *create(const QString &name)
     for (const PageEntry &e : entries()) {
         if (name != QLatin1String(e.name))
             continue;
-        Page *p = nullptr;
         if (e.make) {
-            p = e.make();
-        } else {
-            QList<QPair<QString, QString>> buttons;
-            for (const auto &pb : placeholderButtons())
-                if (pb.first == name)
-                    buttons = pb.second;
-            p = new PlaceholderPage(buttons);
+            // A built page has its caption from its design.
+            Page *p = e.make();
+            p->setObjectName(name);
+            return p;
         }
+        QList<QPair<QString, QString>> buttons;
+        for (const auto &pb : placeholderButtons())
+            if (pb.first == name)
+                buttons = pb.second;
+        Page *p = new PlaceholderPage(buttons);
         p->setObjectName(name);
         p->setWindowTitle(QString::fromUtf8(e.caption));
         return p;

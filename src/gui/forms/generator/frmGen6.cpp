@@ -1,0 +1,56 @@
+#include "forms/generator/frmGen6.h"
+#include "ui_frmGen6.h"
+
+#include "forms/common/Checks.h"
+#include "forms/common/Fields.h"
+#include "input/InputTests.h"
+
+frmGen6::frmGen6(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen6>())
+{
+    ui->setupUi(this);
+    using Fields::NoLimit;
+    leachate = new Fields::Single(this, Adodc1, {{.control = "Text5", .field = "LIXIVIADO", .filler = " "}});
+    materials = new Fields::List(this, Adodc2,
+                                 {{"Text1", "COMPONE", 20},
+                                  {.control = "Combo1", .field = "ESFISICO", .reset = "SOLIDOS",
+                                   .items = Fields::physicalStates()},
+                                  {"Text2", "CANTIDAD", 10},
+                                  {.control = "Combo2", .field = "UNIDAD", .initial = "TN", .reset = "TN", .items = {"TN", "M3"}},
+                                  {.control = "Text3", .field = "CLASIFIC", .limit = 5, .filler = "-"}},
+                                 "DataGrid1",
+                                 {{"COMPONE", "COMPONE"},
+                                  {"CANTIDAD", "CANTIDAD"},
+                                  {"UNIDAD", "UNIDAD"},
+                                  {"CLASIFIC", "CLASIFIC"},
+                                  {"ESFISICO", "ESFISICO"}});
+    personnel = new Fields::List(this, Adodc3,
+                                 {{"Text4", "NOMBRE", 30}, {"Text6", "FUNCION", 20}, {"Text7", "FINGRESO", NoLimit}},
+                                 "DataGrid2");
+    connect(ui->Command1, &QPushButton::clicked, this, &frmGen6::Command1_Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &frmGen6::Command2_Click);
+    connect(ui->Command4, &QPushButton::clicked, this, &frmGen6::Command4_Click);
+}
+
+frmGen6::~frmGen6() = default;
+
+void frmGen6::Command1_Click()
+{
+    leachate->save();
+}
+
+void frmGen6::Command2_Click()
+{
+    if (Checks::pass({{ui->Text1->text().isEmpty(), "NO INGRESO COMPONENTE QUIMICO"},
+                      {ui->Text2->text().isEmpty(), "NO INGRESO UNA CANTIDAD VALIDA"}},
+                     QStringLiteral("MATERIAS PRIMAS")))
+        materials->append();
+}
+
+void frmGen6::Command4_Click()
+{
+    if (Checks::pass({{ui->Text4->text().isEmpty(), "NO INGRESO NOMBRE DE PERSONAL"},
+                      {ui->Text6->text().isEmpty(), "NO INGRESO UNA FUNCION"},
+                      {!InputTests::isDate(ui->Text7->text()), "NO INGRESO UNA FECHA DE INGRESO VALIDA"}},
+                     QStringLiteral("PERSONAL AFECTADO")))
+        personnel->append();
+}

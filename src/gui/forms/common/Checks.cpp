@@ -1,6 +1,9 @@
 #include "forms/common/Checks.h"
 #include "app/Messages.h"
 
+#include <QAbstractButton>
+#include <QWidget>
+
 namespace Checks {
 
 bool pass(std::initializer_list<Check> checks, const QString &title)
@@ -12,6 +15,17 @@ bool pass(std::initializer_list<Check> checks, const QString &title)
         }
     }
     return true;
+}
+
+void nothingElseToStore(QWidget *page, const char *button)
+{
+    auto *b = page->findChild<QAbstractButton *>(QString::fromLatin1(button));
+    if (!b)
+        qFatal("%s: no button %s", qPrintable(page->objectName()), button);
+    QObject::connect(b, &QAbstractButton::clicked, page, [] {
+        Messages::show(QStringLiteral("LOS DATOS DE ESTA PAGINA SE GRABAN AL AGREGARLOS\rNO HAY OTROS DATOS PARA GRABAR"),
+                       QStringLiteral("GRABAR"), Messages::Buttons::Ok);
+    });
 }
 
 } // namespace Checks

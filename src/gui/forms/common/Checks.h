@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+
+class QWidget;
 #include <initializer_list>
 
 // A store button's checks, tested in order: the first that fails shows its
@@ -13,5 +15,9 @@ struct Check {
 
 // True when every check passes; otherwise shows the first failure's message.
 bool pass(std::initializer_list<Check> checks, const QString &title);
+
+// A "&Grabar" on a page whose every row is stored by its "&Agregar": pressed,
+// it says so, rather than doing nothing and leaving the user to wonder.
+void nothingElseToStore(QWidget *page, const char *button);
 
 } // namespace Checks

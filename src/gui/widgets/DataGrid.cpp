@@ -94,6 +94,9 @@ QSize DataGrid::sizeHint() const
 void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows)
 {
     m_removable = userCanRemoveRows;
+    setToolTip(m_removable ? QStringLiteral("Para quitar una fila de la declaración, elíjala y presione Supr, "
+                                            "o use «Eliminar fila» del menú del botón derecho.")
+                           : QString());
     delete m_model;
     m_model = new RecordSetModel(rs, columns, this);
     setModel(m_model);
@@ -107,6 +110,7 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
     connect(rs, &RecordSet::refreshed, this, [this] {
         if (m_rowFilter)
             applyRowFilter();
+        fitColumns();
     });
     connect(rs, &RecordSet::rowInserted, this, [this] {
         if (m_rowFilter)
@@ -115,6 +119,34 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
     followCurrentRow(rs->currentRow());
     if (m_rowFilter)
         applyRowFilter();
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    QHeaderView *header = horizontalHeader();
+    const int n = header->count();
+    if (n == 0)
+        return;
+    // Each column as wide as its caption and its first rows ask, up to about
+    // forty characters; the widest one takes the room that is left (names,
+    // descriptions), so short codes never waste space and long texts are not
+    // cut before they need to be. A cell's whole text is in its tooltip.
+    header->setResizeContentsPrecision(200);
+    header->setStretchLastSection(false);
+    const int cap = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40;
+    int widest = 0;
+    int widestWidth = -1;
+    for (int c = 0; c < n; ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        const int w = qMin(qMax(sizeHintForColumn(c), header->sectionSizeHint(c)), cap);
+        header->resizeSection(c, w);
+        if (w > widestWidth) {
+            widestWidth = w;
+            widest = c;
+        }
+    }
+    header->setSectionResizeMode(widest, QHeaderView::Stretch);
 }
 
 void DataGrid::setRowFilter(std::function<bool(int row)> accepts)

@@ -69,6 +69,7 @@ protected:
 
 private:
     void followCurrentRow(int row);
+    void fitColumns();
     void applyRowFilter();
     RecordSetModel *m_model = nullptr;
     bool m_removable = false;

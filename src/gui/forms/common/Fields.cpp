@@ -77,9 +77,19 @@ Group::Group(QWidget *page, RecordSet &rs, QList<Box> boxes, Records::FieldValue
     for (const Box &b : boxes) {
         QWidget *w = findBox(page, b.control);
         m_boxes.append({b, w});
+        auto *e = qobject_cast<QLineEdit *>(w);
+        if (!e)
+            continue;
         if (b.date)
-            if (auto *e = qobject_cast<QLineEdit *>(w))
-                DatePlaceholder::attach(e);
+            DatePlaceholder::attach(e);
+        // Wide enough to show what the box is for: its limit, a date, up to
+        // thirty characters; wider boxes come from the layout.
+        const int chars = b.date ? 10 : b.limit == NoLimit ? 0 : qMin(b.limit, 30);
+        if (chars > 0) {
+            const QMargins m = e->textMargins();
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars + 1, QLatin1Char('0'))) + m.left()
+                               + m.right() + 12);
+        }
     }
 }
 

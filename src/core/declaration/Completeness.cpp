@@ -1,0 +1,150 @@
+#include "declaration/Completeness.h"
+#include "app/Kinds.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "input/InputTests.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QHash>
+#include <QSqlRecord>
+#include <optional>
+
+namespace Completeness {
+
+namespace {
+
+enum class Test {
+    Rows,    // the table has at least one row
+    Filled,  // its first row has the field filled (more than blanks)
+    Date,    // its first row's field is a valid date
+    Kind     // SOL_GENERAL.CODIGO is the code of the kind
+};
+
+struct Requirement {
+    const char *kind;  // nullptr: every kind
+    const char *table;
+    const char *field;
+    Test test;
+    const char *what;
+    const char *page;
+};
+
+const char *const Company = "página de la empresa";
+
+// One row per thing a complete declaration holds, in the order of the pages.
+// The company record asks for what Form1's "&Grabar" asks for; every kind needs
+// its administrators, its legal and its technical representative (directors
+// only some companies have); then each kind's own single records and the
+// lists that a declaration of that kind cannot be without.
+const Requirement requirements[] = {
+    {nullptr, "SOL_GENERAL", nullptr, Test::Rows, "datos de la empresa", Company},
+    {nullptr, "SOL_GENERAL", "CODIGO", Test::Kind, "actividad grabada en los datos de la empresa", Company},
+    {nullptr, "SOL_GENERAL", "NOMBRE", Test::Filled, "nombre o razón social", Company},
+    {nullptr, "SOL_GENERAL", "CUIT", Test::Filled, "CUIT", Company},
+    {nullptr, "SOL_GENERAL", "FINICIO", Test::Date, "fecha de inicio de actividad", Company},
+    {nullptr, "SOL_GENERAL", "RCALLE", Test::Filled, "calle del domicilio real", Company},
+    {nullptr, "SOL_GENERAL", "RLOCALIDAD", Test::Filled, "localidad del domicilio real", Company},
+    {nullptr, "SOL_GENERAL", "RCODPOS", Test::Filled, "código postal del domicilio real", Company},
+    {nullptr, "SOL_GENERAL", "LCALLE", Test::Filled, "calle del domicilio legal", Company},
+    {nullptr, "SOL_GENERAL", "LLOCALIDAD", Test::Filled, "localidad del domicilio legal", Company},
+    {nullptr, "SOL_GENERAL", "LCODPOS", Test::Filled, "código postal del domicilio legal", Company},
+    {nullptr, "ADMINIST", nullptr, Test::Rows, "administradores de la sociedad", Company},
+    {nullptr, "REPLEGAL", nullptr, Test::Rows, "representante legal", Company},
+    {nullptr, "REPTECNI", nullptr, Test::Rows, "representante técnico", Company},
+
+    {"GENERADOR", "GEN_ACTI", nullptr, Test::Rows, "actividades", "página 1 del generador"},
+    {"GENERADOR", "GEN_UBIC", nullptr, Test::Rows, "planta o unidad generadora", "página 1 del generador"},
+    {"GENERADOR", "GEN_CATE", nullptr, Test::Rows, "categorías de control", "página 2 del generador"},
+    {"GENERADOR", "GEN_RESI", nullptr, Test::Rows, "residuos", "página 3 del generador"},
+    {"GENERADOR", "GEN_MEDI", nullptr, Test::Rows, "medidas para minimizar la corriente de desechos",
+     "página 4 del generador"},
+    {"GENERADOR", "GEN_LIXI", nullptr, Test::Rows, "método de análisis de lixiviado", "página 6 del generador"},
+    {"GENERADOR", "GEN_DOCU", nullptr, Test::Rows, "documentación", "página 7 del generador"},
+
+    {"OPERADOR", "OPE_UBIC", nullptr, Test::Rows, "planta o unidad procesadora", "página del operador"},
+    {"OPERADOR", "OPE_DOCU", nullptr, Test::Rows, "documentación", "página del operador"},
+
+    {"TRANSPORTISTA", "TRA_VEHI", nullptr, Test::Rows, "vehículos", "página 1 del transportista"},
+    {"TRANSPORTISTA", "TRA_RESI", nullptr, Test::Rows, "residuos que transporta", "página 4 del transportista"},
+    {"TRANSPORTISTA", "TRA_MTEC", "MEMORIA", Test::Filled, "memoria técnica", "página 5 del transportista"},
+    {"TRANSPORTISTA", "TRA_DOCU", nullptr, Test::Rows, "documentación", "página 5 del transportista"},
+};
+
+// The first row of a table, or none; read once per table.
+struct FirstRows {
+    QSqlDatabase &db;
+    QHash<QString, std::optional<QSqlRecord>> rows;
+
+    const std::optional<QSqlRecord> &of(const QString &table)
+    {
+        auto it = rows.find(table);
+        if (it != rows.end())
+            return *it;
+        // Table names come from the table above, never from the file.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(Database::quoted(table))))
+            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(table), Database::causeOf(q.lastError()));
+        std::optional<QSqlRecord> r;
+        if (q.next())
+            r = q.record();
+        return *rows.insert(table, r);
+    }
+};
+
+bool satisfied(const Requirement &r, FirstRows &first, const Kinds::Kind &kind)
+{
+    const std::optional<QSqlRecord> &row = first.of(QString::fromLatin1(r.table));
+    if (!row)
+        // A missing row is said once, by the requirement that asks for rows.
+        return r.test != Test::Rows && qstrcmp(r.table, "SOL_GENERAL") == 0;
+    const QVariant v = r.field ? row->value(QString::fromLatin1(r.field)) : QVariant();
+    switch (r.test) {
+    case Test::Rows:
+        return true;
+    case Test::Filled:
+        return !v.isNull() && !v.toString().trimmed().isEmpty();
+    case Test::Date:
+        return !v.isNull() && InputTests::isDate(v.toString());
+    case Test::Kind:
+        return !v.isNull() && v.toString().trimmed() == QString::number(kind.code);
+    }
+    return true;
+}
+
+} // namespace
+
+QList<Item> missing(QSqlDatabase &db, const QString &kindName)
+{
+    const Kinds::Kind *kind = Kinds::byName(kindName);
+    if (!kind)
+        return {};
+    FirstRows first{db, {}};
+    QList<Item> out;
+    for (const Requirement &r : requirements) {
+        if (r.kind && kindName != QLatin1String(r.kind))
+            continue;
+        if (!satisfied(r, first, *kind))
+            out.append({QString::fromUtf8(r.what), QString::fromUtf8(r.page)});
+    }
+    return out;
+}
+
+QList<Item> missing(const QString &databasePath, const QString &kind)
+{
+    QSqlDatabase db = Database::connection(databasePath);
+    return missing(db, kind);
+}
+
+QString summary(const QList<Item> &missing)
+{
+    if (missing.isEmpty())
+        return QStringLiteral("La declaración está completa.");
+    QStringList parts;
+    for (const Item &i : missing)
+        parts << QStringLiteral("%1 (%2)").arg(i.what, i.page);
+    return QStringLiteral("Faltan: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
+} // namespace Completeness

@@ -1,0 +1,26 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class QSqlDatabase;
+
+// What a complete declaration of each kind holds, and what a given one still
+// lacks. It only informs: nothing is refused because of it.
+namespace Completeness {
+
+struct Item {
+    QString what;  // in plain words: "representante legal"
+    QString page;  // where it is entered: "página de la empresa"
+};
+
+// What the declaration of `kind` in the database lacks, in page order. An
+// unknown kind lacks nothing it could be asked for. Throws DbError.
+QList<Item> missing(QSqlDatabase &db, const QString &kind);
+QList<Item> missing(const QString &databasePath, const QString &kind);
+
+// "Faltan: representante legal (página de la empresa); documentación
+// (página 7 del generador)." or, with nothing missing, the sentence that the
+// declaration is complete.
+QString summary(const QList<Item> &missing);
+
+} // namespace Completeness

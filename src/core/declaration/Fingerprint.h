@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// A short fingerprint of a declaration's content, printed on the paper and
+// shown for the exported file, so the receiving office can tell that both are
+// the same declaration.
+//
+// Canonical form, hashed with SHA-256: for each application table of the
+// program's schema (lookup tables excluded), in the order of their names,
+// the table's name and then its rows in stored order; each row is its fields
+// in the schema's order, each value as a type tag (N null, I integer,
+// R real, T text, B blob) and its exact bytes (integers in decimal, reals
+// with 17 significant digits, texts as stored), every piece preceded by its
+// length. The file's pages, free space, row ids and vacuuming do not enter,
+// so the same content always gives the same fingerprint; any change of any
+// stored value, of a row's place or of a table's number of rows gives another.
+namespace Fingerprint {
+
+// The first 64 bits of the hash as 16 hexadecimal digits in groups of four
+// ("3F2A-09C1-77DE-B450"). Reads the file read-only with a connection of its
+// own. Throws DbError when the file cannot be read as a declaration.
+QString of(const QString &databasePath);
+
+// The canonical form itself (tests).
+QByteArray canonical(const QString &databasePath);
+
+// Groups of four of the first 16 hexadecimal digits of SHA-256(bytes).
+QString format(const QByteArray &canonical);
+
+} // namespace Fingerprint

@@ -1,0 +1,153 @@
+// The declaration as a whole: its fingerprint and what it still lacks.
+#include "declaration/Completeness.h"
+#include "declaration/Fingerprint.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+// A small filled declaration, written row by row.
+void fill(const QString &db)
+{
+    const QStringList statements = {
+        "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT, FINICIO, RCALLE, RLOCALIDAD, RCODPOS, LCALLE, LLOCALIDAD, LCODPOS) "
+        "VALUES (2, 'ACME SA', '30712345678', '01/03/1998', 'CALLE R', 'LOC R', '1000', 'CALLE L', 'LOC L', '2000')",
+        "INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES ('PEREZ', 'DNI', '123', 'PRESIDENTE', '20')",
+        "INSERT INTO REPLEGAL (NOMBRE, TIPDOC, NRODOC, CUIT2) VALUES ('GOMEZ', 'DNI', '456', '23')",
+        "INSERT INTO REPTECNI (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES ('LOPEZ', 'DNI', '789', 'ING. QUIMICO', '27')",
+        "INSERT INTO OPE_UBIC (CALLE, LOCALIDAD, CODPOS) VALUES ('RUTA 8', 'PILAR', '1629')",
+        "INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES ('O01', 'CONTRATO SOCIAL')",
+        "INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES ('O02', 'ACTAS')",
+    };
+    for (const QString &s : statements)
+        QVERIFY2(execOn(db, s), qPrintable(s));
+}
+
+QString copyOf(const TestProgramDir &dir, const QString &name)
+{
+    const QString path = dir.path() + QLatin1Char('/') + name;
+    QFile::remove(path);
+    QFile::copy(dir.databasePath(), path);
+    return path;
+}
+
+QStringList whats(const QList<Completeness::Item> &items)
+{
+    QStringList w;
+    for (const auto &i : items)
+        w << i.what;
+    return w;
+}
+
+} // namespace
+
+class TestDeclaration : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Database::closeAll(); }
+
+    // The same content, however the file came to hold it, gives the same
+    // fingerprint: after a vacuum, after rows added and removed again.
+    void fingerprintFollowsContentNotFile()
+    {
+        TestProgramDir dir;
+        fill(dir.databasePath());
+        const QString base = Fingerprint::of(dir.databasePath());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{4}(-[0-9A-F]{4}){3}$")).match(base).hasMatch());
+
+        const QString vacuumed = copyOf(dir, "vacuumed.mdb");
+        QVERIFY(execOn(vacuumed, "VACUUM"));
+        QCOMPARE(Fingerprint::of(vacuumed), base);
+
+        const QString churned = copyOf(dir, "churned.mdb");
+        for (int i = 0; i < 500; ++i)
+            QVERIFY(execOn(churned, "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) VALUES (?, ?)", {QString::number(i), QString(2000, 'x')}));
+        QVERIFY(execOn(churned, "DELETE FROM GEN_RESI"));
+        QVERIFY(Fingerprint::canonical(churned) == Fingerprint::canonical(dir.databasePath()));
+        QCOMPARE(Fingerprint::of(churned), base);
+
+        // The catalogues are not the declaration's content.
+        const QString catalogue = copyOf(dir, "catalogue.mdb");
+        QVERIFY(execOn(catalogue, "UPDATE TAB_OPE_DOCU SET DESCRIP = 'OTRA' WHERE rowid = 1"));
+        QCOMPARE(Fingerprint::of(catalogue), base);
+    }
+
+    void anyChangeChangesIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("one character") << "UPDATE SOL_GENERAL SET NOMBRE = 'ACME SB'";
+        QTest::newRow("a trailing blank") << "UPDATE OPE_UBIC SET CALLE = 'RUTA 8 '";
+        QTest::newRow("empty instead of null") << "UPDATE OPE_UBIC SET PISO = ''";
+        QTest::newRow("the same bytes as a blob") << "UPDATE OPE_UBIC SET CALLE = CAST('RUTA 8' AS BLOB)";
+        QTest::newRow("one more row") << "INSERT INTO DIRECTOR (NOMBRE) VALUES ('X')";
+        QTest::newRow("an empty row") << "INSERT INTO GEN_PREC DEFAULT VALUES";
+        QTest::newRow("rows in another order") << "UPDATE OPE_DOCU SET CODIGO = CASE CODIGO WHEN 'O01' THEN 'O02' ELSE 'O01' END, "
+                                                  "DESCRIP = CASE DESCRIP WHEN 'ACTAS' THEN 'CONTRATO SOCIAL' ELSE 'ACTAS' END";
+        QTest::newRow("a value moved to the next field") << "UPDATE REPLEGAL SET NOMBRE = 'GOME', TIPDOC = 'ZDNI'";
+    }
+    void anyChangeChangesIt()
+    {
+        QFETCH(QString, change);
+        TestProgramDir dir;
+        fill(dir.databasePath());
+        const QString before = Fingerprint::of(dir.databasePath());
+        QVERIFY(execOn(dir.databasePath(), change));
+        QVERIFY(Fingerprint::of(dir.databasePath()) != before);
+    }
+
+    void fingerprintOfAFileThatIsNoDeclaration()
+    {
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(), "DROP TABLE GEN_PERS"));
+        QVERIFY(execOn(dir.databasePath(), "CREATE VIEW GEN_PERS AS SELECT 1 AS NOMBRE, 2 AS FUNCION, 3 AS FINGRESO"));
+        try {
+            Fingerprint::of(dir.databasePath());
+            QFAIL("a view under a table's name was read");
+        } catch (const DbError &e) {
+            QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA GEN_PERS"));
+        }
+        QFile junk(dir.path() + "/junk.mdb");
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        QVERIFY_THROWS_EXCEPTION(DbError, Fingerprint::of(junk.fileName()));
+    }
+
+    void whatIsMissing()
+    {
+        TestProgramDir dir;
+        QCOMPARE(whats(Completeness::missing(dir.databasePath(), "OPERADOR")),
+                 (QStringList{"datos de la empresa", "administradores de la sociedad", "representante legal",
+                              "representante técnico", "planta o unidad procesadora", "documentación"}));
+        fill(dir.databasePath());
+        QVERIFY(Completeness::missing(dir.databasePath(), "OPERADOR").isEmpty());
+        QCOMPARE(Completeness::summary({}), QStringLiteral("La declaración está completa."));
+
+        // Stored for another kind, a name of blanks, an impossible date.
+        QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET CODIGO = 1, NOMBRE = '   ', FINICIO = '31/02/1998'"));
+        const auto items = Completeness::missing(dir.databasePath(), "OPERADOR");
+        QCOMPARE(whats(items), (QStringList{"actividad grabada en los datos de la empresa", "nombre o razón social",
+                                            "fecha de inicio de actividad"}));
+        QCOMPARE(Completeness::summary(items.mid(1, 1)),
+                 QStringLiteral("Faltan: nombre o razón social (página de la empresa)."));
+
+        // The other kinds ask for their own pages.
+        QCOMPARE(whats(Completeness::missing(dir.databasePath(), "TRANSPORTISTA")).mid(3),
+                 (QStringList{"vehículos", "residuos que transporta", "memoria técnica", "documentación"}));
+        // (the kind stored now is the generator's)
+        QCOMPARE(whats(Completeness::missing(dir.databasePath(), "GENERADOR")),
+                 (QStringList{"nombre o razón social", "fecha de inicio de actividad", "actividades",
+                              "planta o unidad generadora", "categorías de control", "residuos",
+                              "medidas para minimizar la corriente de desechos", "método de análisis de lixiviado",
+                              "documentación"}));
+        QVERIFY(Completeness::missing(dir.databasePath(), "").isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDeclaration)
+#include "tst_declaration.moc"

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -116,6 +117,26 @@ private slots:
         junk.write(QByteArray(4096, 'x'));
         junk.close();
         QVERIFY_THROWS_EXCEPTION(DbError, Fingerprint::of(junk.fileName()));
+    }
+
+    // The command for the receiving office: no window, one line per file.
+    void fingerprintCommand()
+    {
+        TestProgramDir dir;
+        fill(dir.databasePath());
+        QProcess p;
+        p.setProgram(QStringLiteral(SOLICITUDES_BIN_DIR "/solicitudes"));
+        p.setArguments({QStringLiteral("--huella"), dir.databasePath(), dir.path() + QStringLiteral("/no-existe.mdb")});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // no display needed
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start();
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 Fingerprint::of(dir.databasePath()) + QStringLiteral("  ") + dir.databasePath() + QLatin1Char('\n'));
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("NO EXISTE EL ARCHIVO")));
     }
 
     void whatIsMissing()

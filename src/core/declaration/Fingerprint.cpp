@@ -4,8 +4,10 @@
 #include "db/Schema.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <sqlite3.h>
 
@@ -131,6 +133,29 @@ QString format(const QByteArray &canonical)
 QString of(const QString &databasePath)
 {
     return format(canonical(databasePath));
+}
+
+int command(int argc, char **argv)
+{
+    if (argc < 2 || qstrcmp(argv[1], "--huella") != 0)
+        return -1;
+    if (argc < 3) {
+        std::fprintf(stderr, "USO: solicitudes --huella ARCHIVO...\n");
+        return 2;
+    }
+    int rc = 0;
+    for (int i = 2; i < argc; ++i) {
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        try {
+            if (!QFileInfo(path).isFile())
+                throw DbError(Operation, QStringLiteral("NO EXISTE EL ARCHIVO"));
+            std::printf("%s  %s\n", qPrintable(of(path)), argv[i]);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "%s: NO SE PUDO %s\n%s\n", argv[i], qPrintable(e.operation()), qPrintable(e.cause()));
+            rc = 1;
+        }
+    }
+    return rc;
 }
 
 } // namespace Fingerprint

@@ -188,6 +188,28 @@ private slots:
         QCOMPARE(textOf(page, "Text4"), QStringLiteral("RUTA 8"));
     }
 
+    // The panel of what the declaration lacks follows each store on the page.
+    void completenessPanel()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *page = openPage();
+        auto *panel = control<QLabel>(page, "CompletenessText");
+        QCOMPARE(panel->text(), QStringLiteral("Faltan: datos de la empresa (página de la empresa); administradores de la "
+                                               "sociedad (página de la empresa); representante legal (página de la "
+                                               "empresa); representante técnico (página de la empresa); planta o unidad "
+                                               "procesadora (página del operador); documentación (página del operador)."));
+        type(page, "Text4", QStringLiteral("RUTA 8"));
+        type(page, "Text8", QStringLiteral("PILAR"));
+        type(page, "Text9", QStringLiteral("1629"));
+        click(page, "Command3");
+        QVERIFY(!panel->text().contains(QStringLiteral("planta")));
+        click(page, "Command4");
+        QVERIFY(!panel->text().contains(QStringLiteral("documentación")));
+        QVERIFY(panel->text().startsWith(QStringLiteral("Faltan: datos de la empresa")));
+        VERIFY_BOXES(boxes);
+    }
+
     void previousAsksFirst()
     {
         TestProgramDir dir;

@@ -287,6 +287,7 @@ void RecordSet::commitPending()
         m_rows[m_current] = row;
         emit rowUpdated(m_current);
     }
+    emit changes().committed(m_table);
 }
 
 void RecordSet::commitOrCheck(QSqlDatabase &conn, const QString &operation,
@@ -368,4 +369,11 @@ void RecordSet::removeRow(int row)
         m_current = int(m_rows.size()) - 1;
     emit rowRemoved(row);
     emit currentRowChanged(currentRow());
+    emit changes().committed(m_table);
+}
+
+RecordSetChanges &RecordSet::changes()
+{
+    static RecordSetChanges hub;
+    return hub;
 }

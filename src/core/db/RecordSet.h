@@ -18,10 +18,21 @@
 // Update commits at once, in its own transaction: when it returns the row is on
 // disk. When it throws (DbError) the transaction has been rolled back, the
 // pending change is dropped and the cached rows are as before.
+// Announces every row stored or removed by any record set, after its
+// commit, for what depends on the whole declaration.
+class RecordSetChanges : public QObject
+{
+    Q_OBJECT
+signals:
+    void committed(const QString &table);
+};
+
 class RecordSet : public QObject
 {
     Q_OBJECT
 public:
+    static RecordSetChanges &changes();
+
     // The connection string every page's record sets are declared with.
     static const QString DeclaredConnectionString;
 

@@ -15,6 +15,12 @@ QString &SelectedReport()
     return value;
 }
 
+Export &LastExport()
+{
+    static Export value;
+    return value;
+}
+
 QString BuildConnectionString()
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Location::programDirectory()

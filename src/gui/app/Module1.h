@@ -11,6 +11,14 @@ QString &ApplicantKind();
 // The template the print dialog prints, set by a closing page's "&Imprimir".
 QString &SelectedReport();
 
+// The last successful export of this run: where the copy went and the
+// fingerprint read back from it (empty until then).
+struct Export {
+    QString path;
+    QString fingerprint;
+};
+Export &LastExport();
+
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<program directory>\Solicitudes.mdb;Persist Security Info=False".
 // The backslash is always inserted; record sets map it to this system's separator.
 QString BuildConnectionString();

@@ -1,5 +1,7 @@
 #include "app/Page.h"
+#include "app/Kinds.h"
 #include "app/Messages.h"
+#include "widgets/CompletenessPanel.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -19,6 +21,8 @@ void Page::Form_Load()
         p->prepare();
     for (PagePart *p : parts)
         Messages::guarded([p] { p->open(); });
+    if (m_completeness)
+        m_completeness->refresh();
 }
 
 void Page::fitToScreen()
@@ -59,6 +63,10 @@ void Page::fitToScreen()
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(m_content);
     top->insertWidget(0, scroll, 1);
+    if (const Kinds::Kind *k = Kinds::byClosingPage(objectName())) {
+        m_completeness = new CompletenessPanel(k->name);
+        top->insertWidget(1, m_completeness);
+    }
     for (int i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
     if (chain.size() > 2)

@@ -37,8 +37,9 @@ public:
     // on it (Form1's "&Siguiente"); empty on every other page.
     virtual QString chosenKind() const { return {}; }
 
-    // Puts what lies above the bottom row into a scroll area. Navigation
-    // calls it once, before the first Load.
+    // Puts what lies above the bottom row into a scroll area, and on a
+    // closing page the panel of what the declaration lacks between the two.
+    // Navigation calls it once, before the first Load.
     void fitToScreen();
     // The size the page opens at: what its content asks for, within the
     // screen's free area.
@@ -46,4 +47,5 @@ public:
 
 private:
     QWidget *m_content = nullptr;
+    class CompletenessPanel *m_completeness = nullptr;
 };

@@ -162,6 +162,15 @@ private slots:
         press(page, print);
         QCOMPARE(openWindowNames(), both);
         QVERIFY(!Busy::active());
+        // The dialog belongs to the page, without minimise or maximise, and
+        // Escape closes it.
+        QWidget *dialog = openWindow("frmImpresion");
+        QCOMPARE(dialog->parentWidget(), openWindow(page));
+        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        processDeletes();
+        QCOMPARE(openWindowNames(), QStringList{page});
+        press(page, print);
         openWindow("frmImpresion")->close();
         processDeletes();
 

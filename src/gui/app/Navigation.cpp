@@ -91,7 +91,7 @@ void print(Page *closingPage)
     // open dialog is only brought forward.
     Busy::Scope busy;
     Module1::SelectedReport() = k->report;
-    Navigation::show(QStringLiteral("frmImpresion"));
+    Navigation::show(QStringLiteral("frmImpresion"), closingPage);
 }
 
 void run(Page *page, const ButtonRoute &r)
@@ -158,7 +158,7 @@ Page *find(const QString &name)
     return nullptr;
 }
 
-Page *show(const QString &name)
+Page *show(const QString &name, QWidget *owner)
 {
     if (Page *open = find(name)) {
         open->raise();
@@ -169,6 +169,8 @@ Page *show(const QString &name)
     if (!page)
         return nullptr;
     page->setObjectName(name);
+    if (owner)
+        page->setParent(owner, page->windowFlags());
     page->fitToScreen();
     page->Form_Load();
     connectRoutes(page);

@@ -3,6 +3,7 @@
 #include <functional>
 
 class Page;
+class QWidget;
 
 // Moving between pages. Which button goes where is one table
 // (Navigation.cpp); pages only name their buttons.
@@ -11,7 +12,9 @@ namespace Navigation {
 // Shows a page: an open one is brought forward; otherwise it is built, its
 // Form_Load runs, its navigation buttons are connected, and it is shown
 // centred on the screen. Returns the page, or nullptr for an unknown name.
-Page *show(const QString &name);
+// An `owner` makes a new page a child window of it, kept in front of it and
+// closed with it.
+Page *show(const QString &name, QWidget *owner = nullptr);
 // The open page of that name, if any.
 Page *find(const QString &name);
 // Unloads a page (its window and controls are destroyed).

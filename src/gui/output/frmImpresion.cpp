@@ -4,9 +4,15 @@
 #include "output/ReportComponent.h"
 #include "ui_frmImpresion.h"
 
+#include <QShortcut>
+
 frmImpresion::frmImpresion(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmImpresion>())
 {
     ui->setupUi(this);
+    // A dialog of the page that opened it: no minimise or maximise, Escape
+    // closes it like its frame does.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     CrystalReport1 = ReportComponent::create(this);
     connect(ui->Command1, &QPushButton::clicked, this, &frmImpresion::Command1_Click);
 }

@@ -17,7 +17,7 @@ QString &SelectedReport()
 
 QString BuildConnectionString()
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Location::programDirectory()
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Location::dataDirectory()
         + QStringLiteral("\\Solicitudes.mdb;Persist Security Info=False");
 }
 

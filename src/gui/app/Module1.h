@@ -11,7 +11,8 @@ QString &ApplicantKind();
 // The template the print dialog prints, set by a closing page's "&Imprimir".
 QString &SelectedReport();
 
-// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<program directory>\Solicitudes.mdb;Persist Security Info=False".
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>\Solicitudes.mdb;Persist Security Info=False", the
+// folder being the declaration's (the program directory unless that is read-only, see Location).
 // The backslash is always inserted; record sets map it to this system's separator.
 QString BuildConnectionString();
 

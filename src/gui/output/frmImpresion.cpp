@@ -5,9 +5,12 @@
 #include "output/ReportComponent.h"
 #include "ui_frmImpresion.h"
 
+#include <QDir>
+
 frmImpresion::frmImpresion(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmImpresion>())
 {
     ui->setupUi(this);
+    ui->Command1->setToolTip(QStringLiteral("Imprime la declaración guardada en ") + QDir::toNativeSeparators(Location::databasePath()));
     CrystalReport1 = ReportComponent::create(this);
     connect(ui->Command1, &QPushButton::clicked, this, &frmImpresion::Command1_Click);
 }

@@ -32,6 +32,15 @@ bool writable(const QString &dir)
     return ::access(QFile::encodeName(dir).constData(), W_OK) == 0;
 }
 
+// The folder the build installs the program to (/usr/lib/solicitudes for the
+// package). Root may write there, but a file there belongs to the package and
+// goes with its next upgrade or removal: no declaration is kept in it.
+bool isInstallFolder(const QString &dir)
+{
+    const QString installed = QFileInfo(QStringLiteral(SOLICITUDES_INSTALLED_DIR)).canonicalFilePath();
+    return !installed.isEmpty() && QFileInfo(dir).canonicalFilePath() == installed;
+}
+
 QString causeOfErrno(int error)
 {
     switch (error) {
@@ -115,7 +124,7 @@ void setProgramDirectory(const QString &dir)
 QString setUp(const QString &programDir)
 {
     setProgramDirectory(programDir);
-    if (writable(programDirectory()))
+    if (writable(programDirectory()) && !isInstallFolder(programDirectory()))
         return {};
 
     // From here on the declaration is the user's file, also when it cannot be made:

@@ -7,8 +7,9 @@
 //  - the declaration's folder: where the user's Solicitudes.mdb lives. It is
 //    the program directory whenever the program may write there (a build
 //    folder, a copied folder, a stick); for an installed, read-only program
-//    it is the user's own data folder, where the first start puts a copy of
-//    the delivered database.
+//    (and for the install folder itself, also when root may write there) it
+//    is the user's own data folder, where the first start puts a copy of the
+//    delivered database.
 // databasePath() is the one answer to "which file": the start-up check and its
 // lock, every record set, the print and the export all ask it.
 namespace Location {
@@ -21,8 +22,8 @@ QString programDirectory();
 void setProgramDirectory(const QString &dir);
 
 // Start-up: sets the program directory and settles, for the whole run, where
-// the declaration lives. When the program directory is not writable, the
-// user's data folder is used, and a missing Solicitudes.mdb there is made from
+// the declaration lives. When the program directory is not writable, or is the
+// folder the build installs to, the user's data folder is used, and a missing Solicitudes.mdb there is made from
 // the delivered one with an atomic copy; the delivered file is only read.
 // Returns an empty text, or the message for the user (Spanish, upper case,
 // naming the file) when the user's copy cannot be made.

@@ -5,7 +5,7 @@
 # build-bench/bench-results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh --bench
+bash scripts/deps.sh bench
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)"
 

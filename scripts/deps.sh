@@ -1,20 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages one command needs, when missing:
+#   deps.sh run      building and running the program
+#   deps.sh test     also the test tools: clang and its libFuzzer (fuzz runs), poppler-utils (PDF text)
+#   deps.sh bench    also Google Benchmark
+#   deps.sh package  also what builds and checks the Debian package
+# As root it installs them; otherwise through sudo where there is one; without
+# either it stops at once and prints the one line to run as root.
 set -euo pipefail
+mode="${1:-}"
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-          libgl-dev libsqlite3-dev fonts-dejavu-core poppler-utils
-          clang libclang-rt-14-dev)  # clang and its libFuzzer: the fuzz drills
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev)
-fi
+          libgl-dev libsqlite3-dev fonts-dejavu-core)
+case "$mode" in
+  run) ;;
+  test) packages+=(poppler-utils clang libclang-rt-14-dev) ;;
+  bench) packages+=(poppler-utils clang libclang-rt-14-dev libbenchmark-dev) ;;
+  package) packages+=(dpkg-dev librsvg2-bin desktop-file-utils appstream lintian) ;;
+  *) echo "usage: scripts/deps.sh run|test|bench|package" >&2; exit 64 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+  sudo="sudo"
+else
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  echo "This needs root, and there is no sudo here. Run this line as root (for example after 'su -'), then start again:" >&2
+  echo "  $line" >&2
+  exit 1
+fi
 echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

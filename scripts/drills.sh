@@ -8,7 +8,7 @@
 #  - fuzzing with libFuzzer: FUZZ_SECONDS (default 120) per target, in build-fuzz/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh --bench || exit 1
+bash scripts/deps.sh bench || exit 1
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLICITUDES_BUILD_TESTS=ON \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr -fno-omit-frame-pointer" \

@@ -3,7 +3,7 @@
 set -euo pipefail
 # pipefail: ctest's status survives the tee below.
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 cmake --preset default
 cmake --build --preset default -j "$(nproc)"
 rc=0

@@ -6,6 +6,7 @@
 #include "db/StartupCheck.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -48,8 +49,15 @@ void installSpanish()
 
 int startApplication(const QString &programDir)
 {
-    Location::setProgramDirectory(programDir);
+    // The desktop ties the windows to the menu entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SOLICITUDES_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(SOLICITUDES_APP_ID)));
+    const QString notMade = Location::setUp(programDir);
     installSpanish();
+    if (!notMade.isEmpty()) {
+        Messages::show(notMade, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+        return 1;
+    }
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
         Messages::show(r.message, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);

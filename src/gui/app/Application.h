@@ -2,9 +2,11 @@
 #include <QString>
 #include <functional>
 
-// The program's entry: checks the database in `programDir`, shows Form1 and
-// returns 0; on a problem with the database shows why and returns 1 (the
-// caller then ends without starting the event loop). Expects a QApplication.
+// The program's entry: settles where the declaration lives (beside the program
+// in `programDir`, or in the user's data folder when `programDir` is read-only,
+// see Location::setUp), checks that database, shows Form1 and returns 0; on a
+// problem with the database shows why and returns 1 (the caller then ends
+// without starting the event loop). Expects a QApplication.
 int startApplication(const QString &programDir);
 
 // Ends the program at once: every window closes, nothing more is asked.

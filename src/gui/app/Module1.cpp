@@ -23,7 +23,7 @@ Export &LastExport()
 
 QString BuildConnectionString()
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Location::programDirectory()
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Location::dataDirectory()
         + QStringLiteral("\\Solicitudes.mdb;Persist Security Info=False");
 }
 

@@ -19,7 +19,8 @@ struct Export {
 };
 Export &LastExport();
 
-// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<program directory>\Solicitudes.mdb;Persist Security Info=False".
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>\Solicitudes.mdb;Persist Security Info=False", the
+// folder being the declaration's (the program directory unless that is read-only, see Location).
 // The backslash is always inserted; record sets map it to this system's separator.
 QString BuildConnectionString();
 

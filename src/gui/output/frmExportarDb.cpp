@@ -9,6 +9,9 @@
 #include "export/ExportTarget.h"
 #include "export/SafeCopy.h"
 
+#include <QDir>
+#include <QLabel>
+
 namespace {
 const QString Title = QStringLiteral("EXPORTAR BASE DE DATOS");
 }
@@ -16,6 +19,8 @@ const QString Title = QStringLiteral("EXPORTAR BASE DE DATOS");
 frmExportarDb::frmExportarDb(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmExportarDb>())
 {
     ui->setupUi(this);
+    // Which file is copied: the user's own data folder when the program is installed.
+    ui->main->insertWidget(0, new QLabel(QStringLiteral("Declaración: ") + QDir::toNativeSeparators(Location::databasePath()), this));
     connect(ui->Command1, &QPushButton::clicked, this, &frmExportarDb::Command1_Click);
     connect(ui->Command2, &QPushButton::clicked, this, &frmExportarDb::Command2_Click);
 }

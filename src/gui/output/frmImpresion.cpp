@@ -4,6 +4,7 @@
 #include "output/ReportComponent.h"
 #include "ui_frmImpresion.h"
 
+#include <QDir>
 #include <QShortcut>
 
 frmImpresion::frmImpresion(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmImpresion>())
@@ -13,6 +14,7 @@ frmImpresion::frmImpresion(QWidget *parent) : Page(parent), ui(std::make_unique<
     // closes it like its frame does.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    ui->Command1->setToolTip(QStringLiteral("Imprime la declaración guardada en ") + QDir::toNativeSeparators(Location::databasePath()));
     CrystalReport1 = ReportComponent::create(this);
     connect(ui->Command1, &QPushButton::clicked, this, &frmImpresion::Command1_Click);
 }

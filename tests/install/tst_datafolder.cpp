@@ -1,0 +1,194 @@
+// Where the declaration lives: beside the program when its folder is writable,
+// otherwise in the user's data folder, made from the delivered database on the
+// first start. Every way to the database (record sets, Form1's connection
+// string, the start-up check and its lock, the dialogs) names that one file,
+// whatever the working directory, and a restart finds what was stored.
+#include "ReadOnlyTree.h"
+#include "app/Application.h"
+#include "app/Module1.h"
+#include "db/Database.h"
+#include "db/Location.h"
+#include "db/RecordSet.h"
+#include "db/StartupCheck.h"
+#include "output/frmExportarDb.h"
+#include "output/frmImpresion.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Runs the test from another working directory, where no database is.
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory(const QString &dir) : m_before(QDir::currentPath()) { m_ok = QDir::setCurrent(dir); }
+    ~WorkingDirectory() { QDir::setCurrent(m_before); }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_before;
+    bool m_ok = false;
+};
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+class TestDataFolder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void declarationFolder_data();
+    void declarationFolder();
+    void firstStartRefused_data();
+    void firstStartRefused();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString userData() const { return m_home->path() + QStringLiteral("/data"); }
+};
+
+void TestDataFolder::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData()));
+}
+
+void TestDataFolder::cleanup()
+{
+    closeAllWindows();
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    Location::setProgramDirectory(QString());
+    qunsetenv("XDG_DATA_HOME");
+    m_home.reset();
+}
+
+void TestDataFolder::declarationFolder_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("writable program folder: beside the program") << false;
+    QTest::newRow("read-only program folder: the user's data folder") << true;
+}
+
+void TestDataFolder::declarationFolder()
+{
+    QFETCH(bool, readOnly);
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+    const QString delivered = QDir(program.path()).filePath("Solicitudes.mdb");
+    QVERIFY(copyDeliveredDatabase(delivered));
+    std::unique_ptr<ReadOnlyTree> installed;
+    if (readOnly) {
+        installed = std::make_unique<ReadOnlyTree>(program.path());
+        if (!installed->ok())
+            QSKIP(qPrintable(installed->error()));
+    }
+    const QByteArray deliveredBytes = readAll(delivered);
+    const QString userFolder = userData() + "/Solicitudes";
+    const QString expected = readOnly ? userFolder + "/Solicitudes.mdb" : delivered;
+    WorkingDirectory cwd(elsewhere.path());
+    QVERIFY(cwd.ok());
+
+    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::databasePath(), expected);
+    if (readOnly) {
+        // A whole copy under its name, and no temporary file left beside it.
+        QCOMPARE(readAll(expected), deliveredBytes);
+        QCOMPARE(QDir(userFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"Solicitudes.mdb"});
+    } else {
+        QVERIFY(!QFileInfo::exists(userData()));
+    }
+    {
+        RecordSet declared("SOL_GENERAL");
+        RecordSet built("SOL_GENERAL");
+        built.setConnectionString(Module1::BuildConnectionString());
+        QCOMPARE(declared.databasePath(), expected);
+        QCOMPARE(built.databasePath(), expected);
+        const StartupCheck::Result checked = StartupCheck::check(Location::databasePath());
+        QVERIFY2(checked.ok(), qPrintable(checked.message));
+        QVERIFY(QFileInfo::exists(expected + ".lock"));
+
+        frmExportarDb exportDialog;
+        QStringList labels;
+        for (const QLabel *label : exportDialog.findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY2(labels.join('\n').contains(native(expected)), qPrintable(labels.join('\n')));
+        frmImpresion printDialog;
+        QVERIFY(control<QPushButton>(&printDialog, "Command1")->toolTip().contains(native(expected)));
+
+        built.Refresh();
+        built.AddNew();
+        built.setField("NOMBRE", "GUARDADA");
+        built.Update();
+    }
+
+    // Quit and start again: the same file, still holding the record.
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    QVERIFY(!QFileInfo::exists(expected + ".lock"));
+    Location::setProgramDirectory(QString());
+    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::databasePath(), expected);
+    QCOMPARE(queryRows(expected, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{"GUARDADA"}});
+    if (readOnly)
+        QCOMPARE(readAll(delivered), deliveredBytes);
+}
+
+void TestDataFolder::firstStartRefused_data()
+{
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("dataFolderIsAFile");
+    QTest::addColumn<QString>("message");  // %1 program folder, %2 user data
+    QTest::newRow("no delivered database") << false << false
+                                           << "NO SE ENCUENTRA LA BASE DE DATOS VACIA QUE ACOMPAÑA AL PROGRAMA:\r"
+                                              "%1/Solicitudes.mdb";
+    QTest::newRow("data folder cannot be made") << true << true
+                                                << "NO SE PUEDE CREAR LA CARPETA DE DATOS DEL USUARIO:\r%2/Solicitudes";
+}
+
+void TestDataFolder::firstStartRefused()
+{
+    QFETCH(bool, delivered);
+    QFETCH(bool, dataFolderIsAFile);
+    QFETCH(QString, message);
+    QTemporaryDir program;
+    if (delivered)
+        QVERIFY(copyDeliveredDatabase(QDir(program.path()).filePath("Solicitudes.mdb")));
+    if (dataFolderIsAFile) {
+        QFile blocker(userData());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    ReadOnlyTree installed(program.path());
+    if (!installed.ok())
+        QSKIP(qPrintable(installed.error()));
+
+    BoxScript boxes;
+    message.replace("%1", native(program.path())).replace("%2", native(userData()));
+    boxes.expect(message, "BASE DE DATOS", Messages::Buttons::Ok, Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path()), 1);
+    VERIFY_BOXES(boxes);
+    QVERIFY(openWindowNames().isEmpty());
+    // Even so the declaration is not looked for in the program folder.
+    QCOMPARE(Location::databasePath(), userData() + "/Solicitudes/Solicitudes.mdb");
+    QVERIFY(!QFileInfo::exists(Location::databasePath()));
+}
+
+QTEST_MAIN(TestDataFolder)
+#include "tst_datafolder.moc"

@@ -91,7 +91,7 @@ Form1::~Form1() = default;
 void Form1::Form_Initialize()
 {
     // Only the first Form1 of a run names the database by its full path; both
-    // strings open the same file, in the program directory.
+    // strings open the same file, the declaration (see Location).
     static bool initialized = false;
     if (initialized)
         return;

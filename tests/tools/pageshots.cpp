@@ -2,15 +2,21 @@
 // saves what the screen shows, one PNG per page: for looking at the pages as
 // a user would (run it under Xvfb for a real screen), and for the README.
 //
-//   pageshots OUTDIR [PAGE...]     (all pages of the three sequences by default)
+//   pageshots [--sample] [--print TEMPLATE] OUTDIR [PAGE...]
+//
+// All pages of the three sequences by default. --sample fills a small
+// declaration of each kind first (tests/tools/sample.sql); --print also
+// writes TEMPLATE (e.g. OPERADOR.RPT) as OUTDIR/<template>.pdf.
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
+#include "report/ReportDocument.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -19,9 +25,15 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool sample = args.removeAll(QStringLiteral("--sample")) > 0;
+    QString print;
+    if (const int i = args.indexOf(QStringLiteral("--print")); i >= 0 && i + 1 < args.size()) {
+        print = args.at(i + 1);
+        args.remove(i, 2);
+    }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: pageshots OUTDIR [PAGE...]\n");
+        std::fprintf(stderr, "usage: pageshots [--sample] [--print TEMPLATE] OUTDIR [PAGE...]\n");
         return 2;
     }
     const QDir out(args.first());
@@ -33,6 +45,20 @@ int main(int argc, char **argv)
                 pages << p;
 
     TestProgramDir dir;
+    if (sample) {
+        QFile sql(QStringLiteral(SOLICITUDES_SOURCE_DIR "/tests/tools/sample.sql"));
+        if (!sql.open(QIODevice::ReadOnly))
+            return 1;
+        const QStringList statements = QString::fromUtf8(sql.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+        for (const QString &st : statements) {
+            QString statement;
+            for (const QString &line : st.split(QLatin1Char('\n')))
+                if (!line.trimmed().startsWith(QLatin1String("--")))
+                    statement += line + QLatin1Char('\n');
+            if (!statement.trimmed().isEmpty() && !execOn(dir.databasePath(), statement))
+                return 1;
+        }
+    }
     // No one answers boxes here: each is printed and taken as OK / No.
     Messages::setHandler([](const Messages::Box &b) {
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
@@ -54,6 +80,15 @@ int main(int argc, char **argv)
         page->grab().save(out.filePath(name + QStringLiteral(".png")));
         page->close();
         processDeletes();
+    }
+    if (!print.isEmpty()) {
+        try {
+            ReportDocument::fromTemplate(dir.path() + QLatin1Char('/') + print, dir.databasePath())
+                ->writePdf(out.filePath(print + QStringLiteral(".pdf")));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(print), e.what());
+            return 1;
+        }
     }
     return 0;
 }

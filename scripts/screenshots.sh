@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Pictures of every page (on a small sample declaration) and of the first
+# page of each printed declaration, into docs/, for the README.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh test
+missing=()
+for tool in xvfb-run pdftoppm; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Falta: ${missing[*]} (paquetes xvfb y poppler-utils)" >&2
+  exit 1
+fi
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target pageshots
+mkdir -p docs
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+for report in GENERADOR.RPT OPERADOR.RPT TRANSPORTISTA.RPT; do
+  xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --print "$report" "$tmp" Form1 >/dev/null
+  pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$tmp/$report.pdf" "docs/${report%.RPT}-impreso"
+done
+xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample docs
+ls docs

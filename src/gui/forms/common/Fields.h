@@ -108,4 +108,30 @@ public:
     bool append(const QStringList &omit = {});
 };
 
+// Drop-down lists filled from lookup tables at Load: for each (list, table)
+// in order, one record set is pointed at the table and every row's DESCRIP is
+// added, in table order. The lists are left with no choice.
+class ListFill : public PagePart
+{
+    Q_OBJECT
+public:
+    struct Source {
+        const char *list;   // designer name of the list
+        const char *table;  // lookup table read into it
+    };
+    ListFill(QWidget *page, RecordSet &rs, QList<Source> sources);
+    // Empties the lists.
+    void prepare() override;
+    // Reads each table into its list. Throws DbError.
+    void open() override;
+
+private:
+    struct Bound {
+        Source source;
+        QComboBox *list;
+    };
+    QList<Bound> m_lists;
+    RecordSet &m_rs;
+};
+
 } // namespace Fields

@@ -59,6 +59,20 @@ frmTra1::frmTra1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra
 
 frmTra1::~frmTra1() = default;
 
+void frmTra1::Form_Load()
+{
+    Page::Form_Load();
+    // The columns of the long list texts get room to be read; the others
+    // hold short codes and numbers. (Set after Load: a refresh resets widths.)
+    const int ch = ui->DataGrid1->fontMetrics().averageCharWidth();
+    const struct {
+        int column;
+        int characters;
+    } wide[] = {{11, 28} /* CAR_T_CAJA */, {16, 40} /* CLASE_CARG */, {19, 28} /* COMPANIA */, {21, 22} /* TRAFICO */};
+    for (const auto &w : wide)
+        ui->DataGrid1->setColumnWidth(w.column, w.characters * ch);
+}
+
 void frmTra1::Command2_Click()
 {
     using Fields::isEmpty;

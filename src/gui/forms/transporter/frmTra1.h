@@ -20,6 +20,7 @@ class frmTra1 : public Page
 public:
     explicit frmTra1(QWidget *parent = nullptr);
     ~frmTra1() override;
+    void Form_Load() override;
 
 public slots:
     void Command2_Click();

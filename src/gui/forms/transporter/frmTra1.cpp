@@ -25,7 +25,7 @@ frmTra1::frmTra1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra
 {
     ui->setupUi(this);
     using Fields::NoLimit;
-    // Both lists are read before the vehicles, as the page has always loaded.
+    // Load fills both lists first, then shows the stored vehicles.
     new Fields::ListFill(this, Adodc2, {{"Combo2", "TAB_TCAJ"}, {"Combo3", "TAB_PROD"}});
     // Every box is empty again after an add, the date boxes too (no placeholder).
     vehicles = new Fields::List(

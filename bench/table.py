@@ -13,6 +13,10 @@ ROWS = [
     ("ReportPdf", "declaration with 500 rows in each of five lists to PDF", "time", "same HTML, bare QTextDocument::print"),
     ("Export", "export of a 50 MB database", "time", "cp + sync of the same file"),
     ("PeakRss", "peak memory after walking every page", "rss_kb", "minimal Qt Widgets program"),
+    # Transporter.
+    ("OpenTra1", "frmTra1 with 10,000 vehicles (22 columns), Load to first paint", "time", "bare QTableView over QSqlQueryModel of the same 22 columns"),
+    ("OpenTra1", "(the same page)", "time", "the same bare view with every row read at once", "OpenTra1_allRowsBaseline"),
+    ("TraReportPdf", "transporter's declaration with 500 vehicles to PDF", "time", "same HTML, bare QTextDocument::print"),
 ]
 
 medians = {}

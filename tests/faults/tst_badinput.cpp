@@ -8,8 +8,12 @@
 #include "output/ReportComponent.h"
 #include "support/TestSupport.h"
 
+#include "forms/common/Fields.h"
+#include "widgets/DataGrid.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -76,6 +80,13 @@ private slots:
     void applicantPage();
     void operatorPage_data() { applicantPage_data(); }
     void operatorPage();
+    // Transporter pages.
+    void vehicles_data() { applicantPage_data(); }
+    void vehicles();
+    void containersAndWashingSites_data() { applicantPage_data(); }
+    void containersAndWashingSites();
+    void wastesAndMemo_data() { applicantPage_data(); }
+    void wastesAndMemo();
     void cleanup();
 };
 
@@ -228,6 +239,198 @@ void TestBadInput::operatorPage()
         for (const QString &v : held)
             QVERIFY2(out.contains(withoutBlanks(v)), qPrintable(QStringLiteral("not printed literally: ") + v));
     }
+}
+
+// Transporter pages.
+namespace {
+
+struct Pasted {
+    const char *box;
+    const char *field;
+    int limit = -1;  // the page's limit; -1: none
+};
+
+// Pastes `text` into each box and returns what each box then holds, by field
+// (as it is stored: a multi-line box with CR LF line breaks). A box keeps as
+// much as the page's limit allows, a box without one the whole text.
+QHash<QString, QString> pasteInto(QWidget *page, const QList<Pasted> &boxes, const QString &text)
+{
+    QHash<QString, QString> held;
+    for (const Pasted &p : boxes) {
+        paste(page, QLatin1String(p.box), text);
+        auto *w = page->findChild<QWidget *>(QLatin1String(p.box));
+        QLineEdit *line = qobject_cast<QLineEdit *>(w);
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            line = c->lineEdit();
+        const qsizetype kept = p.limit < 0 ? text.size() : std::min<qsizetype>(text.size(), p.limit);
+        if (line && line->text().size() != kept)
+            QTest::qFail(qPrintable(QStringLiteral("%1 holds %2 of %3 characters, not %4")
+                                        .arg(QLatin1String(p.box)).arg(line->text().size()).arg(text.size()).arg(kept)),
+                         __FILE__, __LINE__);
+        held.insert(QLatin1String(p.field), Fields::text(w));
+    }
+    return held;
+}
+
+// The stored row of `table` (its last), by field.
+QHash<QString, QString> lastRow(const QString &db, const QString &table, const QStringList &fields)
+{
+    const auto rows = queryRows(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fields.join(','), table));
+    QHash<QString, QString> row;
+    for (int i = 0; i < fields.size() && !rows.isEmpty(); ++i)
+        row.insert(fields.at(i), rows.last().value(i).toString());
+    return row;
+}
+
+// A box that must hold a number or a date refuses the text with its message
+// and keeps it; nothing is stored.
+void refused(QWidget *page, const char *box, const QString &text, const QString &message, const QString &title,
+             const char *button, const QString &db, const QString &table)
+{
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    const int before = queryRows(db, count).value(0).value(0).toInt();
+    const QString good = textOf(page, QLatin1String(box));
+    paste(page, QLatin1String(box), text);
+    const QString pasted = textOf(page, QLatin1String(box));
+    BoxScript boxes;
+    boxes.expect(message, title, Messages::Buttons::Ok, Messages::Answer::Ok);
+    click(page, QLatin1String(button));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(textOf(page, QLatin1String(box)), pasted);
+    QCOMPARE(queryRows(db, count).value(0).value(0).toInt(), before);
+    type(page, QLatin1String(box), good);
+}
+
+void expectPrinted(const QString &programDir, const QList<QHash<QString, QString>> &held)
+{
+    Database::closeAll();
+    const QString out = withoutBlanks(printed(programDir, QStringLiteral("TRANSPORTISTA.RPT")));
+    QVERIFY2(!out.isEmpty(), "nothing printed");
+    for (const auto &h : held)
+        for (const QString &v : h)
+            QVERIFY2(out.contains(withoutBlanks(v)), qPrintable(QStringLiteral("not printed literally: ") + v));
+}
+
+} // namespace
+
+// Every box of frmTra1 that takes typing: the free ones store the text, the
+// year and the two dates refuse it with their rule's message.
+void TestBadInput::vehicles()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, printable);
+    TestProgramDir dir;
+    BoxScript boxes;
+    Page *page = Navigation::show(QStringLiteral("frmTra1"));
+    QVERIFY(page);
+    const QList<Pasted> free = {{"Text1", "DOMINIO", 15},     {"Text2", "MARCA", 20},      {"Combo1", "TIPO"},
+                                {"Text4", "MODELO", 20},      {"Text6", "MOT_MARCA", 20},  {"Text7", "MOT_NRO", 20},
+                                {"Text8", "MOT_MODELO", 20},  {"Text9", "CAR_MARCA", 20},  {"Text10", "CAR_NRO", 20},
+                                {"Text11", "CAR_MODELO", 20}, {"Text13", "TAC_MARCA", 20}, {"Text14", "TAC_NRO", 10},
+                                {"Text16", "REGISTRO", 20},   {"Text18", "NRO_POL", 10},   {"Text20", "RECIBO", 8},
+                                {"Text21", "COMPANIA", 30}};
+    const QHash<QString, QString> held = pasteInto(page, free, text);
+    type(page, "Text5", "2015");
+    type(page, "Text15", "15/03/2025");
+    type(page, "Text19", "31/12/2025");
+    for (const char *list : {"Combo2", "Combo3"})
+        pick(page, QLatin1String(list), control<QComboBox>(page, QLatin1String(list))->itemText(0));
+    pick(page, "Combo4", "OTRO");
+    const QString db = dir.databasePath();
+    refused(page, "Text5", text, "DATOS DEL VEHICULO INVALIDOS", "VEHICULOS", "Command2", db, "TRA_VEHI");
+    refused(page, "Text15", text, "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS", "VEHICULOS",
+            "Command2", db, "TRA_VEHI");
+    refused(page, "Text19", text,
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS", "VEHICULOS",
+            "Command2", db, "TRA_VEHI");
+    for (const Pasted &p : free)
+        QCOMPARE(Fields::text(page->findChild<QWidget *>(QLatin1String(p.box))), held.value(QLatin1String(p.field)));
+    click(page, "Command2");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(lastRow(db, "TRA_VEHI", held.keys()), held);
+    QCOMPARE(queryRows(db, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
+
+    // Opened anew, the grid shows exactly what was stored.
+    page->close();
+    processDeletes();
+    page = Navigation::show(QStringLiteral("frmTra1"));
+    auto *grid = control<DataGrid>(page, "DataGrid1");
+    QCOMPARE(grid->model()->rowCount(), 1);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString field = grid->model()->headerData(c, Qt::Horizontal).toString();
+        if (held.contains(field))
+            QCOMPARE(grid->model()->index(0, c).data().toString(), held.value(field));
+    }
+    if (printable)
+        expectPrinted(dir.path(), {held});
+}
+
+void TestBadInput::containersAndWashingSites()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, printable);
+    TestProgramDir dir;
+    BoxScript boxes;
+    Page *page = Navigation::show(QStringLiteral("frmTra2"));
+    QVERIFY(page);
+    const QString db = dir.databasePath();
+    type(page, "Text1", "30");
+    const QHash<QString, QString> container = pasteInto(page, {{"Text2", "IDENTIFICA", 10}, {"Text3", "OBSERVAC", 78}}, text);
+    refused(page, "Text1", text, "CAPACIDAD INVALIDA", "CONTENEDORES", "Command2", db, "TRA_CONT");
+    click(page, "Command2");
+    const QList<Pasted> washing = {{"Text4", "EMPRESA", 30}, {"Text5", "CUIT2", 11}, {"Text6", "CALLE", 30},
+                                   {"Text7", "NUMERO", 5},   {"Text8", "LOCALIDAD", 20}};
+    const QHash<QString, QString> site = pasteInto(page, washing, text);
+    pick(page, "Combo4", "SALTA");
+    click(page, "Command4");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(lastRow(db, "TRA_CONT", container.keys()), container);
+    QCOMPARE(lastRow(db, "TRA_LAVA", site.keys()), site);
+
+    page->close();
+    processDeletes();
+    page = Navigation::show(QStringLiteral("frmTra2"));
+    QCOMPARE(control<DataGrid>(page, "DataGrid1")->model()->index(0, 1).data().toString(), container.value("IDENTIFICA"));
+    QCOMPARE(control<DataGrid>(page, "DataGrid2")->model()->index(0, 0).data().toString(), site.value("EMPRESA"));
+    if (printable)
+        expectPrinted(dir.path(), {container, site});
+}
+
+// The "Otra" descriptions of frmTra4 (limit 60) and the memo of frmTra5,
+// multi-line and without a limit.
+void TestBadInput::wastesAndMemo()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, printable);
+    TestProgramDir dir;
+    BoxScript boxes;
+    const QString db = dir.databasePath();
+    Page *page = Navigation::show(QStringLiteral("frmTra4"));
+    QVERIFY(page);
+    QStringList wastes;
+    for (const auto &[check, box, add] : {std::tuple{"Check1", "Text1", "Command1"}, std::tuple{"Check2", "Text2", "Command4"}}) {
+        click(page, QLatin1String(check));
+        wastes << pasteInto(page, {{box, "DESCRIP", 60}}, text).value("DESCRIP");
+        click(page, QLatin1String(add));
+    }
+    QCOMPARE(queryRows(db, "SELECT DESCRIP FROM TRA_RESI ORDER BY rowid"),
+             (QList<QVariantList>{{wastes[0]}, {wastes[1]}}));
+    page->close();
+    processDeletes();
+
+    page = Navigation::show(QStringLiteral("frmTra5"));
+    const QHash<QString, QString> memo = pasteInto(page, {{"Text1", "MEMORIA"}}, text);
+    if (text.size() == (1 << 20))
+        QCOMPARE(memo.value("MEMORIA").size(), text.size());
+    click(page, "Command1");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(lastRow(db, "TRA_MTEC", {"MEMORIA"}), memo);
+    page->close();
+    processDeletes();
+    page = Navigation::show(QStringLiteral("frmTra5"));
+    QCOMPARE(Fields::text(control<QWidget>(page, "Text1")), memo.value("MEMORIA"));
+    if (printable)
+        expectPrinted(dir.path(), {memo, {{"1", wastes[0]}, {"2", wastes[1]}}});
 }
 
 QTEST_MAIN(TestBadInput)

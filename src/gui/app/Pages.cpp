@@ -4,6 +4,11 @@
 #include "forms/applicant/Form1.h"
 #include "forms/generator/frmGen6.h"
 #include "forms/operator/frmOpe1.h"
+#include "forms/transporter/frmTra1.h"
+#include "forms/transporter/frmTra2.h"
+#include "forms/transporter/frmTra3.h"
+#include "forms/transporter/frmTra4.h"
+#include "forms/transporter/frmTra5.h"
 #include "output/frmExportarDb.h"
 #include "output/frmImpresion.h"
 
@@ -35,11 +40,11 @@ const QList<PageEntry> &entries()
         {"frmGen6", "REGISTRO DE GENERADORES - 6", make<frmGen6>()},
         {"frmGen7", "REGISTRO DE GENERADORES - 7", {}},
         {"frmOpe1", "REGISTRO DE OPERADORES - 1", make<frmOpe1>()},
-        {"frmTra1", "REGISTRO DE TRANSPORTISTAS - 1", {}},
-        {"frmTra2", "REGISTRO DE TRANSPORTISTAS - 2", {}},
-        {"frmTra3", "REGISTRO DE TRANSPORTISTAS - 3", {}},
-        {"frmTra4", "REGISTRO DE TRANSPORTISTAS - 4", {}},
-        {"frmTra5", "REGISTRO DE TRANSPORTSTAS - 5", {}},
+        {"frmTra1", "REGISTRO DE TRANSPORTISTAS - 1", make<frmTra1>()},
+        {"frmTra2", "REGISTRO DE TRANSPORTISTAS - 2", make<frmTra2>()},
+        {"frmTra3", "REGISTRO DE TRANSPORTISTAS - 3", make<frmTra3>()},
+        {"frmTra4", "REGISTRO DE TRANSPORTISTAS - 4", make<frmTra4>()},
+        {"frmTra5", "REGISTRO DE TRANSPORTSTAS - 5", make<frmTra5>()},
         {"frmImpresion", "IMPRESION", make<frmImpresion>()},
         {"frmExportarDb", "EXPORTAR BASE DE DATOS", make<frmExportarDb>()},
     };
@@ -57,11 +62,6 @@ const QList<QPair<QString, QList<QPair<QString, QString>>>> &placeholderButtons(
         {"frmGen5", {{"Command5", "A&nterior"}, {"Command2", "&Siguiente"}}},
         {"frmGen6", {{"Command5", "A&nterior"}, {"Command3", "&Siguiente"}}},
         {"frmGen7", {{"Command3", "A&nterior"}, {"Command6", "&Exportar Base"}, {"Command7", "&Imprimir"}, {"Command5", "&Salir"}}},
-        {"frmTra1", {{"Command4", "A&nterior"}, {"Command3", "&Siguiente"}}},
-        {"frmTra2", {{"Command5", "A&nterior"}, {"Command3", "&Siguiente"}}},
-        {"frmTra3", {{"Command5", "A&nterior"}, {"Command2", "&Siguiente"}}},
-        {"frmTra4", {{"Command5", "A&nterior"}, {"Command2", "&Siguiente"}}},
-        {"frmTra5", {{"Command2", "A&nterior"}, {"Command3", "&Exportar Base"}, {"Command5", "&Imprimir"}, {"Command6", "&Salir"}}},
     };
     return table;
 }

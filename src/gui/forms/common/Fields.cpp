@@ -109,7 +109,11 @@ void Group::prepare()
             c->addItems(b.box.items);
         }
         setText(b.widget, QString::fromUtf8(b.box.initial));
-        if (auto *e = qobject_cast<QLineEdit *>(b.widget))
+        // An editable list is typed into its line edit, which has a limit too.
+        QLineEdit *e = qobject_cast<QLineEdit *>(b.widget);
+        if (auto *c = qobject_cast<QComboBox *>(b.widget); c && c->isEditable())
+            e = c->lineEdit();
+        if (e)
             // Without a limit a box takes any length, not Qt's default 32767.
             e->setMaxLength(b.box.limit == NoLimit ? std::numeric_limits<int>::max() : b.box.limit);
     }
@@ -177,6 +181,41 @@ bool List::append(const QStringList &omit)
         if (b.box.reset != Keep)
             setText(b.widget, QString::fromUtf8(b.box.reset));
     return true;
+}
+
+ListFill::ListFill(QWidget *page, RecordSet &rs, QList<Source> sources) : PagePart(page), m_rs(rs)
+{
+    for (const Source &s : sources) {
+        auto *c = qobject_cast<QComboBox *>(findBox(page, s.list));
+        if (!c)
+            qFatal("%s: %s is not a list", qPrintable(page->objectName()), s.list);
+        m_lists.append({s, c});
+    }
+}
+
+void ListFill::prepare()
+{
+    for (const Bound &b : m_lists)
+        b.list->clear();
+}
+
+void ListFill::open()
+{
+    for (const Bound &b : m_lists) {
+        QStringList items;
+        m_rs.setRecordSource(QString::fromLatin1(b.source.table));
+        m_rs.Refresh();
+        for (m_rs.MoveFirst(); !m_rs.Eof(); m_rs.MoveNext()) {
+            // A row without a description is no entry to choose.
+            const QVariant d = m_rs.Fields(QStringLiteral("DESCRIP"));
+            if (!d.isNull())
+                items << d.toString();
+        }
+        b.list->clear();
+        b.list->addItems(items);
+        // Filling a list chooses its first entry; the user has chosen nothing yet.
+        b.list->setCurrentIndex(-1);
+    }
 }
 
 } // namespace Fields

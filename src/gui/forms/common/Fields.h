@@ -25,7 +25,7 @@ inline constexpr const char *Keep = nullptr;
 struct Box {
     const char *control;           // designer name of the box
     const char *field = nullptr;   // field it is stored in; nullptr: not stored
-    int limit = NoLimit;           // most characters it takes (text boxes)
+    int limit = NoLimit;           // most characters it takes (text boxes, editable lists)
     const char *initial = "";      // text after Load; for a pick-only list, the item chosen ("" none)
     const char *filler = nullptr;  // stored instead of the empty text
     const char *reset = "";        // after an append: its text (or chosen item); Keep: unchanged
@@ -106,6 +106,32 @@ public:
     // Appends one row, then gives each box its reset text. A database failure
     // is shown and the boxes keep what was typed. True when stored.
     bool append(const QStringList &omit = {});
+};
+
+// Drop-down lists filled from lookup tables at Load: for each (list, table)
+// in order, one record set is pointed at the table and every row's DESCRIP is
+// added, in table order. The lists are left with no choice.
+class ListFill : public PagePart
+{
+    Q_OBJECT
+public:
+    struct Source {
+        const char *list;   // designer name of the list
+        const char *table;  // lookup table read into it
+    };
+    ListFill(QWidget *page, RecordSet &rs, QList<Source> sources);
+    // Empties the lists.
+    void prepare() override;
+    // Reads each table into its list. Throws DbError.
+    void open() override;
+
+private:
+    struct Bound {
+        Source source;
+        QComboBox *list;
+    };
+    QList<Bound> m_lists;
+    RecordSet &m_rs;
 };
 
 } // namespace Fields

@@ -1,0 +1,66 @@
+#include "forms/transporter/frmTra2.h"
+#include "ui_frmTra2.h"
+
+#include "forms/common/Checks.h"
+#include "forms/common/Fields.h"
+#include "input/InputTests.h"
+#include "widgets/ProvinceSelector.h"
+
+frmTra2::frmTra2(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra2>())
+{
+    ui->setupUi(this);
+    ProvinceSelector::attach(ui->Combo4, ui->Text9, false);
+    containers = new Fields::List(
+        this, Adodc1,
+        {{.control = "Combo1", .field = "TIPO", .initial = "CISTERNA", .reset = "CISTERNA",
+          .items = {"CISTERNA", "TANQUE", "ROLL OFF", "OTROS"}},
+         {.control = "Combo2", .field = "FIJO", .initial = "SI", .reset = "SI", .items = {"SI", "NO"}},
+         {"Text1", "CAPACIDAD", 8},
+         {"Text2", "IDENTIFICA", 10},
+         {.control = "Text3", .field = "OBSERVAC", .limit = 78, .filler = "-"}},
+        "DataGrid1",
+        {{"TIPO", "TIPO"}, {"IDENTIFICA", "IDENTIFICA"}, {"CAPACIDAD", "CAPACIDAD"}, {"OBSERVAC", "OBSERVAC"}, {"FIJO", "FIJO"}},
+        {{"SOLICITUD", 10}});
+    // After an add the province list shows no choice, as the emptied code box
+    // does: the screen never shows a province that the next add would not store.
+    washingSites = new Fields::List(this, Adodc2,
+                                    {{"Text4", "EMPRESA", 30},
+                                     {"Text5", "CUIT2", 11},
+                                     {"Text6", "CALLE", 30},
+                                     {.control = "Text7", .field = "NUMERO", .limit = 5, .filler = "S/N"},
+                                     {"Text8", "LOCALIDAD", 20},
+                                     {.control = "Combo4"},
+                                     {"Text9", "PROVINCIA", 3}},
+                                    "DataGrid2",
+                                    {{"EMPRESA", "EMPRESA"},
+                                     {"CUIT EMP.", "CUIT2"},
+                                     {"CALLE", "CALLE"},
+                                     {"NUMERO", "NUMERO"},
+                                     {"LOCALIDAD", "LOCALIDAD"},
+                                     {"PROVINCIA", "PROVINCIA"}},
+                                    {{"SOLICITUD", 10}});
+    connect(ui->Command2, &QPushButton::clicked, this, &frmTra2::Command2_Click);
+    connect(ui->Command4, &QPushButton::clicked, this, &frmTra2::Command4_Click);
+    Checks::nothingElseToStore(this, "Command1");
+}
+
+frmTra2::~frmTra2() = default;
+
+void frmTra2::Command2_Click()
+{
+    if (Checks::pass({{!InputTests::isNumber(ui->Text1->text()), "CAPACIDAD INVALIDA"},
+                      {ui->Text2->text().isEmpty(), "DATOS DE IDENTIFICACION INVALIDOS"}},
+                     QStringLiteral("CONTENEDORES")))
+        containers->append();
+}
+
+void frmTra2::Command4_Click()
+{
+    if (Checks::pass({{ui->Text4->text().isEmpty(), "NOMBRE DE EMPRESA INVALIDO"},
+                      {ui->Text5->text().isEmpty(), "CUIT INVALIDO"},
+                      {ui->Text6->text().isEmpty(), "CALLE INVALIDA"},
+                      {ui->Text8->text().isEmpty(), "LOCALIDAD INVALIDA"},
+                      {ui->Text9->text().isEmpty(), "PROVINCIA INVALIDA"}},
+                     QStringLiteral("LAVADEROS")))
+        washingSites->append();
+}

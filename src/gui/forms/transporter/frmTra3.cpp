@@ -1,0 +1,16 @@
+#include "forms/transporter/frmTra3.h"
+#include "ui_frmTra3.h"
+
+#include "forms/common/Checks.h"
+#include "widgets/PickList.h"
+
+frmTra3::frmTra3(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra3>())
+{
+    ui->setupUi(this);
+    // Load refreshes Adodc1 to Adodc4 in this order.
+    new PickList(8, this, &Adodc1, &Adodc2);
+    new PickList(9, this, &Adodc3, &Adodc4);
+    Checks::nothingElseToStore(this, "Command3");
+}
+
+frmTra3::~frmTra3() = default;

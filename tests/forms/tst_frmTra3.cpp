@@ -1,0 +1,105 @@
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "widgets/DataGrid.h"
+#include "support/TestSupport.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QWidget *openPage()
+{
+    return Navigation::show(QStringLiteral("frmTra3"));
+}
+
+DataGrid *grid(QWidget *page, const char *name)
+{
+    return control<DataGrid>(page, QLatin1String(name));
+}
+
+QList<QVariantList> catalogue(const QString &db, const char *table)
+{
+    return queryRows(db, QStringLiteral("SELECT CODIGO, DESCRIP FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+}
+
+QList<QVariantList> chosen(const QString &db, const char *table)
+{
+    return queryRows(db, QStringLiteral("SELECT typeof(SOLICITUD), SOLICITUD, CODIGO, DESCRIP FROM %1 ORDER BY rowid")
+                             .arg(QLatin1String(table)));
+}
+
+QVariantList written(const QVariantList &entry)
+{
+    return QVariantList{"integer", 10} + entry;
+}
+
+} // namespace
+
+class TestFrmTra3 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { closeAllWindows(); }
+
+    void load()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *page = openPage();
+        QVERIFY(page);
+        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE TRANSPORTISTAS - 3"));
+        QCOMPARE(control<QGroupBox>(page, "Frame1")->title(), QStringLiteral("Características de Peligrosidad"));
+        QCOMPARE(control<QGroupBox>(page, "Frame2")->title(), QStringLiteral("Descripción de Embalajes"));
+        const QList<QPair<const char *, const char *>> captions = {{"Command1", "&Agregar"}, {"Command4", "&Agregar"},
+                                                                   {"Command5", "A&nterior"}, {"Command3", "&Grabar"},
+                                                                   {"Command2", "&Siguiente"}};
+        for (const auto &[name, caption] : captions)
+            QCOMPARE(control<QPushButton>(page, QLatin1String(name))->text(), QString::fromLatin1(caption));
+        for (const char *name : {"DataGrid1", "DataGrid2", "DataGrid3", "DataGrid4"}) {
+            QCOMPARE(grid(page, name)->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODIGO"));
+            QCOMPARE(grid(page, name)->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("DESCRIP"));
+        }
+        QCOMPARE(grid(page, "DataGrid2")->model()->rowCount(), catalogue(dir.databasePath(), "TAB_PELI").size());
+        QCOMPARE(grid(page, "DataGrid4")->model()->rowCount(), catalogue(dir.databasePath(), "TAB_EMBA").size());
+        QCOMPARE(grid(page, "DataGrid1")->model()->rowCount(), 0);
+        QCOMPARE(grid(page, "DataGrid3")->model()->rowCount(), 0);
+        VERIFY_BOXES(boxes);
+    }
+
+    // Right after Load each "&Agregar" takes its catalogue's first row, and
+    // again when pressed twice; a chosen row is taken as chosen. Every row
+    // starts with the integer SOLICITUD 10. One frame's adds leave the other's
+    // list alone; a later visit shows them all.
+    void adds()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        const auto peli = catalogue(dir.databasePath(), "TAB_PELI");
+        const auto emba = catalogue(dir.databasePath(), "TAB_EMBA");
+        QWidget *page = openPage();
+        click(page, "Command1");
+        click(page, "Command1");
+        QCOMPARE(chosen(dir.databasePath(), "TRA_PELI"), (QList<QVariantList>{written(peli[0]), written(peli[0])}));
+        QVERIFY(chosen(dir.databasePath(), "TRA_EMBA").isEmpty());
+        chooseRow(page, "DataGrid4", 3);
+        click(page, "Command4");
+        QCOMPARE(chosen(dir.databasePath(), "TRA_EMBA"), QList<QVariantList>{written(emba[3])});
+        QCOMPARE(chosen(dir.databasePath(), "TRA_PELI").size(), 2);
+        QCOMPARE(grid(page, "DataGrid1")->model()->rowCount(), 2);
+        QCOMPARE(grid(page, "DataGrid3")->model()->index(0, 0).data().toString(), emba[3][0].toString());
+
+        closeAllWindows();
+        page = openPage();
+        QCOMPARE(grid(page, "DataGrid1")->model()->rowCount(), 2);
+        QCOMPARE(grid(page, "DataGrid3")->model()->rowCount(), 1);
+        // The catalogues start on their first row again.
+        click(page, "Command4");
+        QCOMPARE(chosen(dir.databasePath(), "TRA_EMBA").value(1), written(emba[0]));
+        VERIFY_BOXES(boxes);
+    }
+};
+
+QTEST_MAIN(TestFrmTra3)
+#include "tst_frmTra3.moc"

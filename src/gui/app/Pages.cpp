@@ -2,7 +2,13 @@
 #include "app/Page.h"
 #include "app/PlaceholderPage.h"
 #include "forms/applicant/Form1.h"
+#include "forms/generator/frmGen1.h"
+#include "forms/generator/frmGen2.h"
+#include "forms/generator/frmGen3.h"
+#include "forms/generator/frmGen4.h"
+#include "forms/generator/frmGen5.h"
 #include "forms/generator/frmGen6.h"
+#include "forms/generator/frmGen7.h"
 #include "forms/operator/frmOpe1.h"
 #include "output/frmExportarDb.h"
 #include "output/frmImpresion.h"
@@ -27,13 +33,13 @@ const QList<PageEntry> &entries()
 {
     static const QList<PageEntry> table = {
         {"Form1", "BRUMELIO", make<Form1>()},
-        {"frmGen1", "REGISTRO DE GENERADORES - 1", {}},
-        {"frmGen2", "REGISTRO DE GENERADORES - 2", {}},
-        {"frmGen3", "REGISTRO DE GENERADORES - 3", {}},
-        {"frmGen4", "REGISTRO DE GENERADORES - 4", {}},
-        {"frmGen5", "REGISTRO DE GENERADORES - 5", {}},
+        {"frmGen1", "REGISTRO DE GENERADORES - 1", make<frmGen1>()},
+        {"frmGen2", "REGISTRO DE GENERADORES - 2", make<frmGen2>()},
+        {"frmGen3", "REGISTRO DE GENERADORES - 3", make<frmGen3>()},
+        {"frmGen4", "REGISTRO DE GENERADORES - 4", make<frmGen4>()},
+        {"frmGen5", "REGISTRO DE GENERADORES - 5", make<frmGen5>()},
         {"frmGen6", "REGISTRO DE GENERADORES - 6", make<frmGen6>()},
-        {"frmGen7", "REGISTRO DE GENERADORES - 7", {}},
+        {"frmGen7", "REGISTRO DE GENERADORES - 7", make<frmGen7>()},
         {"frmOpe1", "REGISTRO DE OPERADORES - 1", make<frmOpe1>()},
         {"frmTra1", "REGISTRO DE TRANSPORTISTAS - 1", {}},
         {"frmTra2", "REGISTRO DE TRANSPORTISTAS - 2", {}},
@@ -50,13 +56,6 @@ const QList<PageEntry> &entries()
 const QList<QPair<QString, QList<QPair<QString, QString>>>> &placeholderButtons()
 {
     static const QList<QPair<QString, QList<QPair<QString, QString>>>> table = {
-        {"frmGen1", {{"Command4", "A&nterior"}, {"Command2", "&Siguiente"}}},
-        {"frmGen2", {{"Command5", "A&nterior"}, {"Command2", "&Siguiente"}}},
-        {"frmGen3", {{"Command4", "A&nterior"}, {"Command2", "&Siguiente"}}},
-        {"frmGen4", {{"Command4", "A&nterior"}, {"Command2", "&Siguiente"}}},
-        {"frmGen5", {{"Command5", "A&nterior"}, {"Command2", "&Siguiente"}}},
-        {"frmGen6", {{"Command5", "A&nterior"}, {"Command3", "&Siguiente"}}},
-        {"frmGen7", {{"Command3", "A&nterior"}, {"Command6", "&Exportar Base"}, {"Command7", "&Imprimir"}, {"Command5", "&Salir"}}},
         {"frmTra1", {{"Command4", "A&nterior"}, {"Command3", "&Siguiente"}}},
         {"frmTra2", {{"Command5", "A&nterior"}, {"Command3", "&Siguiente"}}},
         {"frmTra3", {{"Command5", "A&nterior"}, {"Command2", "&Siguiente"}}},

@@ -88,7 +88,20 @@ QSize DataGrid::sizeHint() const
     const int rows = 8;
     const int height = horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize()
         + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
-    return QSize(QTableView::sizeHint().width(), height);
+    // Wide enough for a catalogue description of about a hundred characters,
+    // so a pick list opens readable; the page stays within the screen anyway.
+    const int width = qMax(QTableView::sizeHint().width(), 100 * fontMetrics().averageCharWidth());
+    return QSize(width, height);
+}
+
+QSize DataGrid::minimumSizeHint() const
+{
+    // Squeezed on a small screen a grid still shows four rows; the page
+    // scrolls instead.
+    const int rows = 4;
+    const int height = horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize()
+        + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
+    return QSize(QTableView::minimumSizeHint().width(), height);
 }
 
 void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows)

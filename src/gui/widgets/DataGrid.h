@@ -55,8 +55,11 @@ public:
     // current row gets hidden the first shown row becomes current, and with
     // none shown there is no current row.
     void setRowFilter(std::function<bool(int row)> accepts);
-    // About eight rows tall, so a page opens with its lists readable.
+    // About eight rows tall and a hundred characters wide, so a page opens
+    // with its lists readable.
     QSize sizeHint() const override;
+    // Never fewer than four rows.
+    QSize minimumSizeHint() const override;
 
 signals:
     // Enter or a double click on a row.

@@ -133,9 +133,9 @@ void Single::open()
     });
 }
 
-bool Single::save(const Records::FieldValues &first)
+bool Single::save(const Records::FieldValues &first, const QStringList &omit)
 {
-    const Records::FieldValues v = first + values();
+    const Records::FieldValues v = first + values(omit);
     return Messages::guarded([&] { Records::saveSingle(m_rs, v); });
 }
 

@@ -99,7 +99,11 @@ void Group::prepare()
             c->addItems(b.box.items);
         }
         setText(b.widget, QString::fromUtf8(b.box.initial));
-        if (auto *e = qobject_cast<QLineEdit *>(b.widget))
+        // An editable list is typed into through its line edit.
+        auto *e = qobject_cast<QLineEdit *>(b.widget);
+        if (auto *c = qobject_cast<QComboBox *>(b.widget); c && c->isEditable())
+            e = c->lineEdit();
+        if (e)
             // Without a limit a box takes any length, not Qt's default 32767.
             e->setMaxLength(b.box.limit == NoLimit ? std::numeric_limits<int>::max() : b.box.limit);
     }

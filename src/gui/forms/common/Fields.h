@@ -25,7 +25,7 @@ inline constexpr const char *Keep = nullptr;
 struct Box {
     const char *control;           // designer name of the box
     const char *field = nullptr;   // field it is stored in; nullptr: not stored
-    int limit = NoLimit;           // most characters it takes (text boxes)
+    int limit = NoLimit;           // most characters it takes (text boxes, editable lists)
     const char *initial = "";      // text after Load; for a pick-only list, the item chosen ("" none)
     const char *filler = nullptr;  // stored instead of the empty text
     const char *reset = "";        // after an append: its text (or chosen item); Keep: unchanged

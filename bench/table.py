@@ -13,6 +13,9 @@ ROWS = [
     ("ReportPdf", "declaration with 500 rows in each of five lists to PDF", "time", "same HTML, bare QTextDocument::print"),
     ("Export", "export of a 50 MB database", "time", "cp + sync of the same file"),
     ("PeakRss", "peak memory after walking every page", "rss_kb", "minimal Qt Widgets program"),
+    ("Gen1Open", "frmGen1 with the whole activity catalogue, Load to first paint", "time", "bare QTableView over QSqlQueryModel of TAB_ACTI, every row read"),
+    ("Gen1Filter", "frmGen1 catalogue search, one key typed and the grid painted", "time", "same bare view behind a QSortFilterProxyModel, fixed-string filter"),
+    ("GenReportPdf", "generator's declaration with 500 rows in every list to PDF", "time", "same HTML, bare QTextDocument::print"),
 ]
 
 medians = {}

@@ -116,6 +116,9 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
                     r->setCurrentRow(current.row());
             });
     connect(rs, &RecordSet::currentRowChanged, this, &DataGrid::followCurrentRow);
+    connect(rs, &RecordSet::refreshed, this, [this] { fitColumns(false); });
+    // A new row may need more room; what the user widened stays.
+    connect(rs, &RecordSet::rowInserted, this, [this] { fitColumns(true); });
     // A model reset forgets hidden rows, and new rows must pass the filter too.
     connect(rs, &RecordSet::refreshed, this, [this] {
         if (m_rowFilter)
@@ -128,6 +131,21 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
     followCurrentRow(rs->currentRow());
     if (m_rowFilter)
         applyRowFilter();
+    fitColumns(false);
+}
+
+void DataGrid::fitColumns(bool growOnly)
+{
+    // Each column as wide as its caption and its first rows ask, within a
+    // bound, so that codes stay narrow and long texts get the room; the last
+    // column takes what is left, and the user can still drag any of them.
+    horizontalHeader()->setResizeContentsPrecision(200);
+    const int widest = 40 * fontMetrics().averageCharWidth();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int wanted = qMin(qMax(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c)), widest);
+        if (!growOnly || wanted > columnWidth(c))
+            setColumnWidth(c, wanted);
+    }
 }
 
 void DataGrid::setRowFilter(std::function<bool(int row)> accepts)

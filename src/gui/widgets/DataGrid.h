@@ -73,6 +73,8 @@ protected:
 private:
     void followCurrentRow(int row);
     void applyRowFilter();
+    // Columns sized to their caption and first rows; `growOnly` never narrows one.
+    void fitColumns(bool growOnly);
     RecordSetModel *m_model = nullptr;
     bool m_removable = false;
     std::function<bool(int)> m_rowFilter;

@@ -17,6 +17,9 @@ ROWS = [
     ("OpenTra1", "frmTra1 with 10,000 vehicles (22 columns), Load to first paint", "time", "bare QTableView over QSqlQueryModel of the same 22 columns"),
     ("OpenTra1", "(the same page)", "time", "the same bare view with every row read at once", "OpenTra1_allRowsBaseline"),
     ("TraReportPdf", "transporter's declaration with 500 vehicles to PDF", "time", "same HTML, bare QTextDocument::print"),
+    ("Gen1Open", "frmGen1 with the whole activity catalogue, Load to first paint", "time", "bare QTableView over QSqlQueryModel of TAB_ACTI, every row read"),
+    ("Gen1Filter", "frmGen1 catalogue search, one key typed and the grid painted", "time", "same bare view behind a QSortFilterProxyModel, fixed-string filter"),
+    ("GenReportPdf", "generator's declaration with 500 rows in every list to PDF", "time", "same HTML, bare QTextDocument::print"),
 ]
 
 medians = {}

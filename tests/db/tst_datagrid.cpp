@@ -44,6 +44,7 @@ private slots:
     void deleteAsks();
     void largeTable();
     void modelStaysConsistent();
+    void columnsFitTheirTexts();
 
 private:
     std::unique_ptr<TestProgramDir> m_dir;
@@ -209,6 +210,29 @@ void TestDataGrid::modelStaysConsistent()
     m_rs->setRecordSource("DIRECTOR");
     m_rs->Refresh();
     QCOMPARE(m_grid->model()->rowCount(), 0);
+}
+
+// A column is as wide as its texts ask, within a bound: a short code stays
+// narrow, a long name gets the room; a longer row appended widens its column,
+// and a column the user widened is not narrowed again.
+void TestDataGrid::columnsFitTheirTexts()
+{
+    open(false);
+    const int type = m_grid->columnWidth(1);
+    const int name = m_grid->columnWidth(0);
+    QVERIFY(type < name);
+    m_rs->AddNew();
+    m_rs->setField("NOMBRE", QStringLiteral("MARIA DE LOS ANGELES GUTIERREZ"));
+    m_rs->setField("TIPDOC", QStringLiteral("PASAPORTE EXTRANJERO"));
+    m_rs->Update();
+    QVERIFY(m_grid->columnWidth(0) > name);
+    QVERIFY(m_grid->columnWidth(1) > type);
+    QVERIFY(m_grid->columnWidth(0) <= 40 * m_grid->fontMetrics().averageCharWidth());
+    m_grid->setColumnWidth(1, 400);
+    m_rs->AddNew();
+    m_rs->setField("TIPDOC", QStringLiteral("DNI"));
+    m_rs->Update();
+    QCOMPARE(m_grid->columnWidth(1), 400);
 }
 
 QTEST_MAIN(TestDataGrid)

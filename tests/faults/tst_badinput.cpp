@@ -6,15 +6,17 @@
 #include "app/Page.h"
 #include "db/Database.h"
 #include "output/ReportComponent.h"
-#include "support/TestSupport.h"
-
 #include "forms/common/Fields.h"
+#include "support/TestSupport.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
@@ -87,6 +89,8 @@ private slots:
     void containersAndWashingSites();
     void wastesAndMemo_data() { applicantPage_data(); }
     void wastesAndMemo();
+    void generatorPages_data();
+    void generatorPages();
     void cleanup();
 };
 
@@ -432,6 +436,218 @@ void TestBadInput::wastesAndMemo()
     if (printable)
         expectPrinted(dir.path(), {memo, {{"1", wastes[0]}, {"2", wastes[1]}}});
 }
+
+// Generator pages: every box the user can type into, multi-line ones
+// included, grouped by the button that stores it.
+namespace {
+
+using Pairs = QList<QPair<const char *, const char *>>;
+
+constexpr int Whole = -1;  // no limit: a box takes any text whole
+
+struct GenBox {
+    const char *box;
+    const char *field;
+    int limit;
+};
+
+struct GenStore {
+    const char *button;
+    const char *otra;   // the "Otra" check box to tick first, or nullptr
+    const char *table;
+    bool single;        // a single-record table (shown again in its boxes), or a list (in its grid)
+    QList<GenBox> boxes;  // the boxes that get the bad text
+    Pairs valid;        // (box, text) the store's checks need
+    const char *refusal = nullptr;  // a check the bad text cannot pass: its message
+    const char *title = nullptr;
+};
+
+struct GenPage {
+    const char *page;
+    QList<GenStore> stores;
+};
+
+const QList<GenPage> &generatorDrill()
+{
+    static const QList<GenPage> pages = {
+        {"frmGen1", {{"Command1", "Check1", "GEN_ACTI", false, {{"Text1", "DESCRIP", 60}}, {}},
+                     {"Command3", nullptr, "GEN_UBIC", true,
+                      {{"Text4", "CALLE", 22}, {"Text5", "NUMERO", 5}, {"Text6", "PISO", 4}, {"Text8", "LOCALIDAD", 20},
+                       {"Text9", "CODPOS", Whole}, {"Text7", "NOMENCLA", 20}, {"Text11", "HABILITA", 20},
+                       {"Text2", "MEMORIA", Whole}, {"Text3", "EQUIPRIN", Whole}},
+                      {}}}},
+        {"frmGen2", {{"Command4", "Check2", "GEN_CONS", false, {{"Text2", "DESCRIP", 60}}, {}}}},
+        {"frmGen3", {{"Command3", nullptr, "GEN_RESI", false,
+                      {{"Text1", "RESIDUO", 30}, {"Text2", "CANTIDAD", 6}, {"Text3", "HUMEDAD", 6},
+                       {"Text4", "CONCENTRA", 10}, {"Text5", "ALMACENA", Whole}, {"Text6", "TRATAMIEN", Whole},
+                       {"Text7", "TRANSPORTE", Whole}},
+                      {}}}},
+        {"frmGen4", {{"Command3", nullptr, "GEN_MEDI", true,
+                      {{"Text1", "SUSTITUC", 78}, {"Text2", "CAMBIOTEC", 78}, {"Text3", "RECUPERA", Whole},
+                       {"Text4", "SEPARACI", 78}, {"Text5", "OTROS", 78}},
+                      {}},
+                     {"Command1", nullptr, "GEN_PROC", false, {{"Text7", "SITIO", 30}, {"Text6", "PROCEDIMI", Whole}}, {}}}},
+        {"frmGen5", {{"Command1", "Check1", "GEN_ELIM", false, {{"Text1", "DESCRIP", 80}}, {}},
+                     {"Command4", "Check2", "GEN_RECU", false, {{"Text2", "DESCRIP", 80}}, {}}}},
+        {"frmGen6", {{"Command1", nullptr, "GEN_LIXI", true, {{"Text5", "LIXIVIADO", Whole}}, {}},
+                     {"Command2", nullptr, "GEN_PRIM", false,
+                      {{"Text1", "COMPONE", 20}, {"Text2", "CANTIDAD", 10}, {"Combo2", "UNIDAD", Whole},
+                       {"Text3", "CLASIFIC", 5}},
+                      {}},
+                     {"Command4", nullptr, "GEN_PERS", false, {{"Text4", "NOMBRE", 30}, {"Text6", "FUNCION", 20}},
+                      {{"Text7", "01/02/2003"}}},
+                     // The date of entry only takes a date: refused, the text kept.
+                     {"Command4", nullptr, "GEN_PERS", false, {{"Text7", "FINGRESO", Whole}},
+                      {{"Text4", "PEREZ"}, {"Text6", "CHOFER"}}, "NO INGRESO UNA FECHA DE INGRESO VALIDA",
+                      "PERSONAL AFECTADO"}}},
+        {"frmGen7", {{"Command2", nullptr, "GEN_PREC", false,
+                      {{"Text1", "MATERIAL", 30}, {"Text2", "DIAGNOSTI", 20}, {"Text3", "OTROS", 20}}, {}}}},
+    };
+    return pages;
+}
+
+// What a box holds, as it is stored (a multi-line box's breaks as CR LF).
+QString held(QWidget *box)
+{
+    if (auto *e = qobject_cast<QPlainTextEdit *>(box))
+        return e->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    if (auto *c = qobject_cast<QComboBox *>(box))
+        return c->currentText();
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        return e->text();
+    return {};
+}
+
+} // namespace
+
+void TestBadInput::generatorPages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("printable");
+    QTest::addColumn<bool>("multiLineOnly");  // only for the multi-line boxes
+    QString control;
+    for (ushort c = 1; c < 32; ++c)
+        control += QChar(c) + QStringLiteral("x");
+    control += QChar(0x7f) + QStringLiteral("\r\n\t") + QChar(0) + QStringLiteral("fin");
+    const QList<std::tuple<QString, QString, bool, bool>> texts = {
+        {"1 MB", bigText(), false, false},
+        {"control characters", control, false, false},
+        {"invalid UTF-8", QString::fromUtf8("A\xff\xfe" "B\xc3\x28" "C\xed\xa0\x80" "D\xf4\x90\x80\x80" "E"), false, false},
+        {"SQL quote", "O'BRIEN'); DROP TABLE GEN_RESI; --", true, false},
+        {"SQL double quote and wildcards", "\" OR \"1\"=\"1 %_\\ ;", true, false},
+        {"HTML", "<b>NEGRITA</b> &amp; <script>alert(1)</script><br>", true, false},
+        {"template tags", "{{GEN_UBIC.CALLE}} {{#GEN_RESI}} {{/GEN_RESI}}", true, false},
+        {"line breaks", "UNO\nDOS\r\nTRES\rCUATRO\n\n  CINCO <br/>", true, true},
+    };
+    for (const GenPage &p : generatorDrill())
+        for (const auto &[name, text, printable, multiLineOnly] : texts)
+            QTest::newRow(qPrintable(QLatin1String(p.page) + QLatin1Char(' ') + name))
+                << QString::fromLatin1(p.page) << text << printable << multiLineOnly;
+}
+
+void TestBadInput::generatorPages()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, text);
+    QFETCH(bool, printable);
+    QFETCH(bool, multiLineOnly);
+    TestProgramDir dir;
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (1, 'GENERADORA')"));
+    const GenPage *drill = nullptr;
+    for (const GenPage &p : generatorDrill())
+        if (page == QLatin1String(p.page))
+            drill = &p;
+    QVERIFY(drill);
+    BoxScript boxes;
+    Page *p = Navigation::show(page);
+    QVERIFY(p);
+    // (table.field) -> what the box held when it was stored; the refused ones apart.
+    QHash<QString, QString> stored;
+    QStringList printedValues;
+    for (const GenStore &s : drill->stores) {
+        if (s.otra)
+            control<QCheckBox>(p, QLatin1String(s.otra))->click();
+        QHash<QString, QString> values;
+        for (const GenBox &b : s.boxes) {
+            QWidget *box = control<QWidget>(p, QLatin1String(b.box));
+            QVERIFY(box);
+            const bool multiLine = qobject_cast<QPlainTextEdit *>(box) != nullptr;
+            const QString input = multiLineOnly && !multiLine ? QStringLiteral("SIN SALTOS") : text;
+            paste(p, QLatin1String(b.box), input);
+            values.insert(QLatin1String(b.field), held(box));
+            // A box keeps as much as its limit allows; without one, all of it.
+            // (A single-line box leaves out line breaks itself.)
+            if (!input.contains(QLatin1Char('\n')) && !input.contains(QLatin1Char('\r')))
+                QVERIFY2(held(box).size() == (b.limit == Whole ? input.size() : std::min<qsizetype>(input.size(), b.limit)),
+                         qPrintable(QStringLiteral("%1 keeps %2 of %3 characters").arg(QLatin1String(b.box)).arg(held(box).size()).arg(input.size())));
+        }
+        for (const auto &[boxName, value] : s.valid)
+            type(p, QLatin1String(boxName), QLatin1String(value));
+        if (s.refusal)
+            boxes.expect(QLatin1String(s.refusal), QLatin1String(s.title), Messages::Buttons::Ok, Messages::Answer::Ok);
+        QTest::mouseClick(control<QPushButton>(p, QLatin1String(s.button)), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        const QString table = QLatin1String(s.table);
+        if (s.refusal) {
+            QVERIFY(queryRows(dir.databasePath(), "SELECT COUNT(*) FROM " + table + " WHERE FINGRESO = ?",
+                              {values.value("FINGRESO")}).value(0).value(0).toInt() == 0);
+            for (const GenBox &b : s.boxes)
+                QCOMPARE(held(control<QWidget>(p, QLatin1String(b.box))), values.value(QLatin1String(b.field)));
+            continue;
+        }
+        // The last row of the table holds exactly what the boxes held.
+        const QStringList fields = values.keys();
+        const QList<QVariantList> rows = rowsOf(dir.databasePath(), table, fields);
+        QVERIFY2(!rows.isEmpty(), qPrintable(table));
+        for (int i = 0; i < fields.size(); ++i) {
+            QVERIFY2(rows.last().value(i).toString() == values.value(fields[i]),
+                     qPrintable(table + "." + fields[i] + " not stored exactly"));
+            stored.insert(table + "." + fields[i], values.value(fields[i]));
+            printedValues << values.value(fields[i]);
+        }
+    }
+    QCOMPARE(queryRows(dir.databasePath(), "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
+
+    // Opened anew: single records in their boxes, list rows in their grids.
+    p->close();
+    processDeletes();
+    p = Navigation::show(page);
+    for (const GenStore &s : drill->stores) {
+        if (s.refusal)
+            continue;
+        const QString table = QLatin1String(s.table);
+        for (const GenBox &b : s.boxes) {
+            const QString field = QLatin1String(b.field);
+            const QString value = stored.value(table + "." + field);
+            if (s.single) {
+                QVERIFY2(held(control<QWidget>(p, QLatin1String(b.box))) == value,
+                         qPrintable(QLatin1String(b.box) + " not shown exactly"));
+                continue;
+            }
+            // A list's row: the grid column of that field, on the last row.
+            bool inGrid = false;
+            for (QAbstractItemView *g : p->findChildren<QAbstractItemView *>()) {
+                const int last = g->model()->rowCount() - 1;
+                for (int c = 0; last >= 0 && c < g->model()->columnCount(); ++c)
+                    if (g->model()->headerData(c, Qt::Horizontal).toString() == field
+                        && g->model()->index(last, c).data().toString() == value)
+                        inGrid = true;
+            }
+            QVERIFY2(inGrid, qPrintable(table + "." + field + " not shown in its grid"));
+        }
+    }
+
+    if (printable) {
+        closeAllWindows();
+        Database::closeAll();
+        const QString out = withoutBlanks(printed(dir.path(), QStringLiteral("GENERADOR.RPT")));
+        QVERIFY2(!out.isEmpty(), "nothing printed");
+        for (const QString &v : printedValues)
+            QVERIFY2(out.contains(withoutBlanks(v)), qPrintable(QStringLiteral("not printed literally: ") + v));
+    }
+}
+
 
 QTEST_MAIN(TestBadInput)
 #include "tst_badinput.moc"

@@ -159,6 +159,27 @@ private slots:
         for (const char *box : {"Text4", "Text6", "Text7"})
             QCOMPARE(textOf(page, QLatin1String(box)), QString());
     }
+
+    // The date of entry behaves as Form1's date box: entering it clears a
+    // text that is not a date and keeps a date.
+    void dateOfEntryOnEntering()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *page = openPage();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        auto *date = control<QLineEdit>(page, "Text7");
+        type(page, "Text7", QStringLiteral("31/02/2020"));
+        control<QLineEdit>(page, "Text4")->setFocus();
+        date->setFocus();
+        QCOMPARE(date->text(), QString());
+        type(page, "Text7", QStringLiteral("28/02/2020"));
+        control<QLineEdit>(page, "Text4")->setFocus();
+        date->setFocus();
+        QCOMPARE(date->text(), QStringLiteral("28/02/2020"));
+        VERIFY_BOXES(boxes);
+    }
 };
 
 QTEST_MAIN(TestFrmGen6)

@@ -5,6 +5,11 @@
 #include "app/Page.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -35,6 +40,34 @@ void fill(QWidget *page, const Fills &fills)
         enter(page, f.at(0), f.at(1));
 }
 
+// Generator pages.
+const Fills genPlant = {{"Text4", "RUTA 8 KM 50"}, {"Text5", "1234"}, {"Text6", "PB"}, {"Text8", "PILAR"},
+                        {"Text9", "B1629"}, {"Text7", "CIRC 1"}, {"Text11", "HAB-42"},
+                        {"Text2", "LINEA 1\nLINEA 2\n\n  SANGRIA"}, {"Text3", "CALDERA\nCOMPRESOR"}};
+const QStringList genPlantFields = {"CALLE", "NUMERO", "PISO", "LOCALIDAD", "CODPOS", "NOMENCLA", "HABILITA",
+                                    "MEMORIA", "EQUIPRIN"};
+// Past the 78 of the other measures: "Recuperación y Reciclaje" has no limit.
+const QString longMeasure = QString(120, QLatin1Char('R'));
+const Fills genMeasures = {{"Text1", "SUSTITUCION"}, {"Text2", "CAMBIO"}, {"Text3", longMeasure},
+                           {"Text4", "SEPARACION"}, {"Text5", "OTROS"}};
+
+// Each step: {box, value, message}; the box gets the value once its message was shown.
+using Steps = QList<QStringList>;
+
+QList<CheckStep> checkSteps(const Steps &steps)
+{
+    QList<CheckStep> out;
+    for (const QStringList &s : steps)
+        out.append({s.at(0), s.at(1), s.at(2)});
+    return out;
+}
+
+// What the stored text is shown as in a multi-line box: each CR LF a line break.
+QString shown(QString stored)
+{
+    return stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
 } // namespace
 
 class TestPageTables : public QObject
@@ -60,6 +93,10 @@ private slots:
         // Transporter pages.
         QTest::newRow("frmTra5 memo") << "frmTra5" << "Command1" << Fills{{"Text1", "FLOTA PROPIA\n\nRUTA 3"}}
                                       << "TRA_MTEC" << QStringList{"MEMORIA"};
+        // Generator pages.
+        QTest::newRow("frmGen1 plant") << "frmGen1" << "Command3" << genPlant << "GEN_UBIC" << genPlantFields;
+        QTest::newRow("frmGen4 measures") << "frmGen4" << "Command3" << genMeasures << "GEN_MEDI"
+                                          << QStringList{"SUSTITUC", "CAMBIOTEC", "RECUPERA", "SEPARACI", "OTROS"};
     }
     void singleRecord()
     {
@@ -116,6 +153,23 @@ private slots:
         QTest::newRow("frmTra4 constituent") << "frmTra4" << "Command4" << Fills{} << "TRA_RESI";
         QTest::newRow("frmTra5 memo") << "frmTra5" << "Command1" << Fills{{"Text1", "FLOTA PROPIA"}} << "TRA_MTEC";
         QTest::newRow("frmTra5 document") << "frmTra5" << "Command4" << Fills{} << "TRA_DOCU";
+        // Generator pages: every store button.
+        QTest::newRow("frmGen1 activity") << "frmGen1" << "Command1" << Fills{} << "GEN_ACTI";
+        QTest::newRow("frmGen1 plant") << "frmGen1" << "Command3" << genPlant << "GEN_UBIC";
+        QTest::newRow("frmGen2 category") << "frmGen2" << "Command1" << Fills{} << "GEN_CATE";
+        QTest::newRow("frmGen2 constituent") << "frmGen2" << "Command4" << Fills{} << "GEN_CONS";
+        QTest::newRow("frmGen3 waste") << "frmGen3" << "Command3"
+                                       << Fills{{"Combo1", "LIQUIDOS "}, {"Text1", "BARROS"}, {"Text5", "EN\nTAMBORES"}}
+                                       << "GEN_RESI";
+        QTest::newRow("frmGen4 measures") << "frmGen4" << "Command3" << genMeasures << "GEN_MEDI";
+        QTest::newRow("frmGen4 procedure") << "frmGen4" << "Command1"
+                                           << Fills{{"Text7", "CHIMENEA"}, {"Text6", "ISOCINETICO\nEPA 5"}}
+                                           << "GEN_PROC";
+        QTest::newRow("frmGen5 elimination") << "frmGen5" << "Command1" << Fills{} << "GEN_ELIM";
+        QTest::newRow("frmGen5 recovery") << "frmGen5" << "Command4" << Fills{} << "GEN_RECU";
+        QTest::newRow("frmGen7 precaution") << "frmGen7" << "Command2" << Fills{{"Text1", "GUANTES"}} << "GEN_PREC";
+        QTest::newRow("frmGen7 billing") << "frmGen7" << "Command1" << Fills{} << "GEN_FACT";
+        QTest::newRow("frmGen7 document") << "frmGen7" << "Command4" << Fills{} << "GEN_DOCU";
     }
     void refusedStore()
     {
@@ -145,6 +199,9 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("button");
+        // Generator pages.
+        QTest::newRow("frmGen2") << "frmGen2" << "Command3";
+        QTest::newRow("frmGen5") << "frmGen5" << "Command3";
         // Transporter pages.
         QTest::newRow("frmTra1") << "frmTra1" << "Command1";
         QTest::newRow("frmTra2") << "frmTra2" << "Command1";
@@ -173,6 +230,305 @@ private slots:
         QFile f(dir.databasePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll() == file);
+    }
+
+    // A page as Load leaves it: caption, and each control's property as given
+    // ({control, property, value}: captions, limits, initial texts, lists).
+    void pageLoad_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<Fills>("expected");
+        const QString none = QString::number(std::numeric_limits<int>::max());
+        // Generator pages.
+        QTest::newRow("frmGen1") << "frmGen1" << "REGISTRO DE GENERADORES - 1" << Fills{
+            {"Frame1", "title", "Actividades"}, {"Frame2", "title", "Planta / Unidad Generadora"},
+            {"Check1", "checked", "false"}, {"Text1", "text", "Descripción"}, {"Text1", "enabled", "false"},
+            {"Text1", "maxLength", "60"},
+            {"Text4", "maxLength", "22"}, {"Text5", "maxLength", "5"}, {"Text6", "maxLength", "4"},
+            {"Text8", "maxLength", "20"}, {"Text9", "maxLength", none}, {"Text10", "maxLength", "3"},
+            {"Text10", "readOnly", "true"}, {"Text7", "maxLength", "20"}, {"Text11", "maxLength", "20"},
+            {"Text4", "text", ""}, {"Text9", "text", ""}, {"Text10", "text", ""}, {"Text2", "plainText", ""},
+            {"Text3", "plainText", ""}, {"Text2", "tabChangesFocus", "true"},
+            {"Combo4", "editable", "false"}, {"Combo4", "count", "24"}, {"Combo4", "currentIndex", "-1"},
+            {"Label4", "text", "Calle"}, {"Label5", "text", "Número"}, {"Label6", "text", "Piso"},
+            {"Label8", "text", "Localidad"}, {"Label9", "text", "C.P."}, {"Label10", "text", "Provincia"},
+            {"Label3", "text", "Nomenclatura "}, {"Label7", "text", " Habilitación"},
+            {"Label2", "text", "Memoria Técnica"}, {"Label1", "text", "Equipamiento Principal "},
+            {"Command1", "text", "&Agregar"}, {"Command3", "text", "&Grabar"}, {"Command2", "text", "&Siguiente"},
+            {"Command4", "text", "A&nterior"}};
+        QTest::newRow("frmGen2") << "frmGen2" << "REGISTRO DE GENERADORES - 2" << Fills{
+            {"Frame1", "title", "Categorías de Control"}, {"Frame2", "title", "Constituyentes"},
+            {"Check2", "checked", "false"}, {"Text2", "text", "Descripción"}, {"Text2", "enabled", "false"},
+            {"Text2", "maxLength", "60"},
+            {"Command1", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command3", "text", "&Grabar"},
+            {"Command2", "text", "&Siguiente"}, {"Command5", "text", "A&nterior"}};
+        QTest::newRow("frmGen3") << "frmGen3" << "REGISTRO DE GENERADORES - 3" << Fills{
+            {"Frame1", "title", "Identificación de Residuos"},
+            {"Combo1", "editable", "false"}, {"Combo1", "count", "4"}, {"Combo1", "currentIndex", "-1"},
+            {"Text1", "maxLength", "30"}, {"Text2", "maxLength", "6"}, {"Text3", "maxLength", "6"},
+            {"Text4", "maxLength", "10"}, {"Text1", "text", ""}, {"Text4", "text", ""},
+            {"Text5", "plainText", ""}, {"Text6", "plainText", ""}, {"Text7", "plainText", ""},
+            {"Text7", "tabChangesFocus", "true"},
+            {"Label1", "text", "Tipo de Residuo"}, {"Label2", "text", "Nombre"}, {"Label3", "text", "Cantidad"},
+            {"Label9", "text", "ton o m3"}, {"Label4", "text", "% de Humedad"}, {"Label5", "text", "Concentración"},
+            {"Label6", "text", "Almacenaje"}, {"Label7", "text", "Tratamiento en Planta"},
+            {"Label8", "text", "Transporte y Tratamiento Externo"},
+            {"Command3", "text", "&Agregar"}, {"Command2", "text", "&Siguiente"}, {"Command4", "text", "A&nterior"}};
+        QTest::newRow("frmGen4") << "frmGen4" << "REGISTRO DE GENERADORES - 4" << Fills{
+            {"Frame1", "title", "Medidas para minimizar la corriente de desechos"},
+            {"Frame2", "title", "Procedimiento de extracción de muestras"},
+            {"Text1", "maxLength", "78"}, {"Text2", "maxLength", "78"}, {"Text3", "maxLength", none},
+            {"Text4", "maxLength", "78"}, {"Text5", "maxLength", "78"}, {"Text7", "maxLength", "30"},
+            {"Text1", "text", ""}, {"Text3", "text", ""}, {"Text5", "text", ""}, {"Text7", "text", ""},
+            {"Text6", "plainText", ""},
+            {"Combo1", "editable", "false"}, {"Combo1", "count", "4"}, {"Combo1", "currentIndex", "-1"},
+            {"Label1", "text", "Sustitución de Materias Primas"}, {"Label2", "text", "Cambio de Tecnología"},
+            {"Label3", "text", "Recuperación y Reciclaje"},
+            {"Label4", "text", "Sep de la Corriente de Residuos Pelirgosos"}, {"Label5", "text", "Otros"},
+            {"Label6", "text", "Tipo de Residuo"}, {"Label7", "text", "Sitio de Extracción"},
+            {"Label8", "text", "Procedimiento"},
+            {"Command1", "text", "Agregar"}, {"Command3", "text", "&Grabar"}, {"Command2", "text", "&Siguiente"},
+            {"Command4", "text", "A&nterior"}};
+        QTest::newRow("frmGen5") << "frmGen5" << "REGISTRO DE GENERADORES - 5" << Fills{
+            {"Frame1", "title", "Operaciones de Eliminación"}, {"Frame2", "title", "Operaciones de Recuperación"},
+            {"Check1", "checked", "false"}, {"Text1", "text", "Descripción"}, {"Text1", "enabled", "false"},
+            {"Text1", "maxLength", "80"}, {"Check2", "checked", "false"}, {"Text2", "text", "Descripción"},
+            {"Text2", "enabled", "false"}, {"Text2", "maxLength", "80"},
+            {"Command1", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command3", "text", "&Grabar"},
+            {"Command2", "text", "&Siguiente"}, {"Command5", "text", "A&nterior"}};
+        QTest::newRow("frmGen7") << "frmGen7" << "REGISTRO DE GENERADORES - 7" << Fills{
+            {"Frame2", "title", "Medidas precautorias"}, {"Frame3", "title", "Documentación"},
+            {"Frame1", "title", "Facturación"}, {"Frame1", "visible", "false"},
+            {"Label1", "text", "Facturación Año Calendario Anterior"}, {"Text4", "text", "0"},
+            {"Text4", "maxLength", none},
+            {"Text1", "maxLength", "30"}, {"Text2", "maxLength", "20"}, {"Text3", "maxLength", "20"},
+            {"Text1", "text", ""}, {"Text2", "text", ""}, {"Text3", "text", ""},
+            {"Label10", "text", "Material de Seguridad"}, {"Label11", "text", "Diagnóstico Precoz"},
+            {"Label13", "text", "Otros"},
+            {"Command2", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command1", "text", "&Grabar"},
+            {"Command6", "text", "&Exportar Base"}, {"Command7", "text", "&Imprimir"}, {"Command5", "text", "&Salir"},
+            {"Command3", "text", "A&nterior"}};
+    }
+    void pageLoad()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, caption);
+        QFETCH(Fills, expected);
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *p = Navigation::show(page);
+        QVERIFY(p);
+        QCOMPARE(p->windowTitle(), caption);
+        for (const QStringList &e : expected) {
+            auto *w = p->findChild<QWidget *>(e.at(0));
+            QVERIFY2(w, qPrintable(e.at(0)));
+            const QVariant v = w->property(qPrintable(e.at(1)));
+            QVERIFY2(v.isValid(), qPrintable(e.at(0) + "." + e.at(1)));
+            QCOMPARE(e.at(0) + "." + e.at(1) + " = " + v.toString(), e.at(0) + "." + e.at(1) + " = " + e.at(2));
+        }
+        // Every label names its box, for the access keys and screen readers.
+        for (QLabel *l : p->findChildren<QLabel *>())
+            if (l->objectName().startsWith(QLatin1String("Label")))
+                QVERIFY2(l->buddy(), qPrintable(page + " " + l->objectName() + " has no box"));
+        VERIFY_BOXES(boxes);
+    }
+
+    // A store button other than a pick list's: its checks in order, each
+    // refusing with its message and storing nothing; then the row as stored
+    // (fillers in place of empty boxes), what the boxes show afterwards, and
+    // what the page shows when opened anew.
+    void stores_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<Fills>("fills");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QVariantList>("row");
+        QTest::addColumn<Fills>("after");    // what the boxes show after the store
+        QTest::addColumn<QString>("grid");   // a list's grid, or empty for a single record
+        // Generator pages.
+        QTest::newRow("frmGen1 plant")
+            << "frmGen1" << "Command3" << "DATOS PLANTA"
+            << Steps{{"Text4", "   ", "FALTA CALLE DEL DOMICILIO"}, {"Text8", "PILAR", "FALTA LOCALIDAD DEL DOMICILIO"},
+                     {"Text9", "1629", "FALTA CODIGO POSTAL"}}
+            << Fills{{"Text2", "DOS\nLINEAS"}} << "GEN_UBIC"
+            << QStringList{"CALLE", "NUMERO", "PISO", "LOCALIDAD", "CODPOS", "PROVINCIA", "NOMENCLA", "HABILITA",
+                           "MEMORIA", "EQUIPRIN"}
+            << QVariantList{"   ", "", "", "PILAR", "1629", "", "", "", "DOS\r\nLINEAS", ""}
+            << Fills{{"Text4", "   "}, {"Text2", "DOS\nLINEAS"}} << "";
+        QTest::newRow("frmGen3 waste")
+            << "frmGen3" << "Command3" << "RESIDUOS" << Steps{{"Text1", "BARROS DE PINTURA", "DEBE INGRESAR NOMBRE DE RESIDUO"}}
+            << Fills{{"Combo1", "LIQUIDOS "}, {"Text2", "12,5"}, {"Text3", "30 %"}, {"Text4", "0,5 ppm"},
+                     {"Text5", "TAMBORES\nBAJO TECHO"}, {"Text7", "EMPRESA X\r\nHORNO"}}
+            << "GEN_RESI"
+            << QStringList{"TIPO", "RESIDUO", "CANTIDAD", "HUMEDAD", "CONCENTRA", "ALMACENA", "TRATAMIEN", "TRANSPORTE"}
+            << QVariantList{"LIQUIDOS ", "BARROS DE PINTURA", "12,5", "30 %", "0,5 ppm", "TAMBORES\r\nBAJO TECHO", "",
+                            "EMPRESA X\r\nHORNO"}
+            << Fills{{"Combo1", "LIQUIDOS "}, {"Text1", ""}, {"Text2", ""}, {"Text3", ""}, {"Text4", ""},
+                     {"Text5", ""}, {"Text6", ""}, {"Text7", ""}}
+            << "DataGrid1";
+        QTest::newRow("frmGen3 blank name, no type")
+            << "frmGen3" << "Command3" << "RESIDUOS" << Steps{} << Fills{{"Text1", " "}} << "GEN_RESI"
+            << QStringList{"TIPO", "RESIDUO", "ALMACENA"} << QVariantList{"", " ", ""}
+            << Fills{{"Combo1", ""}, {"Text1", ""}} << "DataGrid1";
+        QTest::newRow("frmGen4 measures, all empty")
+            << "frmGen4" << "Command3" << "" << Steps{} << Fills{} << "GEN_MEDI"
+            << QStringList{"SUSTITUC", "CAMBIOTEC", "RECUPERA", "SEPARACI", "OTROS"}
+            << QVariantList{" ", " ", " ", " ", " "}
+            << Fills{{"Text1", ""}, {"Text5", ""}} << "";
+        QTest::newRow("frmGen4 procedure")
+            << "frmGen4" << "Command1" << "PROCEDIMIENTOS"
+            << Steps{{"Text7", "CHIMENEA 2", "NO INGRESO EL SITIO DE EXTRACCIÓN"}} << Fills{} << "GEN_PROC"
+            << QStringList{"TIPO", "SITIO", "PROCEDIMI"} << QVariantList{"", "CHIMENEA 2", ""}
+            << Fills{{"Combo1", "SOLIDOS"}, {"Text7", ""}, {"Text6", ""}} << "DataGrid2";
+        QTest::newRow("frmGen4 procedure, type chosen")
+            << "frmGen4" << "Command1" << "PROCEDIMIENTOS" << Steps{}
+            << Fills{{"Combo1", "GASEOSOS"}, {"Text7", "DUCTO"}, {"Text6", "TUBO\nDE VIDRIO"}} << "GEN_PROC"
+            << QStringList{"TIPO", "SITIO", "PROCEDIMI"} << QVariantList{"GASEOSOS", "DUCTO", "TUBO\r\nDE VIDRIO"}
+            << Fills{{"Combo1", "SOLIDOS"}, {"Text7", ""}, {"Text6", ""}} << "DataGrid2";
+        QTest::newRow("frmGen7 precaution, only Otros")
+            << "frmGen7" << "Command2" << "MEDIDAS PRECAUTORIAS"
+            << Steps{{"Text3", "DUCHAS", "NO HAY DATOS PARA AGREGAR"}} << Fills{} << "GEN_PREC"
+            << QStringList{"MATERIAL", "DIAGNOSTI", "OTROS"} << QVariantList{"-", "-", "DUCHAS"}
+            << Fills{{"Text1", ""}, {"Text2", ""}, {"Text3", ""}} << "DataGrid1";
+        QTest::newRow("frmGen7 precaution, blanks count")
+            << "frmGen7" << "Command2" << "MEDIDAS PRECAUTORIAS" << Steps{}
+            << Fills{{"Text1", "GUANTES"}, {"Text2", " "}} << "GEN_PREC"
+            << QStringList{"MATERIAL", "DIAGNOSTI", "OTROS"} << QVariantList{"GUANTES", " ", "-"}
+            << Fills{{"Text1", ""}, {"Text2", ""}, {"Text3", ""}} << "DataGrid1";
+        QTest::newRow("frmGen7 billing")
+            << "frmGen7" << "Command1" << "" << Steps{} << Fills{} << "GEN_FACT" << QStringList{"FACTURA"}
+            << QVariantList{0} << Fills{{"Text4", "0"}} << "";
+    }
+    void stores()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        QFETCH(Steps, steps);
+        QFETCH(Fills, fills);
+        QFETCH(QString, table);
+        QFETCH(QStringList, fields);
+        QFETCH(QVariantList, row);
+        QFETCH(Fills, after);
+        QFETCH(QString, grid);
+        TestProgramDir dir;
+        QWidget *p = Navigation::show(page);
+        QVERIFY(p);
+        checksInOrder(p, button, title, checkSteps(steps), dir.databasePath(), table);
+        BoxScript boxes;
+        fill(p, fills);
+        click(p, button);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(rowsOf(dir.databasePath(), table, fields), QList<QVariantList>{row});
+        for (const QStringList &a : after)
+            QCOMPARE(a.at(0) + " = " + textOf(p, a.at(0)), a.at(0) + " = " + a.at(1));
+        p->close();
+        processDeletes();
+        p = Navigation::show(page);
+        if (grid.isEmpty()) {
+            for (const QStringList &f : fills)
+                QCOMPARE(textOf(p, f.at(0)), shown(f.at(1)));
+        } else {
+            // The grid shows the row, each column its field as stored.
+            auto *g = control<QAbstractItemView>(p, grid);
+            QCOMPARE(g->model()->rowCount(), 1);
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                const QString field = g->model()->headerData(c, Qt::Horizontal).toString();
+                const QVariant stored = rowsOf(dir.databasePath(), table, {field}).value(0).value(0);
+                QCOMPARE(g->model()->index(0, c).data().toString(), stored.toString());
+            }
+        }
+        VERIFY_BOXES(boxes);
+    }
+
+    // Every pick list on its page: right after Load "&Agregar" takes the first
+    // catalogue row, then a chosen row; where there is "Otra", a free text up
+    // to its limit under the other code, after which the "Otra" controls are
+    // as at Load. The rows are there when the page is opened anew.
+    void pickLists_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("codeField");
+        QTest::addColumn<QString>("check");  // empty: no "Otra" in the frame
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("otherCode");
+        QTest::addColumn<int>("limit");
+        // Generator pages.
+        QTest::newRow("frmGen1 activities") << "frmGen1" << "Command1" << "DataGrid2" << "DataGrid1" << "TAB_ACTI"
+                                            << "GEN_ACTI" << "ACTIVIDAD" << "Check1" << "Text1" << "999999" << 60;
+        QTest::newRow("frmGen2 categories") << "frmGen2" << "Command1" << "DataGrid2" << "DataGrid1" << "TAB_CATE"
+                                            << "GEN_CATE" << "CATEGORIA" << "" << "" << "" << 0;
+        QTest::newRow("frmGen2 constituents") << "frmGen2" << "Command4" << "DataGrid4" << "DataGrid3" << "TAB_CONS"
+                                              << "GEN_CONS" << "CONSTITUYE" << "Check2" << "Text2" << "Y48" << 60;
+        QTest::newRow("frmGen5 elimination") << "frmGen5" << "Command1" << "DataGrid2" << "DataGrid1" << "TAB_ELIM"
+                                             << "GEN_ELIM" << "CODIGO" << "Check1" << "Text1" << "D16" << 80;
+        QTest::newRow("frmGen5 recovery") << "frmGen5" << "Command4" << "DataGrid4" << "DataGrid3" << "TAB_RECU"
+                                          << "GEN_RECU" << "CODIGO" << "Check2" << "Text2" << "R14" << 80;
+        QTest::newRow("frmGen7 documents") << "frmGen7" << "Command4" << "DataGrid4" << "DataGrid3" << "TAB_GEN_DOCU"
+                                           << "GEN_DOCU" << "CODIGO" << "" << "" << "" << 0;
+    }
+    void pickLists()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(QString, upper);
+        QFETCH(QString, lower);
+        QFETCH(QString, catalogue);
+        QFETCH(QString, table);
+        QFETCH(QString, codeField);
+        QFETCH(QString, check);
+        QFETCH(QString, description);
+        QFETCH(QString, otherCode);
+        QFETCH(int, limit);
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *p = Navigation::show(page);
+        QVERIFY(p);
+        const QList<QVariantList> rows =
+            queryRows(dir.databasePath(), QStringLiteral("SELECT CODIGO, DESCRIP FROM %1 ORDER BY rowid").arg(catalogue));
+        QVERIFY(rows.size() > 2);
+        QCOMPARE(control<QAbstractItemView>(p, upper)->model()->rowCount(), rows.size());
+        click(p, button);
+        chooseRow(p, upper, 2);
+        click(p, button);
+        QList<QVariantList> expected = {rows[0], rows[2]};
+
+        // The frame of the list offers "Otra" exactly where the page has it.
+        QWidget *frame = control<QAbstractItemView>(p, upper)->parentWidget();
+        while (frame && !qobject_cast<QGroupBox *>(frame))
+            frame = frame->parentWidget();
+        QVERIFY(frame);
+        QCOMPARE(frame->findChildren<QCheckBox *>().size(), check.isEmpty() ? 0 : 1);
+        if (!check.isEmpty()) {
+            auto *box = control<QCheckBox>(p, check);
+            auto *text = control<QLineEdit>(p, description);
+            box->click();
+            QVERIFY(text->isEnabled());
+            type(p, description, QString(limit + 5, QLatin1Char('x')));
+            click(p, button);
+            expected.append({otherCode, QString(limit, QLatin1Char('x'))});
+            QVERIFY(!box->isChecked());
+            QVERIFY(!text->isEnabled());
+            QCOMPARE(text->text(), QStringLiteral("Descripción"));
+        }
+        const QString written = QStringLiteral("SELECT %1, DESCRIP FROM %2 ORDER BY rowid").arg(codeField, table);
+        QCOMPARE(queryRows(dir.databasePath(), written), expected);
+        QCOMPARE(control<QAbstractItemView>(p, lower)->model()->rowCount(), expected.size());
+        p->close();
+        processDeletes();
+        p = Navigation::show(page);
+        QCOMPARE(control<QAbstractItemView>(p, lower)->model()->rowCount(), expected.size());
+        VERIFY_BOXES(boxes);
     }
 };
 

@@ -88,7 +88,20 @@ QSize DataGrid::sizeHint() const
     const int rows = 8;
     const int height = horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize()
         + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
-    return QSize(QTableView::sizeHint().width(), height);
+    // Wide enough for a catalogue description of about a hundred characters,
+    // so a pick list opens readable; the page stays within the screen anyway.
+    const int width = qMax(QTableView::sizeHint().width(), 100 * fontMetrics().averageCharWidth());
+    return QSize(width, height);
+}
+
+QSize DataGrid::minimumSizeHint() const
+{
+    // Squeezed on a small screen a grid still shows four rows; the page
+    // scrolls instead.
+    const int rows = 4;
+    const int height = horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize()
+        + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
+    return QSize(QTableView::minimumSizeHint().width(), height);
 }
 
 void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows)
@@ -106,11 +119,13 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
                     r->setCurrentRow(current.row());
             });
     connect(rs, &RecordSet::currentRowChanged, this, &DataGrid::followCurrentRow);
+    connect(rs, &RecordSet::refreshed, this, [this] { fitColumns(false); });
+    // A new row may need more room; what the user widened stays.
+    connect(rs, &RecordSet::rowInserted, this, [this] { fitColumns(true); });
     // A model reset forgets hidden rows, and new rows must pass the filter too.
     connect(rs, &RecordSet::refreshed, this, [this] {
         if (m_rowFilter)
             applyRowFilter();
-        fitColumns();
     });
     connect(rs, &RecordSet::rowInserted, this, [this] {
         if (m_rowFilter)
@@ -119,34 +134,21 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
     followCurrentRow(rs->currentRow());
     if (m_rowFilter)
         applyRowFilter();
-    fitColumns();
+    fitColumns(false);
 }
 
-void DataGrid::fitColumns()
+void DataGrid::fitColumns(bool growOnly)
 {
-    QHeaderView *header = horizontalHeader();
-    const int n = header->count();
-    if (n == 0)
-        return;
-    // Each column as wide as its caption and its first rows ask, up to about
-    // forty characters; the widest one takes the room that is left (names,
-    // descriptions), so short codes never waste space and long texts are not
-    // cut before they need to be. A cell's whole text is in its tooltip.
-    header->setResizeContentsPrecision(200);
-    header->setStretchLastSection(false);
-    const int cap = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40;
-    int widest = 0;
-    int widestWidth = -1;
-    for (int c = 0; c < n; ++c) {
-        header->setSectionResizeMode(c, QHeaderView::Interactive);
-        const int w = qMin(qMax(sizeHintForColumn(c), header->sectionSizeHint(c)), cap);
-        header->resizeSection(c, w);
-        if (w > widestWidth) {
-            widestWidth = w;
-            widest = c;
-        }
+    // Each column as wide as its caption and its first rows ask, within a
+    // bound, so that codes stay narrow and long texts get the room; the last
+    // column takes what is left, and the user can still drag any of them.
+    horizontalHeader()->setResizeContentsPrecision(200);
+    const int widest = 40 * fontMetrics().averageCharWidth();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int wanted = qMin(qMax(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c)), widest);
+        if (!growOnly || wanted > columnWidth(c))
+            setColumnWidth(c, wanted);
     }
-    header->setSectionResizeMode(widest, QHeaderView::Stretch);
 }
 
 void DataGrid::setRowFilter(std::function<bool(int row)> accepts)

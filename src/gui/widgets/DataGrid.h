@@ -55,8 +55,11 @@ public:
     // current row gets hidden the first shown row becomes current, and with
     // none shown there is no current row.
     void setRowFilter(std::function<bool(int row)> accepts);
-    // About eight rows tall, so a page opens with its lists readable.
+    // About eight rows tall and a hundred characters wide, so a page opens
+    // with its lists readable.
     QSize sizeHint() const override;
+    // Never fewer than four rows.
+    QSize minimumSizeHint() const override;
 
 signals:
     // Enter or a double click on a row.
@@ -69,8 +72,9 @@ protected:
 
 private:
     void followCurrentRow(int row);
-    void fitColumns();
     void applyRowFilter();
+    // Columns sized to their caption and first rows; `growOnly` never narrows one.
+    void fitColumns(bool growOnly);
     RecordSetModel *m_model = nullptr;
     bool m_removable = false;
     std::function<bool(int)> m_rowFilter;

@@ -109,8 +109,8 @@ void Group::prepare()
             c->addItems(b.box.items);
         }
         setText(b.widget, QString::fromUtf8(b.box.initial));
-        // An editable list is typed into its line edit, which has a limit too.
-        QLineEdit *e = qobject_cast<QLineEdit *>(b.widget);
+        // An editable list is typed into through its line edit.
+        auto *e = qobject_cast<QLineEdit *>(b.widget);
         if (auto *c = qobject_cast<QComboBox *>(b.widget); c && c->isEditable())
             e = c->lineEdit();
         if (e)
@@ -147,9 +147,9 @@ void Single::open()
     });
 }
 
-bool Single::save(const Records::FieldValues &first)
+bool Single::save(const Records::FieldValues &first, const QStringList &omit)
 {
-    const Records::FieldValues v = first + values();
+    const Records::FieldValues v = first + values(omit);
     return Messages::guarded([&] { Records::saveSingle(m_rs, v); });
 }
 

@@ -84,9 +84,10 @@ public:
     void open() override;
     // True when Load found the row.
     bool stored() const { return m_stored; }
-    // Stores `first`, then the boxes. A database failure is shown; the boxes
-    // keep their texts either way. True when stored.
-    bool save(const Records::FieldValues &first = {});
+    // Stores `first`, then the boxes (`omit` leaves fields out: a box that
+    // only shows what is stored). A database failure is shown; the boxes keep
+    // their texts either way. True when stored.
+    bool save(const Records::FieldValues &first = {}, const QStringList &omit = {});
 
 private:
     bool m_stored = false;

@@ -24,7 +24,10 @@ frmGen6::frmGen6(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen
                                   {"CLASIFIC", "CLASIFIC"},
                                   {"ESFISICO", "ESFISICO"}});
     personnel = new Fields::List(this, Adodc3,
-                                 {{"Text4", "NOMBRE", 30}, {"Text6", "FUNCION", 20}, {"Text7", "FINGRESO", NoLimit}},
+                                 {{"Text4", "NOMBRE", 30},
+                                  {"Text6", "FUNCION", 20},
+                                  // Entering it clears a text that is not a date, as on Form1.
+                                  {.control = "Text7", .field = "FINGRESO", .limit = NoLimit, .date = true}},
                                  "DataGrid2");
     connect(ui->Command1, &QPushButton::clicked, this, &frmGen6::Command1_Click);
     connect(ui->Command2, &QPushButton::clicked, this, &frmGen6::Command2_Click);

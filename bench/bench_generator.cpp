@@ -1,0 +1,272 @@
+// The generator's application: frmGen1 opening with the whole activity
+// catalogue, the catalogue search as the user types, and the generator's
+// declaration with 500 rows in every list to PDF, each against the bare Qt
+// way of doing the same thing in the same run.
+#include "BenchSupport.h"
+#include "PaintWatch.h"
+#include "app/Messages.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "db/Database.h"
+#include "output/ReportComponent.h"
+#include "report/ReportTemplate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+void answerBoxes()
+{
+    Messages::setHandler([](const Messages::Box &box) {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
+        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
+    });
+}
+
+void processDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// What a user types into the catalogue search, one key at a time.
+const QString Typed = QStringLiteral("ganado bovino");
+
+void typeKey(QWidget *box, QChar c)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(box, &press);
+    QApplication::sendEvent(box, &release);
+}
+
+// The bare view: the same table in a QTableView over a QSqlQueryModel with
+// every row read, as the record set reads them.
+struct BareView {
+    QWidget window;
+    QSqlQueryModel model;
+    QSortFilterProxyModel proxy;
+    QTableView *view = nullptr;
+    QLineEdit *search = nullptr;
+
+    BareView(QSqlDatabase &db, bool withSearch)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        if (withSearch) {
+            search = new QLineEdit;
+            layout->addWidget(search);
+        }
+        view = new QTableView;
+        layout->addWidget(view);
+        model.setQuery(QStringLiteral("SELECT CODIGO, DESCRIP FROM TAB_ACTI"), db);
+        while (model.canFetchMore())
+            model.fetchMore();
+        if (withSearch) {
+            proxy.setSourceModel(&model);
+            proxy.setFilterKeyColumn(-1);
+            proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+            QObject::connect(search, &QLineEdit::textChanged, &proxy,
+                             [this](const QString &t) { proxy.setFilterFixedString(t); });
+            view->setModel(&proxy);
+        } else {
+            view->setModel(&model);
+        }
+    }
+};
+
+void Gen1Open_ours(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    answerBoxes();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Page *page = Navigation::show(QStringLiteral("frmGen1"));
+        PaintWatch watch({page->findChild<QTableView *>(QStringLiteral("DataGrid2"))->viewport(),
+                          page->findChild<QTableView *>(QStringLiteral("DataGrid1"))->viewport()});
+        if (!watch.wait())
+            state.SkipWithError("the page was never painted");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        page->close();
+        processDeletes();
+    }
+    Messages::setHandler({});
+}
+
+void Gen1Open_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    QSqlDatabase db = Database::connection(dir.databasePath());
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto *bare = new BareView(db, false);
+        bare->window.show();
+        PaintWatch watch({bare->view->viewport()});
+        if (!watch.wait())
+            state.SkipWithError("the window was never painted");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        delete bare;
+        processDeletes();
+    }
+}
+
+// One key typed into a search box and the grid painted again; the box is
+// emptied (not timed) whenever the whole word has been typed.
+void typeAndPaint(benchmark::State &state, QWidget *box, QLineEdit *text, QWidget *viewport)
+{
+    int pos = 0;
+    for (auto _ : state) {
+        if (pos == Typed.size()) {
+            text->clear();
+            viewport->repaint();
+            pos = 0;
+        }
+        QElapsedTimer t;
+        t.start();
+        typeKey(box, Typed.at(pos++));
+        viewport->repaint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+void Gen1Filter_ours(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    answerBoxes();
+    Page *page = Navigation::show(QStringLiteral("frmGen1"));
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("DataGrid2Filter"));
+    auto *grid = page->findChild<QTableView *>(QStringLiteral("DataGrid2"));
+    if (!search || !grid) {
+        state.SkipWithError("no search box");
+        return;
+    }
+    PaintWatch({grid->viewport()}).wait();
+    typeAndPaint(state, search, search, grid->viewport());
+    page->close();
+    processDeletes();
+    Messages::setHandler({});
+}
+
+void Gen1Filter_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    QSqlDatabase db = Database::connection(dir.databasePath());
+    BareView bare(db, true);
+    bare.window.show();
+    PaintWatch({bare.view->viewport()}).wait();
+    typeAndPaint(state, bare.search, bare.search, bare.view->viewport());
+}
+
+// The generator's declaration: the applicant, every single record, and 500
+// rows in every list table the generator's report prints.
+void fillGenerator(const QString &db)
+{
+    Bench::storeApplicant(db);
+    constexpr int rows = 500;
+    const auto texts = [](int columns) {
+        return [columns](sqlite3_stmt *st, int i) {
+            for (int c = 1; c <= columns; ++c) {
+                const QByteArray v = "VALOR " + QByteArray::number(i) + "-" + QByteArray::number(c) + " DE LA LISTA";
+                sqlite3_bind_text(st, c, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            }
+        };
+    };
+    const QList<QPair<const char *, int>> lists = {
+        {"ADMINIST", 5}, {"DIRECTOR", 5}, {"REPLEGAL", 5}, {"REPTECNI", 5}, {"GEN_ACTI", 2}, {"GEN_CATE", 2},
+        {"GEN_CONS", 2}, {"GEN_RESI", 8}, {"GEN_PROC", 3}, {"GEN_ELIM", 2}, {"GEN_RECU", 2}, {"GEN_PRIM", 5},
+        {"GEN_PERS", 3}, {"GEN_PREC", 3}, {"GEN_DOCU", 2}};
+    for (const auto &[table, columns] : lists) {
+        QStringList marks;
+        for (int c = 0; c < columns; ++c)
+            marks << QStringLiteral("?");
+        // Every column of the table, in schema order.
+        Bench::fillTable(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(QLatin1String(table), marks.join(',')),
+                         rows, texts(columns));
+    }
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_UBIC VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), 1, texts(10));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_MEDI VALUES (?, ?, ?, ?, ?)"), 1, texts(5));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_LIXI VALUES (?)"), 1, texts(1));
+}
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
+void GenReportPdf_ours(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillGenerator(dir.databasePath());
+    answerBoxes();
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("declaracion.pdf"));
+    ReportComponent component;
+    component.setDestination(ReportComponent::PdfFile);
+    component.setReportFileName(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
+    for (auto _ : state) {
+        FileDialogs::setNextAnswer(pdf);
+        component.printReport();
+    }
+    state.counters["pages"] = pdfPages(pdf);
+    Messages::setHandler({});
+}
+
+void GenReportPdf_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillGenerator(dir.databasePath());
+    const Report::Template tpl = Report::Template::load(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
+    QSqlDatabase db = Database::connection(dir.databasePath());
+    const Report::Html html = Report::render(tpl, Report::read(tpl, db));
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("bare.pdf"));
+    for (auto _ : state) {
+        QTextDocument doc;
+        doc.setHtml(html.header + html.body);
+        QPdfWriter writer(pdf);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 12, 20, 12),
+                                         QPageLayout::Millimeter));
+        doc.print(&writer);
+    }
+    state.counters["pages"] = pdfPages(pdf);
+}
+
+} // namespace
+
+BENCHMARK(Gen1Open_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Gen1Open_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Gen1Filter_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Gen1Filter_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GenReportPdf_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GenReportPdf_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

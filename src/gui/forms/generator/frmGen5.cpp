@@ -1,0 +1,15 @@
+#include "forms/generator/frmGen5.h"
+#include "ui_frmGen5.h"
+
+#include "forms/common/Checks.h"
+#include "widgets/PickList.h"
+
+frmGen5::frmGen5(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen5>())
+{
+    ui->setupUi(this);
+    new PickList(4, this, &Adodc1, &Adodc2);
+    new PickList(5, this, &Adodc3, &Adodc4);
+    Checks::nothingElseToStore(this, "Command3");
+}
+
+frmGen5::~frmGen5() = default;

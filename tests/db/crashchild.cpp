@@ -8,6 +8,12 @@
 //   crashchild lock <database>
 //       Runs the start-up check (which takes the single-instance lock), prints
 //       "locked" and waits to be killed: another running copy of the program.
+//   crashchild leave <database> journal|wal
+//       Another program writing the file with SQLite alone, killed mid-way:
+//       "journal" rewrites GEN_RESI in one transaction large enough to spill
+//       pages into the file, and dies before the commit (a hot -journal stays);
+//       "wal" empties GEN_RESI in WAL mode, never checkpointed, and dies (the
+//       -wal and -shm stay).
 #include "db/DbError.h"
 #include "db/Location.h"
 #include "db/RecordSet.h"
@@ -15,9 +21,12 @@
 #include "db/StartupCheck.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
+#include <sqlite3.h>
 
 // The text stored with a key: its length varies so that rows spill onto
 // overflow pages now and then.
@@ -73,6 +82,22 @@ static int holdLock(const QString &database)
         QThread::sleep(1);
 }
 
+static int leave(const QString &database, const QString &how)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
+    const char *sql = how == QLatin1String("wal")
+        ? "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; DELETE FROM GEN_RESI;"
+        : "PRAGMA journal_mode=DELETE; PRAGMA cache_size=10; BEGIN; DELETE FROM GEN_RESI;"
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+          "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) SELECT 'OTRO ' || i, hex(randomblob(600)) FROM n;";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    std::raise(SIGKILL);
+    return 3;
+}
+
 int main(int argc, char **argv)
 {
     // The lock records the application's name; a live owner is recognised by it.
@@ -82,6 +107,8 @@ int main(int argc, char **argv)
         return append(args[2], args[3]);
     if (args.size() >= 3 && args[1] == QLatin1String("lock"))
         return holdLock(args[2]);
+    if (args.size() >= 4 && args[1] == QLatin1String("leave"))
+        return leave(args[2], args[3]);
     std::fputs("usage: crashchild append <database> <tag> | crashchild lock <database>\n", stderr);
     return 64;
 }

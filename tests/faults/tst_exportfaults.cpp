@@ -3,7 +3,7 @@
 // during the copy. Every case: a clear cause, the earlier export on the medium
 // as it was, no temporary file left behind, the program's database untouched.
 #include "db/Database.h"
-#include "output/TmpfsMount.h"
+#include "support/TmpfsMount.h"
 #include "export/SafeCopy.h"
 #include "support/TestSupport.h"
 

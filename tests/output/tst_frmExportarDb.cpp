@@ -1,6 +1,6 @@
 // The export dialog driven through its real widgets: the diskette prompt, the
 // copy with its busy state, the question after it and the way back.
-#include "TmpfsMount.h"
+#include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
 #include "app/Application.h"

@@ -1,6 +1,6 @@
 // The safe copy of the application database: a checked snapshot that either
 // lands complete under the target name or leaves the target as it was.
-#include "TmpfsMount.h"
+#include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
 #include "db/Database.h"

@@ -33,6 +33,8 @@ QSqlDatabase connection(const QString &path)
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(QFileInfo(path).absoluteFilePath());
     if (!QFileInfo::exists(path))
         throw DbError(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
+    if (const QString stray = strayCompanion(path); !stray.isEmpty())
+        throw DbError(operation, QStringLiteral("HAY UN ARCHIVO AJENO JUNTO A LA BASE DE DATOS: %1").arg(stray));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // mode=rw: a missing file is an error, never silently created empty.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -80,6 +82,17 @@ void closeAll()
         }
         QSqlDatabase::removeDatabase(name);
     }
+}
+
+QString strayCompanion(const QString &path)
+{
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString companion = QFileInfo(path).absoluteFilePath() + QLatin1String(suffix);
+        // A dangling link counts too: SQLite would create the file it names.
+        if (QFileInfo(companion).exists() || QFileInfo(companion).isSymLink())
+            return companion;
+    }
+    return {};
 }
 
 sqlite3 *handle(const QSqlDatabase &db)

@@ -22,6 +22,11 @@ void close(const QString &path);
 
 sqlite3 *handle(const QSqlDatabase &db);
 
+// A -wal or -shm file beside the database at `path` (the first found), or
+// empty. The program never uses WAL, so such a file is never its own, and
+// SQLite would apply it to the database when it opens it.
+QString strayCompanion(const QString &path);
+
 // Runs a statement that returns nothing. Throws DbError with `operation`.
 void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
 

@@ -8,16 +8,17 @@
 //   crashchild lock <database>
 //       Runs the start-up check (which takes the single-instance lock), prints
 //       "locked" and waits to be killed: another running copy of the program.
-//   crashchild leave <database> journal|wal
+//   crashchild leave <database> journal|wal [table]
 //       Another program writing the file with SQLite alone, killed mid-way:
-//       "journal" rewrites GEN_RESI in one transaction large enough to spill
-//       pages into the file, and dies before the commit (a hot -journal stays);
-//       "wal" empties GEN_RESI in WAL mode, never checkpointed, and dies (the
-//       -wal and -shm stay).
+//       "journal" rewrites the table (GEN_RESI unless named) in one transaction
+//       large enough to spill pages into the file, and dies before the commit
+//       (a hot -journal stays); "wal" empties the table in WAL mode, never
+//       checkpointed, and dies (the -wal and -shm stay).
 #include "db/DbError.h"
 #include "db/Location.h"
 #include "db/RecordSet.h"
 #include "db/Records.h"
+#include "db/Schema.h"
 #include "db/StartupCheck.h"
 
 #include <QCoreApplication>
@@ -82,17 +83,18 @@ static int holdLock(const QString &database)
         QThread::sleep(1);
 }
 
-static int leave(const QString &database, const QString &how)
+static int leave(const QString &database, const QString &how, const QString &table)
 {
+    const Schema::Table *t = Schema::table(table);
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (!t || sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
-    const char *sql = how == QLatin1String("wal")
-        ? "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; DELETE FROM GEN_RESI;"
-        : "PRAGMA journal_mode=DELETE; PRAGMA cache_size=10; BEGIN; DELETE FROM GEN_RESI;"
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-          "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) SELECT 'OTRO ' || i, hex(randomblob(600)) FROM n;";
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    const QString sql = how == QLatin1String("wal")
+        ? QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; DELETE FROM %1;").arg(t->name)
+        : QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA cache_size=10; BEGIN; DELETE FROM %1;"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                         "INSERT INTO %1 (%2) SELECT hex(randomblob(600)) FROM n;").arg(t->name, t->fields.first());
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return 2;
     std::raise(SIGKILL);
     return 3;
@@ -108,7 +110,7 @@ int main(int argc, char **argv)
     if (args.size() >= 3 && args[1] == QLatin1String("lock"))
         return holdLock(args[2]);
     if (args.size() >= 4 && args[1] == QLatin1String("leave"))
-        return leave(args[2], args[3]);
+        return leave(args[2], args[3], args.value(4, QStringLiteral("GEN_RESI")));
     std::fputs("usage: crashchild append <database> <tag> | crashchild lock <database>\n", stderr);
     return 64;
 }

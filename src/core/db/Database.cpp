@@ -123,6 +123,47 @@ QStringList columns(QSqlDatabase &db, const QString &table)
     return names;
 }
 
+namespace {
+constexpr int StepsPerCall = 10000;
+constexpr qint64 BaseSteps = 20'000'000;
+constexpr qint64 StepsPerByte = 50;
+
+qint64 pragmaValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    qint64 v = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+} // namespace
+
+ReadBudget::ReadBudget(sqlite3 *db, std::function<bool()> cancelled) : m_db(db), m_cancelled(std::move(cancelled))
+{
+    if (!m_db)
+        return;
+    const qint64 bytes = pragmaValue(m_db, "PRAGMA page_count") * pragmaValue(m_db, "PRAGMA page_size");
+    m_left = (BaseSteps + StepsPerByte * bytes) / StepsPerCall;
+    sqlite3_progress_handler(m_db, StepsPerCall, &ReadBudget::onProgress, this);
+}
+
+ReadBudget::~ReadBudget()
+{
+    if (m_db)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+int ReadBudget::onProgress(void *p)
+{
+    auto *self = static_cast<ReadBudget *>(p);
+    if (self->m_cancelled && self->m_cancelled()) {
+        self->m_cancelledSeen = true;
+        return 1;
+    }
+    return --self->m_left < 0 ? 1 : 0;
+}
+
 QString quoted(const QString &identifier)
 {
     QString s = identifier;
@@ -157,6 +198,8 @@ QString causeOfSqliteCode(int code, const QString &detail)
         return QStringLiteral("EL VALOR ES DEMASIADO GRANDE PARA LA BASE DE DATOS");
     case SQLITE_NOMEM:
         return QStringLiteral("NO HAY MEMORIA SUFICIENTE");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("LA LECTURA NO TERMINABA Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO");
     default:
         break;
     }

@@ -2,6 +2,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
 class QSqlError;
@@ -33,6 +34,29 @@ void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
 // The table's column names in their stored order, or empty when the table
 // does not exist.
 QStringList columns(QSqlDatabase &db, const QString &table);
+
+// Bounds the work of the statements run on a connection while it lives, so
+// that a file holding what the program never makes (a view over an endless
+// query) ends with an error instead of a hang: reading every table of a file
+// takes far fewer steps than the budget, which grows with the file's size.
+// `cancelled` (optional) is asked now and then too; true stops the statement.
+// A stopped statement fails with SQLITE_INTERRUPT.
+class ReadBudget
+{
+public:
+    explicit ReadBudget(sqlite3 *db, std::function<bool()> cancelled = {});
+    ~ReadBudget();
+    ReadBudget(const ReadBudget &) = delete;
+    ReadBudget &operator=(const ReadBudget &) = delete;
+    bool cancelled() const { return m_cancelledSeen; }
+
+private:
+    static int onProgress(void *self);
+    sqlite3 *m_db;
+    std::function<bool()> m_cancelled;
+    qint64 m_left = 0;
+    bool m_cancelledSeen = false;
+};
 
 // A quoted SQL identifier. Only names already checked against the file's own
 // catalogue are quoted; values are always bound.

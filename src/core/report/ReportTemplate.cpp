@@ -336,8 +336,9 @@ QStringList Template::bodyTableOrder() const
     return names;
 }
 
-Data read(const Template &tpl, QSqlDatabase &db)
+Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &cancelled)
 {
+    const Database::ReadBudget budget(Database::handle(db), cancelled);
     Data data;
     for (const TableUse &use : tpl.uses()) {
         const QStringList present = Database::columns(db, use.table);
@@ -355,8 +356,13 @@ Data read(const Template &tpl, QSqlDatabase &db)
                                      Database::quoted(use.table));
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(sql))
+        const auto failed = [&] {
+            if (budget.cancelled())
+                throw Cancelled();
             throw DbError(QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::causeOf(q.lastError()));
+        };
+        if (!q.exec(sql))
+            failed();
         Data::Table t;
         t.fields = use.fields;
         while (q.next()) {
@@ -367,7 +373,7 @@ Data read(const Template &tpl, QSqlDatabase &db)
             t.rows << row;
         }
         if (q.lastError().isValid())
-            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::causeOf(q.lastError()));
+            failed();
         data.tables.insert(use.table, t);
     }
     return data;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // Report templates: HTML (Qt's rich-text subset) with tags in double braces.
 //
@@ -73,10 +74,11 @@ struct Data {
     QHash<QString, Table> tables;
 };
 
-// Reads every table the template uses, in rowid order, with plain SELECTs.
-// Throws DbError for a failed statement, ReportError for a table or field
-// missing from the file.
-Data read(const Template &tpl, QSqlDatabase &db);
+// Reads every table the template uses, in rowid order, with plain SELECTs,
+// within a bounded amount of work (Database::ReadBudget). Throws DbError for a
+// failed statement, ReportError for a table or field missing from the file,
+// Cancelled when `cancelled` said so.
+Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &cancelled = {});
 
 struct Html {
     QString header;

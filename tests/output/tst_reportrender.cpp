@@ -5,6 +5,7 @@
 #include "db/Schema.h"
 #include "output/ReportComponent.h"
 #include "report/ReportDocument.h"
+#include "support/PrintedText.h"
 #include "support/TestSupport.h"
 
 #include <QPrintPreviewDialog>
@@ -136,6 +137,7 @@ private slots:
     void everyValueOnEveryPage_data();
     void everyValueOnEveryPage();
     void hostileTextIsPrintedLiterally();
+    void valuesReadAsStored();
     void emptyListsSayNoData();
     void previewPrinterAndPdfGiveTheSamePages();
     void printerFailureIsReported();
@@ -244,6 +246,27 @@ void tst_ReportRender::hostileTextIsPrintedLiterally()
         QVERIFY2(found != lines.end(), l);
         QCOMPARE(found->count("LINEA"), 1);
     }
+}
+
+// A value prints as it is stored, and cannot change how its neighbours read:
+// a right-to-left override at the end of the name would otherwise print the
+// CUIT after it reversed; runs of blanks are kept.
+void tst_ReportRender::valuesReadAsStored()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    const QString name = QStringLiteral("ACME SA ") + QChar(0x202E);
+    QVERIFY(execOn(db, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT, RCALLE) VALUES (2, ?, '20-12345678-9', 'AV.   DE   MAYO')",
+                   {name}));
+    const auto doc = ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", db);
+    const QString pdf = dir.path() + "/out.pdf";
+    doc->writePdf(pdf);
+    const QStringList lines = printedLines(printedWords(pdf));
+    const auto printed = [&](const QString &wanted) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(wanted); });
+    };
+    QVERIFY2(printed("ACME SA [U+202E] - CUIT 20-12345678-9"), qPrintable(lines.mid(0, 3).join('\n')));
+    QVERIFY2(printed(" AV.   DE   MAYO"), qPrintable(lines.filter("MAYO").join('\n')));
 }
 
 void tst_ReportRender::emptyListsSayNoData()

@@ -390,11 +390,26 @@ Html render(const Template &tpl, const Data &data)
 
 QString escapeValue(const QString &value)
 {
-    QString s = value.toHtmlEscaped();
+    if (value.isEmpty())
+        return {};
+    // A bidirectional formatting character is shown, not obeyed: an override
+    // in a stored value would print it, or what follows it, in another order.
+    QString shown;
+    shown.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            shown += QStringLiteral("[U+%1]").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    QString s = shown.toHtmlEscaped();
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     s.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    return s;
+    // Isolated (first-strong isolate), so that right-to-left text in a value
+    // cannot reorder its neighbours; blanks kept as stored.
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">\u2068") + s + QStringLiteral("\u2069</span>");
 }
 
 QString kindName(const QVariant &code)

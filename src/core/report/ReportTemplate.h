@@ -24,7 +24,7 @@
 // Tables and fields must exist in the program's schema; a row section cannot
 // hold another section. A tag other than a comment ends on its own line.
 // Anything else in double braces is an error that names
-// the file and line. Every value is HTML-escaped, line breaks kept.
+// the file and line. Every value is HTML-escaped, line breaks kept (escapeValue).
 namespace Report {
 
 struct Node {
@@ -86,7 +86,9 @@ struct Html {
 };
 Html render(const Template &tpl, const Data &data);
 
-// A stored value as HTML text: escaped, line breaks kept.
+// A stored value as HTML text: escaped, line breaks and runs of blanks kept,
+// bidirectional formatting characters shown as [U+XXXX], the whole isolated
+// so that it cannot change how its neighbours read.
 QString escapeValue(const QString &value);
 // The kind name for a kind code, or the value itself when it is none of 1, 2, 3.
 QString kindName(const QVariant &code);

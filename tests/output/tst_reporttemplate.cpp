@@ -101,6 +101,8 @@ void tst_ReportTemplate::errorsNameFileAndLine_data()
                                  << p + "2: EL ENCABEZADO ESTA DEFINIDO DOS VECES";
     QTest::newRow("comment left open") << "a\n{{! nota" << p + "2: COMENTARIO SIN CERRAR (FALTA \"!}}\")";
     QTest::newRow("error after a comment") << "{{! uno\ndos {{X}} !}}\n{{X.Y}}" << p + "3: TABLA DESCONOCIDA: X";
+    QTest::newRow("20,000 nested sections") << QString("x\n") + QString("{{?SOL_GENERAL}}").repeated(20000) + QString("{{/SOL_GENERAL}}").repeated(20000)
+                                            << p + "2: DEMASIADAS SECCIONES UNA DENTRO DE OTRA (MAS DE 64)";
 }
 
 void tst_ReportTemplate::errorsNameFileAndLine()
@@ -136,6 +138,18 @@ void tst_ReportTemplate::valuesAreEscapedAndKeepLineBreaks()
 
 void tst_ReportTemplate::sectionsFollowTheRows()
 {
+    // 64 sections deep is allowed; 40,000 tags on one line parse as one line.
+    const Template deep = Template::parse(QString("{{?SOL_GENERAL}}").repeated(64) + QString("{{/SOL_GENERAL}}").repeated(64), "X.RPT");
+    QCOMPARE(deep.body().size(), 1);
+    const QString tags = "{{#ADMINIST}}" + QString("{{@FILA}}").repeated(40000) + "{{/ADMINIST}}";
+    QCOMPARE(Template::parse(tags, "X.RPT").body().first().children.size(), 40000);
+    try {
+        Template::parse(tags + "\n{{X", "X.RPT");
+        QFAIL("no error");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("PLANTILLA X.RPT, LINEA 2: ETIQUETA SIN CERRAR (FALTA \"}}\" EN LA MISMA LINEA)"));
+    }
+
     const QString text = "{{?ADMINIST}}[{{#ADMINIST}}{{@FILA}}:{{NOMBRE}}/{{CARGO}};{{/ADMINIST}}]{{/ADMINIST}}"
                          "{{^ADMINIST}}SIN DATOS{{/ADMINIST}}|{{SOL_GENERAL.NOMBRE}}";
     Data data;

@@ -18,6 +18,8 @@ namespace {
 const QString HeaderBlock = QStringLiteral("ENCABEZADO");
 const QString RowNumberTag = QStringLiteral("@FILA");
 const QString KindFilter = QStringLiteral("SOLICITANTE");
+// Sections inside sections, at most; the parser and the renderer recurse.
+constexpr int MaxNesting = 64;
 
 struct Token {
     bool tag = false;
@@ -33,7 +35,7 @@ public:
     void run(QList<Node> &header, QList<Node> &body)
     {
         Context top;
-        body = parseList(top, QString(), 0, &header);
+        body = parseList(top, QString(), 0, &header, 0);
     }
 
 private:
@@ -53,6 +55,7 @@ private:
     {
         int pos = 0;
         int line = 1;
+        int nl = -1;  // the next line end after the tag being read, found once per line
         while (pos < text.size()) {
             const int open = text.indexOf(QLatin1String("{{"), pos);
             const int end = open < 0 ? int(text.size()) : open;
@@ -75,9 +78,13 @@ private:
                 continue;
             }
             const int close = text.indexOf(QLatin1String("}}"), open + 2);
-            const int nl = text.indexOf(QLatin1Char('\n'), open + 2);
+            if (nl != int(text.size()) && nl < open + 2) {
+                nl = int(text.indexOf(QLatin1Char('\n'), open + 2));
+                if (nl < 0)
+                    nl = int(text.size());
+            }
             const int nested = text.indexOf(QLatin1String("{{"), open + 2);
-            if (close < 0 || (nl >= 0 && nl < close) || (nested >= 0 && nested < close))
+            if (close < 0 || nl < close || (nested >= 0 && nested < close))
                 fail(line, QStringLiteral("ETIQUETA SIN CERRAR (FALTA \"}}\" EN LA MISMA LINEA)"));
             m_tokens.append({true, text.mid(open + 2, close - open - 2).trimmed(), line});
             pos = close + 2;
@@ -109,8 +116,10 @@ private:
     }
 
     // Parses until {{/closing}} (or the end when closing is empty).
-    QList<Node> parseList(const Context &ctx, const QString &closing, int openedAt, QList<Node> *header)
+    QList<Node> parseList(const Context &ctx, const QString &closing, int openedAt, QList<Node> *header, int depth)
     {
+        if (depth > MaxNesting)
+            fail(openedAt, QStringLiteral("DEMASIADAS SECCIONES UNA DENTRO DE OTRA (MAS DE %1)").arg(MaxNesting));
         QList<Node> out;
         while (m_pos < m_tokens.size()) {
             const Token tok = m_tokens.at(m_pos++);
@@ -151,7 +160,7 @@ private:
                     inner.inRow = true;
                     inner.rowTable = name;
                 }
-                n.children = parseList(inner, name, tok.line, nullptr);
+                n.children = parseList(inner, name, tok.line, nullptr, depth + 1);
                 out.append(n);
                 continue;
             }
@@ -173,7 +182,7 @@ private:
                     m_headerSeen = true;
                     Context inner = ctx;
                     inner.inHeader = true;
-                    *header = parseList(inner, HeaderBlock, tok.line, nullptr);
+                    *header = parseList(inner, HeaderBlock, tok.line, nullptr, depth + 1);
                     continue;
                 }
                 fail(tok.line, QStringLiteral("ETIQUETA DESCONOCIDA: {{%1}}").arg(t));

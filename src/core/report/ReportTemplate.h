@@ -22,7 +22,7 @@
 //   {{! ... !}}               a comment (may span lines)
 //
 // Tables and fields must exist in the program's schema; a row section cannot
-// hold another section. A tag other than a comment ends on its own line.
+// hold another section, and sections nest 64 deep at most. A tag other than a comment ends on its own line.
 // Anything else in double braces is an error that names
 // the file and line. Every value is HTML-escaped, line breaks kept (escapeValue).
 namespace Report {

@@ -11,6 +11,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -141,6 +143,7 @@ private slots:
     void emptyListsSayNoData();
     void previewPrinterAndPdfGiveTheSamePages();
     void printerFailureIsReported();
+    void longPrintShowsProgressAndCancels();
 };
 
 void tst_ReportRender::cleanup()
@@ -351,6 +354,37 @@ void tst_ReportRender::printerFailureIsReported()
     QCOMPARE(pdfBoxes.shown().size(), 1);
     QVERIFY2(pdfBoxes.shown().first().text.startsWith("NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUEDE ESCRIBIR EL ARCHIVO /nonexistent-folder/x.pdf"),
              qPrintable(pdfBoxes.shown().first().text));
+}
+
+// A print that takes more than a moment shows its progress with Cancel;
+// cancelled, it leaves no PDF file (nor a part of one) and says nothing.
+void tst_ReportRender::longPrintShowsProgressAndCancels()
+{
+    TestProgramDir dir;
+    fill(dir.databasePath(), 3, "TRA_", 300);
+    ReportComponent component;
+    component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
+    component.setDestination(ReportComponent::PdfFile);
+    const QString pdf = dir.path() + "/largo.pdf";
+    FileDialogs::setNextAnswer(pdf);
+    QString seen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (progress && progress->isVisible() && seen.isEmpty()) {
+                seen = progress->windowTitle();
+                progress->cancel();
+            }
+        }
+    });
+    watch.start(20);
+    BoxScript boxes;
+    component.printReport();
+    QCOMPARE(seen, QStringLiteral("IMPRESION"));
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(QDir(dir.path()).entryList({"largo*"}, QDir::Files | QDir::Hidden), QStringList());
+    VERIFY_BOXES(boxes);
 }
 
 QTEST_MAIN(tst_ReportRender)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs every fault drill; each prints one closing line with its figures.
-#  - crash (SIGKILL during appends and single-record saves), damaged databases
-#    at start-up, bad input through the pages, export under faults: built with
-#    AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, the
-#    damaged-database drill with SOLICITUDES_DRILL_CASES (default 10) times
+#  - killed process (SIGKILL during appends and single-record saves), power
+#    cuts (every operation of a stream of stores and exports, the disks it
+#    could leave), damaged databases at start-up, bad input through the pages,
+#    export under faults: built with AddressSanitizer and
+#    UndefinedBehaviorSanitizer in build-asan/, the power-cut and
+#    damaged-database drills with SOLICITUDES_DRILL_CASES (default 10) times
 #    the random cases of the CI run;
 #  - fuzzing with libFuzzer: FUZZ_SECONDS (default 120) per target, in build-fuzz/.
 set -uo pipefail
@@ -13,8 +15,8 @@ bash scripts/deps.sh bench || exit 1
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLICITUDES_BUILD_TESTS=ON \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr -fno-omit-frame-pointer" \
   >/dev/null || exit 1
-drills=(tst_crash tst_damageddb tst_badinput tst_exportfaults)
-cmake --build build-asan -j "$(nproc)" --target "${drills[@]}" crashchild >/dev/null || exit 1
+drills=(tst_killedprocess tst_powercut tst_damageddb tst_badinput tst_exportfaults)
+cmake --build build-asan -j "$(nproc)" --target "${drills[@]}" crashchild powercut_shim >/dev/null || exit 1
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 QT_LOGGING_RULES='qt.qpa.*=false'
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
@@ -29,7 +31,7 @@ for t in "${drills[@]}"; do
   log="build-asan/$t.log"
   "build-asan/tests/$t" >"$log" 2>&1
   rc=$?
-  line=$(grep -E '(crash|damaged databases|bad input|export faults): [0-9]+ (kills|cases|single-record)' "$log" | sed 's/^QINFO *: *[^ ]* //')
+  line=$(grep -E '(killed process|power cut|damaged databases|bad input|export faults): [0-9]+ (kills|cases|cut points|single-record)' "$log" | sed 's/^QINFO *: *[^ ]* //')
   if [ $rc -ne 0 ] || grep -qE 'ERROR: AddressSanitizer|runtime error:' "$log"; then
     failed=$((failed + 1))
     echo "$t FAILED (exit $rc), see $log"

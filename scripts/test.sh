@@ -12,7 +12,7 @@ ctest --preset default -j "$(nproc)" 2>&1 | tee build/ctest.out || rc=$?
 log=build/Testing/Temporary/LastTest.log
 if [ -f "$log" ]; then
   echo "Fault drills:"
-  grep -hoE '(crash|damaged databases|bad input|export faults|fuzz): [0-9]+ .*' "$log" | sed 's/^/  /' || true
+  grep -hoE '(killed process|power cut|damaged databases|bad input|export faults|fuzz): [0-9]+ .*' "$log" | sed 's/^/  /' || true
 fi
 # ctest's own summary stays the closing line.
 grep -E 'tests passed|tests failed out of' build/ctest.out | tail -n 1 || true

@@ -33,7 +33,10 @@ for t in date number template startup; do
   case $t in
     date) printf '31/12/2020' >"$seeds/a"; printf '1-1-1999' >"$seeds/b"; printf 'DD/MM/AAAA' >"$seeds/c"; printf '29.02.2000' >"$seeds/d" ;;
     number) printf '20.123.456' >"$seeds/a"; printf -- '-12,5' >"$seeds/b"; printf '1.000,25' >"$seeds/c" ;;
-    template) cp "$src"/reports/*.RPT "$seeds/" ;;
+    template) cp "$src"/reports/*.RPT "$seeds/"
+      # Deep nesting and one very long line of tags (each must end, and soon).
+      { printf '{{?SOL_GENERAL}}%.0s' $(seq 20000); printf '{{/SOL_GENERAL}}%.0s' $(seq 20000); } >"$seeds/nested"
+      { printf '{{#ADMINIST}}'; printf '{{@FILA}}%.0s' $(seq 100000); printf '{{/ADMINIST}}'; } >"$seeds/oneline" ;;
     startup) cp "$build/bin/Solicitudes.mdb" "$seeds/delivered"; head -c 4096 "$build/bin/Solicitudes.mdb" >"$seeds/header" ;;
   esac
   targets=$((targets + 1))

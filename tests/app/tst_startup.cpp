@@ -4,7 +4,9 @@
 #include "db/Database.h"
 #include "db/Location.h"
 #include "db/StartupCheck.h"
+#include "db/Schema.h"
 #include "support/TestSupport.h"
+#include "support/TmpfsMount.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,7 +26,10 @@ namespace {
 
 enum class Fixture {
     Good, Missing, Directory, Empty, Text, Jet, Ace, ShortHeader, Truncated, DamagedPages, DamagedSchema,
-    TableMissing, FieldMissing, ReadOnlyFile, ReadOnlyFolder, InUse, StaleLock
+    TableMissing, FieldMissing, ReadOnlyFile, ReadOnlyFolder, InUse, StaleLock,
+    LockFromAnotherMachine, LockEmpty, LockGarbled, LockFolder, LockLink,
+    StrayWal, StrayShm, HotJournal, JournalOfAnOlderCopy,
+    TriggerIgnore, RowidField, IntegerType, NumericType, ViewInPlace, IntegerKey
 };
 
 QByteArray hashOf(const QString &path)
@@ -66,11 +71,33 @@ QByteArray accessHeader(const char *name)
 
 bool isRoot()
 {
-#ifdef Q_OS_UNIX
     return ::geteuid() == 0;
-#else
-    return false;
-#endif
+}
+
+// Makes the table anew as the schema has it, with some fields declared
+// otherwise (`defs`: field -> its whole definition) and `extra` appended.
+bool remakeTable(const QString &db, const QString &table, const QMap<QString, QString> &defs, const QString &extra = {})
+{
+    const Schema::Table *t = Schema::table(table);
+    QStringList columns;
+    for (int i = 0; i < t->fields.size(); ++i)
+        columns << defs.value(t->fields[i], t->fields[i] + ' ' + t->types[i]);
+    if (!extra.isEmpty())
+        columns << extra;
+    return execOn(db, "DROP TABLE " + table) && execOn(db, "CREATE TABLE " + table + " (" + columns.join(", ") + ")");
+}
+
+int residueCount(const QString &db)
+{
+    return queryRows(db, "SELECT count(*) FROM GEN_RESI").value(0).value(0).toInt();
+}
+
+// Another program writing the file with SQLite, killed mid-way (crashchild leave).
+bool leaveKilledWriter(const QString &db, const char *how)
+{
+    QProcess p;
+    p.start(QStringLiteral(CRASHCHILD_PATH), {"leave", db, how});
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::CrashExit;
 }
 
 } // namespace
@@ -95,7 +122,7 @@ void TestStartup::check_data()
     QTest::addColumn<Fixture>("fixture");
     QTest::addColumn<Problem>("problem");
     QTest::addColumn<QString>("what");    // first line of the message
-    QTest::addColumn<QString>("detail");  // further text the message must hold
+    QTest::addColumn<QString>("detail");  // the lines after the file's path, exactly
 
     QTest::newRow("good") << Fixture::Good << Problem::None << "" << "";
     QTest::newRow("missing") << Fixture::Missing << Problem::Missing << "NO SE ENCUENTRA LA BASE DE DATOS" << "";
@@ -107,9 +134,11 @@ void TestStartup::check_data()
     QTest::newRow("jet") << Fixture::Jet << Problem::OtherFormat << access << "";
     QTest::newRow("ace") << Fixture::Ace << Problem::OtherFormat << access << "";
     QTest::newRow("short header") << Fixture::ShortHeader << Problem::Damaged << "LA BASE DE DATOS ESTA DAÑADA" << "";
-    QTest::newRow("truncated") << Fixture::Truncated << Problem::Damaged << "" << "";
+    QTest::newRow("truncated") << Fixture::Truncated << Problem::Damaged << "NO SE PUEDE ABRIR LA BASE DE DATOS"
+                               << "EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO";
     QTest::newRow("damaged pages") << Fixture::DamagedPages << Problem::Damaged << "LA BASE DE DATOS ESTA DAÑADA" << "";
-    QTest::newRow("damaged schema") << Fixture::DamagedSchema << Problem::Damaged << "" << "";
+    QTest::newRow("damaged schema") << Fixture::DamagedSchema << Problem::Damaged << "NO SE PUEDE ABRIR LA BASE DE DATOS"
+                                    << "EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO";
     QTest::newRow("table missing") << Fixture::TableMissing << Problem::SchemaMismatch
                                    << "FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS" << "TABLA GEN_UBIC";
     QTest::newRow("field missing") << Fixture::FieldMissing << Problem::SchemaMismatch
@@ -120,6 +149,38 @@ void TestStartup::check_data()
     QTest::newRow("open in another copy") << Fixture::InUse << Problem::InUse
                                           << "LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA" << "";
     QTest::newRow("lock left by a killed copy") << Fixture::StaleLock << Problem::None << "" << "";
+    // Nobody holds these locks: stale, removed, and the program starts.
+    QTest::newRow("lock written on another machine") << Fixture::LockFromAnotherMachine << Problem::None << "" << "";
+    QTest::newRow("empty lock") << Fixture::LockEmpty << Problem::None << "" << "";
+    QTest::newRow("garbled lock") << Fixture::LockGarbled << Problem::None << "" << "";
+    QTest::newRow("folder as lock") << Fixture::LockFolder << Problem::LockNotAFile
+                                    << "EN LUGAR DEL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS HAY UNA CARPETA; QUITELA PARA ABRIR EL PROGRAMA"
+                                    << "<db>.lock";
+    QTest::newRow("link as lock") << Fixture::LockLink << Problem::LockNotAFile
+                                  << "EL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS ES UN ENLACE A OTRO LUGAR; QUITELO PARA ABRIR EL PROGRAMA"
+                                  << "<db>.lock";
+
+    const QString stray = "JUNTO A LA BASE DE DATOS HAY UN ARCHIVO QUE ESTE PROGRAMA NO USA Y QUE CAMBIARIA SUS DATOS; MUEVALO A OTRA CARPETA";
+    QTest::newRow("-wal of an older copy") << Fixture::StrayWal << Problem::StrayFile << stray << "<db>-wal";
+    QTest::newRow("-shm alone") << Fixture::StrayShm << Problem::StrayFile << stray << "<db>-shm";
+    QTest::newRow("hot journal: rolled back") << Fixture::HotJournal << Problem::None << "" << "";
+    QTest::newRow("journal of an older copy") << Fixture::JournalOfAnOlderCopy << Problem::StrayFile
+                                              << "JUNTO A LA BASE DE DATOS HAY UN DIARIO DE TRANSACCIONES QUE NO ES DE ESTE ARCHIVO; MUEVALO A OTRA CARPETA"
+                                              << "<db>-journal";
+
+    const QString differs = "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA";
+    QTest::newRow("trigger that drops appends") << Fixture::TriggerIgnore << Problem::SchemaMismatch << differs
+                                                << "HAY UN DISPARADOR NO_AGREGAR EN LA TABLA ADMINIST";
+    QTest::newRow("field named rowid") << Fixture::RowidField << Problem::SchemaMismatch << differs
+                                       << "LA TABLA GEN_RESI TIENE UN CAMPO LLAMADO ROWID";
+    QTest::newRow("INTEGER text field") << Fixture::IntegerType << Problem::SchemaMismatch << differs
+                                        << "EL CAMPO RCODPOS DE LA TABLA SOL_GENERAL ES DE TIPO INTEGER Y NO TEXT";
+    QTest::newRow("NUMERIC text field") << Fixture::NumericType << Problem::SchemaMismatch << differs
+                                        << "EL CAMPO NRODOC DE LA TABLA ADMINIST ES DE TIPO NUMERIC Y NO TEXT";
+    QTest::newRow("view in place of a table") << Fixture::ViewInPlace << Problem::SchemaMismatch << differs
+                                              << "LA TABLA SOL_GENERAL ES UNA VISTA\rHAY UNA VISTA SOL_GENERAL";
+    QTest::newRow("kind code as the rowid") << Fixture::IntegerKey << Problem::SchemaMismatch << differs
+                                            << "EL CAMPO CODIGO DE LA TABLA SOL_GENERAL ES UNA CLAVE";
 }
 
 void TestStartup::check()
@@ -132,9 +193,10 @@ void TestStartup::check()
     TestProgramDir program;
     QString db = program.databasePath();
     QTemporaryDir mountPoint;
-    bool mounted = false;
+    std::unique_ptr<TmpfsMount> medium;
     bool immutable = false;
     QProcess holder;
+    int residues = -1;  // GEN_RESI rows once the check is done (opening the file applies what lies beside it)
     auto cleanup = qScopeGuard([&] {
         if (holder.state() != QProcess::NotRunning) {
             holder.kill();
@@ -144,9 +206,11 @@ void TestStartup::check()
         Database::closeAll();
         if (immutable)
             run("chattr", {"-i", program.path()});
-        if (mounted)
-            run("umount", {mountPoint.path()});
     });
+    auto fiveResidues = [&] {
+        return execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+                          "INSERT INTO GEN_RESI (RESIDUO) SELECT 'R' || i FROM n");
+    };
 
     switch (fixture) {
     case Fixture::Good:
@@ -204,11 +268,11 @@ void TestStartup::check()
         if (!isRoot())
             QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         else {
-            QVERIFY(run("mount", {"-t", "tmpfs", "-o", "size=4m", "tmpfs", mountPoint.path()}));
-            mounted = true;
+            medium = std::make_unique<TmpfsMount>(mountPoint.path(), "size=4m");
+            SKIP_UNLESS_MOUNTED(*medium);
             db = QDir(mountPoint.path()).filePath("Solicitudes.mdb");
             QVERIFY(copyDeliveredDatabase(db));
-            QVERIFY(run("mount", {"-o", "remount,ro", mountPoint.path()}));
+            QVERIFY(medium->remount(true));
         }
         break;
     case Fixture::ReadOnlyFolder:
@@ -237,31 +301,107 @@ void TestStartup::check()
         }
         break;
     }
+    case Fixture::LockFromAnotherMachine:
+        QVERIFY(writeFile(db + ".lock", "4242\nsolicitudes\notra-maquina\n"));
+        break;
+    case Fixture::LockEmpty:
+        QVERIFY(writeFile(db + ".lock", {}));
+        break;
+    case Fixture::LockGarbled:
+        QVERIFY(writeFile(db + ".lock", QByteArray("\x01\xff garbage\n\n\n\x7f", 15)));
+        break;
+    case Fixture::LockFolder:
+        QVERIFY(QDir().mkdir(db + ".lock"));
+        break;
+    case Fixture::LockLink:
+        QVERIFY(QFile::link("/nonexistent/elsewhere.lock", db + ".lock"));
+        break;
+    case Fixture::StrayWal: {
+        // An older copy of the folder, its file emptied in WAL mode by another program.
+        QVERIFY(fiveResidues());
+        const QString older = QDir(program.path()).filePath("older.mdb");
+        QVERIFY(QFile::copy(db, older));
+        QVERIFY(leaveKilledWriter(older, "wal"));
+        QVERIFY(QFile::rename(older + "-wal", db + "-wal"));
+        QVERIFY(QFile::remove(older + "-shm"));
+        break;
+    }
+    case Fixture::StrayShm:
+        QVERIFY(writeFile(db + "-shm", QByteArray(32768, '\0')));
+        break;
+    case Fixture::HotJournal:
+        QVERIFY(fiveResidues());
+        QVERIFY(leaveKilledWriter(db, "journal"));
+        QVERIFY(QFileInfo(db + "-journal").size() > 0);
+        residues = 5;
+        break;
+    case Fixture::JournalOfAnOlderCopy: {
+        QVERIFY(fiveResidues());
+        const QString older = QDir(program.path()).filePath("older.mdb");
+        QVERIFY(QFile::copy(db, older));
+        QVERIFY(execOn(db, "INSERT INTO GEN_RESI (RESIDUO) VALUES ('R6')"));
+        QVERIFY(execOn(db, "INSERT INTO GEN_RESI (RESIDUO) VALUES ('R7')"));
+        QVERIFY(leaveKilledWriter(older, "journal"));
+        QVERIFY(QFile::rename(older + "-journal", db + "-journal"));
+        break;
+    }
+    case Fixture::TriggerIgnore:
+        QVERIFY(execOn(db, "CREATE TRIGGER NO_AGREGAR BEFORE INSERT ON ADMINIST BEGIN SELECT RAISE(IGNORE); END"));
+        break;
+    case Fixture::RowidField:
+        QVERIFY(remakeTable(db, "GEN_RESI", {}, "rowid INTEGER"));
+        break;
+    case Fixture::IntegerType:
+        QVERIFY(remakeTable(db, "SOL_GENERAL", {{"RCODPOS", "RCODPOS INTEGER"}}));
+        break;
+    case Fixture::NumericType:
+        QVERIFY(remakeTable(db, "ADMINIST", {{"NRODOC", "NRODOC NUMERIC"}}));
+        break;
+    case Fixture::ViewInPlace: {
+        const Schema::Table *t = Schema::table("SOL_GENERAL");
+        QVERIFY(execOn(db, "DROP TABLE SOL_GENERAL"));
+        QVERIFY(execOn(db, "CREATE VIEW SOL_GENERAL AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT "
+                               + QStringList(t->fields).replaceInStrings(QRegularExpression("^(.*)$"), "i AS \\1").join(", ")
+                               + " FROM n"));
+        break;
+    }
+    case Fixture::IntegerKey:
+        QVERIFY(remakeTable(db, "SOL_GENERAL", {{"CODIGO", "CODIGO INTEGER PRIMARY KEY"}}));
+        break;
     }
 
     const QByteArray before = hashOf(db);
     const bool existed = QFileInfo::exists(db);
+    const bool journal = QFileInfo::exists(db + "-journal");
     const StartupCheck::Result r = StartupCheck::check(db);
     QCOMPARE(r.problem, problem);
     if (problem == Problem::None) {
-        QVERIFY(r.message.isEmpty());
+        QVERIFY2(r.message.isEmpty(), qPrintable(r.message));
         QVERIFY(r.ok());
     } else {
         const QStringList lines = r.message.split('\r');
-        if (!what.isEmpty())
-            QCOMPARE(lines.value(0), what + ":");
+        QCOMPARE(lines.value(0), what + ":");
         QCOMPARE(lines.value(1), QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath()));
-        QVERIFY2(r.message.contains(detail), qPrintable(r.message));
+        QCOMPARE(lines.mid(2).join('\r'), QString(detail).replace("<db>", QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())));
         QVERIFY(!r.message.contains('\n'));
         QCOMPARE(lines.value(0), lines.value(0).toUpper());
     }
     StartupCheck::releaseLocks();
     Database::closeAll();
     QCOMPARE(QFileInfo::exists(db), existed);
-    QCOMPARE(hashOf(db), before);
-    QVERIFY(!QFile::exists(db + "-journal"));
-    if (problem != Problem::InUse)
-        QVERIFY(!QFile::exists(db + ".lock"));  // nothing left behind
+    if (fixture == Fixture::HotJournal) {
+        // Rolled back, as SQLite does: the rows from before the cut-off write.
+        QVERIFY(!QFile::exists(db + "-journal"));
+        QCOMPARE(queryRows(db, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
+    } else {
+        QCOMPARE(hashOf(db), before);
+        // Someone else's journal stays where it was; none is made.
+        QCOMPARE(QFileInfo::exists(db + "-journal"), journal);
+    }
+    if (residues >= 0)
+        QCOMPARE(residueCount(db), residues);
+    if (problem != Problem::InUse && problem != Problem::LockNotAFile)
+        QVERIFY(!QFileInfo::exists(db + ".lock") && !QFileInfo(db + ".lock").isSymLink());  // nothing left behind
 }
 
 void TestStartup::startApplicationShowsWhy()

@@ -8,16 +8,36 @@
 //   crashchild lock <database>
 //       Runs the start-up check (which takes the single-instance lock), prints
 //       "locked" and waits to be killed: another running copy of the program.
+//   crashchild stream <database> <export folder> <stores> <export every> [normal]
+//       The power-cut drill's workload, run under its recording shim: the
+//       start-up check, then appends to GEN_RESI, every third one followed by a
+//       single-record save of SOL_GENERAL, and every <export every> stores an
+//       export, with the program's own settings (or synchronous=NORMAL). Each
+//       store and export is noted in the shim's log once it has returned.
+//   crashchild leave <database> journal|wal [table]
+//       Another program writing the file with SQLite alone, killed mid-way:
+//       "journal" rewrites the table (GEN_RESI unless named) in one transaction
+//       large enough to spill pages into the file, and dies before the commit
+//       (a hot -journal stays); "wal" empties the table in WAL mode, never
+//       checkpointed, and dies (the -wal and -shm stay).
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Location.h"
 #include "db/RecordSet.h"
 #include "db/Records.h"
+#include "db/Schema.h"
 #include "db/StartupCheck.h"
+#include "export/SafeCopy.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QThread>
+#include <dlfcn.h>
+#include <csignal>
 #include <cstdio>
+#include <sqlite3.h>
 
 // The text stored with a key: its length varies so that rows spill onto
 // overflow pages now and then.
@@ -73,6 +93,71 @@ static int holdLock(const QString &database)
         QThread::sleep(1);
 }
 
+using Note = void (*)(const char *);
+
+static int stream(const QStringList &args)
+{
+    const QString database = args[2], folder = args[3];
+    const int stores = args[4].toInt(), exportEvery = args[5].toInt();
+    const auto note = reinterpret_cast<Note>(dlsym(RTLD_DEFAULT, "powercut_note"));
+    if (!note)
+        return 64;
+    const StartupCheck::Result r = StartupCheck::check(database);
+    if (!r.ok()) {
+        say(QStringLiteral("failed ") + r.message);
+        return 2;
+    }
+    Location::setProgramDirectory(QFileInfo(database).absolutePath());
+    if (args.value(6) == QLatin1String("normal")) {
+        QSqlDatabase db = Database::connection(database);
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    RecordSet list(QStringLiteral("GEN_RESI"));
+    RecordSet single(QStringLiteral("SOL_GENERAL"));
+    try {
+        list.Refresh();
+        single.Refresh();
+        for (int i = 0; i < stores; ++i) {
+            const QString key = QStringLiteral("p-%1").arg(i, 6, 10, QLatin1Char('0'));
+            Records::append(list, {{QStringLiteral("RESIDUO"), key}, {QStringLiteral("ALMACENA"), payloadFor(key, i)}});
+            note(qPrintable(QStringLiteral("row ") + key));
+            if (i % 3 == 0) {
+                Records::saveSingle(single, {{QStringLiteral("NOMBRE"), key}, {QStringLiteral("EMAIL"), payloadFor(key, i + 1)}});
+                note(qPrintable(QStringLiteral("single ") + key));
+            }
+            if ((i + 1) % exportEvery == 0) {
+                const SafeCopy::Result copied = SafeCopy::copyDatabase(database, folder, QStringLiteral("SOLICITUDES.MDB"));
+                if (!copied.ok()) {
+                    say(QStringLiteral("error ") + copied.cause);
+                    return 2;
+                }
+                note(qPrintable(QStringLiteral("export %1").arg(i + 1)));
+            }
+        }
+    } catch (const DbError &e) {
+        say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
+        return 2;
+    }
+    return 0;
+}
+
+static int leave(const QString &database, const QString &how, const QString &table)
+{
+    const Schema::Table *t = Schema::table(table);
+    sqlite3 *db = nullptr;
+    if (!t || sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
+    const QString sql = how == QLatin1String("wal")
+        ? QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; DELETE FROM %1;").arg(t->name)
+        : QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA cache_size=10; BEGIN; DELETE FROM %1;"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                         "INSERT INTO %1 (%2) SELECT hex(randomblob(600)) FROM n;").arg(t->name, t->fields.first());
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    std::raise(SIGKILL);
+    return 3;
+}
+
 int main(int argc, char **argv)
 {
     // The lock records the application's name; a live owner is recognised by it.
@@ -82,6 +167,10 @@ int main(int argc, char **argv)
         return append(args[2], args[3]);
     if (args.size() >= 3 && args[1] == QLatin1String("lock"))
         return holdLock(args[2]);
+    if (args.size() >= 6 && args[1] == QLatin1String("stream"))
+        return stream(args);
+    if (args.size() >= 4 && args[1] == QLatin1String("leave"))
+        return leave(args[2], args[3], args.value(4, QStringLiteral("GEN_RESI")));
     std::fputs("usage: crashchild append <database> <tag> | crashchild lock <database>\n", stderr);
     return 64;
 }

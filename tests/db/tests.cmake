@@ -4,9 +4,20 @@ add_executable(crashchild ${CMAKE_CURRENT_LIST_DIR}/crashchild.cpp)
 target_link_libraries(crashchild PRIVATE core)
 set_target_properties(crashchild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-foreach(user IN ITEMS tst_crash tst_startup)
+# The power-cut drill's recording shim, preloaded into the crash child.
+add_library(powercut_shim SHARED ${CMAKE_CURRENT_LIST_DIR}/powercut_shim.cpp)
+target_link_libraries(powercut_shim PRIVATE dl)
+set_target_properties(powercut_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+foreach(user IN ITEMS tst_killedprocess tst_powercut tst_startup tst_safecopy)
   if(TARGET ${user})
     add_dependencies(${user} crashchild)
     target_compile_definitions(${user} PRIVATE CRASHCHILD_PATH="$<TARGET_FILE:crashchild>")
   endif()
 endforeach()
+if(TARGET tst_powercut)
+  add_dependencies(tst_powercut powercut_shim)
+  target_compile_definitions(tst_powercut PRIVATE POWERCUT_SHIM_PATH="$<TARGET_FILE:powercut_shim>")
+  # The drill forks workers; the CI run stays within about two minutes.
+  set_tests_properties(tst_powercut PROPERTIES TIMEOUT 900)
+endif()

@@ -5,6 +5,11 @@
 #include "db/Location.h"
 #include "db/RecordSet.h"
 #include "db/Records.h"
+#include "db/Schema.h"
+#include "db/StartupCheck.h"
+#include "export/SafeCopy.h"
+#include "report/ReportDocument.h"
+#include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -34,43 +39,18 @@ QStringList fileNames(const QString &db)
     return out;
 }
 
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, args);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A small tmpfs of its own, unmounted at the end.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString &size)
-    {
-#ifdef Q_OS_UNIX
-        if (::geteuid() != 0)
-            return;
-#endif
-        m_mounted = run("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", m_dir.path()});
-    }
-    ~SmallDisk()
-    {
-        Database::closeAll();
-        if (m_mounted)
-            run("umount", {m_dir.path()});
-    }
-    bool mounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
+// A small disk of its own (a tmpfs); connections are closed before it is
+// remounted or unmounted, as a file open for writing keeps it writable.
+struct SmallDisk {
+    explicit SmallDisk(const QString &size) : mount(dir.path(), "size=" + size) {}
+    ~SmallDisk() { Database::closeAll(); }
     bool remount(bool readOnly)
     {
-        Database::closeAll();  // a file open for writing keeps the mount writable
-        return run("mount", {"-o", readOnly ? "remount,ro" : "remount,rw", m_dir.path()});
+        Database::closeAll();
+        return mount.remount(readOnly);
     }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
+    QTemporaryDir dir;
+    TmpfsMount mount;
 };
 
 } // namespace
@@ -82,9 +62,10 @@ private slots:
     void failedStore_data();
     void failedStore();
     void missingTableAtRefresh();
+    void endlessViewEndsWithAMessage();
 };
 
-enum class Fault { DropTable, DropField, RefusedValue, ReadOnlyMount, DiskFull };
+enum class Fault { DropTable, DropField, RefusedValue, IgnoredStore, ReadOnlyMount, DiskFull };
 Q_DECLARE_METATYPE(Fault)
 
 void TestDbFailures::failedStore_data()
@@ -98,6 +79,8 @@ void TestDbFailures::failedStore_data()
     QTest::newRow("field dropped, edit") << Fault::DropField << true << "FALTA EL CAMPO CARGO EN LA BASE DE DATOS";
     QTest::newRow("value refused, append") << Fault::RefusedValue << false << "LA BASE DE DATOS NO ACEPTA EL VALOR";
     QTest::newRow("value refused, edit") << Fault::RefusedValue << true << "LA BASE DE DATOS NO ACEPTA EL VALOR";
+    QTest::newRow("store ignored, append") << Fault::IgnoredStore << false << "LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA ADMINIST";
+    QTest::newRow("store ignored, edit") << Fault::IgnoredStore << true << "LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA ADMINIST";
     QTest::newRow("read-only file, append") << Fault::ReadOnlyMount << false
                                             << "EL ARCHIVO O LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA";
     QTest::newRow("read-only file, edit") << Fault::ReadOnlyMount << true
@@ -117,11 +100,18 @@ void TestDbFailures::failedStore()
     TestProgramDir program;
     QString db = program.databasePath();
     if (needsMount) {
-        if (!disk.mounted())
-            QSKIP("needs root to mount a small tmpfs");
-        db = QDir(disk.path()).filePath("Solicitudes.mdb");
+        SKIP_UNLESS_MOUNTED(disk.mount);
+        db = QDir(disk.dir.path()).filePath("Solicitudes.mdb");
         QVERIFY(copyDeliveredDatabase(db));
-        Location::setProgramDirectory(disk.path());
+        Location::setProgramDirectory(disk.dir.path());
+    }
+    if (fault == Fault::RefusedValue) {
+        // A constraint of the file refuses the value; the start-up check accepts such a file.
+        QVERIFY(execOn(db, "DROP TABLE ADMINIST"));
+        QVERIFY(execOn(db, "CREATE TABLE ADMINIST (NOMBRE TEXT CHECK (NOMBRE <> 'Z'), TIPDOC TEXT, NRODOC TEXT, "
+                           "CARGO TEXT, CUIT2 TEXT)"));
+        QVERIFY2(StartupCheck::check(db).ok(), qPrintable(StartupCheck::check(db).message));
+        StartupCheck::releaseLocks();
     }
     QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE, CARGO) VALUES ('A', 'X'), ('B', 'Y')"));
 
@@ -138,16 +128,18 @@ void TestDbFailures::failedStore()
         QVERIFY(execOn(db, "ALTER TABLE ADMINIST DROP COLUMN CARGO"));
         break;
     case Fault::RefusedValue:
-        QVERIFY(execOn(db, "CREATE TRIGGER NO_Z BEFORE INSERT ON ADMINIST WHEN NEW.NOMBRE = 'Z' "
-                           "BEGIN SELECT RAISE(ABORT, 'no'); END"));
-        QVERIFY(execOn(db, "CREATE TRIGGER NO_Z2 BEFORE UPDATE ON ADMINIST WHEN NEW.NOMBRE = 'Z' "
-                           "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        break;
+    case Fault::IgnoredStore:
+        // Another program changes the file after start-up: its triggers drop
+        // every store without an error.
+        QVERIFY(execOn(db, "CREATE TRIGGER NO_AGREGAR BEFORE INSERT ON ADMINIST BEGIN SELECT RAISE(IGNORE); END"));
+        QVERIFY(execOn(db, "CREATE TRIGGER NO_CAMBIAR BEFORE UPDATE ON ADMINIST BEGIN SELECT RAISE(IGNORE); END"));
         break;
     case Fault::ReadOnlyMount:
         QVERIFY(disk.remount(true));
         break;
     case Fault::DiskFull: {
-        filler = QDir(disk.path()).filePath("filler");
+        filler = QDir(disk.dir.path()).filePath("filler");
         QFile f(filler);
         QVERIFY(f.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'x');
@@ -195,6 +187,10 @@ void TestDbFailures::failedStore()
         QVERIFY(execOn(db, "ALTER TABLE ADMINIST ADD COLUMN CARGO TEXT"));
         break;
     case Fault::RefusedValue:
+        break;
+    case Fault::IgnoredStore:
+        QVERIFY(execOn(db, "DROP TRIGGER NO_AGREGAR"));
+        QVERIFY(execOn(db, "DROP TRIGGER NO_CAMBIAR"));
         break;
     case Fault::ReadOnlyMount:
         QVERIFY(disk.remount(false));
@@ -249,6 +245,39 @@ void TestDbFailures::missingTableAtRefresh()
         QVERIFY(e.operation().contains(QFileInfo(db).absoluteFilePath()));
     }
     QVERIFY(!QFile::exists(db));
+}
+
+// A table replaced, after start-up, by a view over an endless query: the
+// pages open tables only, and reading it for the report or the export ends
+// with a message.
+void TestDbFailures::endlessViewEndsWithAMessage()
+{
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QStringList fields = Schema::table("SOL_GENERAL")->fields;
+    QVERIFY(execOn(db, "DROP TABLE SOL_GENERAL"));
+    QVERIFY(execOn(db, "CREATE VIEW SOL_GENERAL AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT "
+                           + fields.replaceInStrings(QRegularExpression("^(.*)$"), "i AS \\1").join(", ") + " FROM n"));
+    const QString endless = QStringLiteral("LA LECTURA NO TERMINABA Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO");
+
+    RecordSet rs("SOL_GENERAL");
+    try {
+        rs.Refresh();
+        QFAIL("no DbError");
+    } catch (const DbError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA SOL_GENERAL EN LA BASE DE DATOS"));
+    }
+    try {
+        ReportDocument::fromTemplate(program.path() + "/OPERADOR.RPT", db);
+        QFAIL("no DbError");
+    } catch (const DbError &e) {
+        QCOMPARE(e.operation(), QStringLiteral("LEER LA TABLA SOL_GENERAL"));
+        QCOMPARE(e.cause(), endless);
+    }
+    QTemporaryDir target;
+    const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
+    QCOMPARE(r.cause, QStringLiteral("NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: ") + endless);
+    QVERIFY(!QFileInfo::exists(r.targetPath));
 }
 
 QTEST_MAIN(TestDbFailures)

@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "output/ReportComponent.h"
 #include "forms/common/Fields.h"
+#include "support/PrintedText.h"
 #include "support/TestSupport.h"
 #include "widgets/DataGrid.h"
 
@@ -34,17 +35,9 @@ QString bigText()
     return s;
 }
 
-QString withoutBlanks(const QString &s)
-{
-    QString out;
-    for (const QChar c : s)
-        if (!c.isSpace())
-            out += c;
-    return out;
-}
-
-// The printed text of a template filled from the program's database.
-QString printed(const QString &programDir, const QString &templateName)
+// The printed words of a template filled from the program's database
+// (printedExactly compares a value with them, blanks included).
+QList<PrintedWord> printed(const QString &programDir, const QString &templateName)
 {
     const QString pdf = programDir + QStringLiteral("/salida.pdf");
     QFile::remove(pdf);
@@ -58,11 +51,7 @@ QString printed(const QString &programDir, const QString &templateName)
         qWarning("%s", qPrintable(none.failures()));
         return {};
     }
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return printedWords(pdf);
 }
 
 struct Totals {
@@ -128,6 +117,7 @@ void TestBadInput::applicantPage_data()
     QTest::newRow("SQL double quote and wildcards") << QStringLiteral("\" OR \"1\"=\"1 %_\\ ;") << true;
     QTest::newRow("HTML") << QStringLiteral("<b>NEGRITA</b> &amp; <script>alert(1)</script><br>") << true;
     QTest::newRow("template tags") << QStringLiteral("{{SOL_GENERAL.CUIT}} {{#ADMINIST}} {{/ADMINIST}}") << true;
+    QTest::newRow("runs of blanks") << QStringLiteral("AV.   DE    MAYO  1") << true;
 }
 
 void TestBadInput::applicantPage()
@@ -195,11 +185,11 @@ void TestBadInput::applicantPage()
 
     if (printable) {
         Database::closeAll();
-        const QString out = withoutBlanks(printed(dir.path(), QStringLiteral("GENERADOR.RPT")));
+        const QList<PrintedWord> out = printed(dir.path(), QStringLiteral("GENERADOR.RPT"));
         QVERIFY2(!out.isEmpty(), "nothing printed");
         for (const QString &v : held)
-            QVERIFY2(out.contains(withoutBlanks(v)), qPrintable(QStringLiteral("not printed literally: ") + v));
-        QVERIFY2(out.contains(withoutBlanks(officer)), qPrintable(officer));
+            QVERIFY2(printedExactly(out, v), qPrintable(QStringLiteral("not printed literally: ") + v));
+        QVERIFY2(printedExactly(out, officer), qPrintable(officer));
     }
 }
 
@@ -238,10 +228,10 @@ void TestBadInput::operatorPage()
 
     if (printable) {
         Database::closeAll();
-        const QString out = withoutBlanks(printed(dir.path(), QStringLiteral("OPERADOR.RPT")));
+        const QList<PrintedWord> out = printed(dir.path(), QStringLiteral("OPERADOR.RPT"));
         QVERIFY2(!out.isEmpty(), "nothing printed");
         for (const QString &v : held)
-            QVERIFY2(out.contains(withoutBlanks(v)), qPrintable(QStringLiteral("not printed literally: ") + v));
+            QVERIFY2(printedExactly(out, v), qPrintable(QStringLiteral("not printed literally: ") + v));
     }
 }
 
@@ -308,11 +298,11 @@ void refused(QWidget *page, const char *box, const QString &text, const QString 
 void expectPrinted(const QString &programDir, const QList<QHash<QString, QString>> &held)
 {
     Database::closeAll();
-    const QString out = withoutBlanks(printed(programDir, QStringLiteral("TRANSPORTISTA.RPT")));
+    const QList<PrintedWord> out = printed(programDir, QStringLiteral("TRANSPORTISTA.RPT"));
     QVERIFY2(!out.isEmpty(), "nothing printed");
     for (const auto &h : held)
         for (const QString &v : h)
-            QVERIFY2(out.contains(withoutBlanks(v)), qPrintable(QStringLiteral("not printed literally: ") + v));
+            QVERIFY2(printedExactly(out, v), qPrintable(QStringLiteral("not printed literally: ") + v));
 }
 
 } // namespace
@@ -641,10 +631,13 @@ void TestBadInput::generatorPages()
     if (printable) {
         closeAllWindows();
         Database::closeAll();
-        const QString out = withoutBlanks(printed(dir.path(), QStringLiteral("GENERADOR.RPT")));
+        const QList<PrintedWord> out = printed(dir.path(), QStringLiteral("GENERADOR.RPT"));
         QVERIFY2(!out.isEmpty(), "nothing printed");
+        // A multi-line value prints line by line.
         for (const QString &v : printedValues)
-            QVERIFY2(out.contains(withoutBlanks(v)), qPrintable(QStringLiteral("not printed literally: ") + v));
+            for (const QString &line : QString(v).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty())
+                    QVERIFY2(printedExactly(out, line), qPrintable(QStringLiteral("not printed literally: ") + line));
     }
 }
 

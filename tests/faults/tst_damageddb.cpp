@@ -1,12 +1,16 @@
 // Damaged databases at start-up: the delivered database, with some rows in it,
 // cut short at many offsets and hit by random byte damage. Every case must end
 // with a clear message (and the file left as it was) or a normal start of
-// Form1, never a crash or a hang. SOLICITUDES_DRILL_CASES multiplies the number
+// Form1, never a crash or a hang; and a file that SQLite itself reads just as
+// the original (intact, the same catalogue and rows: the damage fell where
+// nothing is read) must start normally, so a check that refuses too much
+// fails here too. SOLICITUDES_DRILL_CASES multiplies the number
 // of random cases (scripts/drills.sh runs more of them under the sanitizers).
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "db/Database.h"
 #include "db/Location.h"
+#include "db/Schema.h"
 #include "db/StartupCheck.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +18,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -27,6 +33,37 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// What SQLite itself reads from a file (integrity_check, the catalogue, every
+// row of every table), with a connection of its own on a copy; empty when it
+// cannot read it all.
+QByteArray contentOf(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copia.mdb"));
+    if (!writeAll(path, bytes))
+        return {};
+    QStringList statements = {QStringLiteral("PRAGMA integrity_check"),
+                              QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid")};
+    for (const Schema::Table &t : Schema::tables())
+        statements << QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.name);
+    sqlite3 *db = nullptr;
+    QByteArray out;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    for (const QString &sql : statements) {
+        sqlite3_stmt *st = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
+        int rc = SQLITE_DONE;
+        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                out += QByteArray::number(sqlite3_column_type(st, c)) + ':'
+                    + QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)) + '|';
+        ok = ok && rc == SQLITE_DONE;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return ok ? out : QByteArray();
 }
 
 int scale()
@@ -46,7 +83,8 @@ private slots:
 
 private:
     QString tryCase(const QString &label, const QByteArray &bytes);
-    int m_refused = 0, m_started = 0, m_startedWithMessage = 0;
+    int m_refused = 0, m_started = 0, m_startedWithMessage = 0, m_undamaged = 0;
+    QByteArray m_originalContent;
 };
 
 // One start-up on `bytes` as the database; returns what went wrong, or empty.
@@ -61,6 +99,8 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes)
         boxes << box;
         return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
     });
+    const bool undamaged = contentOf(bytes) == m_originalContent;
+    m_undamaged += undamaged;
     const int rc = startApplication(dir.path());
     QString failure;
     if (rc == 1) {
@@ -85,6 +125,9 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes)
     } else {
         failure = QStringLiteral("start-up returned %1").arg(rc);
     }
+    if (undamaged && (rc != 0 || !boxes.isEmpty()))
+        failure = QStringLiteral("SQLite reads it as the original, yet it did not start normally (%1)")
+                      .arg(boxes.isEmpty() ? QString() : boxes[0].text);
     closeAllWindows();
     Messages::setHandler({});
     Database::closeAll();
@@ -112,6 +155,8 @@ void TestDamagedDb::everyDamageEndsCleanly()
         original = readAll(db);
     }
     QVERIFY(original.size() > 64 * 1024);
+    m_originalContent = contentOf(original);
+    QVERIFY(!m_originalContent.isEmpty());
     const int pageSize = (quint8(original[16]) << 8) | quint8(original[17]);
     QVERIFY(pageSize >= 512);
 
@@ -187,8 +232,9 @@ void TestDamagedDb::everyDamageEndsCleanly()
     run(QStringLiteral("undamaged"), original);
 
     qInfo("damaged databases: %d cases, %d refused with a message, %d normal starts (%d with a message after the "
-          "start), %lld failures",
-          cases, m_refused, m_started, m_startedWithMessage, qlonglong(failures.size()));
+          "start), %d read by SQLite as the original (each must start normally), %lld failures",
+          cases, m_refused, m_started, m_startedWithMessage, m_undamaged, qlonglong(failures.size()));
+    QVERIFY(m_undamaged > 0);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 10).join(QLatin1Char('\n'))));
 }
 

@@ -3,7 +3,7 @@
 // during the copy. Every case: a clear cause, the earlier export on the medium
 // as it was, no temporary file left behind, the program's database untouched.
 #include "db/Database.h"
-#include "output/TmpfsMount.h"
+#include "support/TmpfsMount.h"
 #include "export/SafeCopy.h"
 #include "support/TestSupport.h"
 
@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QtTest>
-
-#include <sys/mount.h>
 
 namespace {
 
@@ -41,14 +39,13 @@ QByteArray earlierExport()
     return QByteArray("an earlier export, to be kept as it is\n").repeated(200);
 }
 
-bool bindMount(const QString &from, const QString &to)
-{
-    return ::mount(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), nullptr, MS_BIND, nullptr) == 0;
-}
-
+// Only the cases really tried count; a case that could not be set up here
+// (no mount rights) is counted as skipped.
 struct Totals {
-    int cases = 0;
+    int tried = 0;
     int failures = 0;
+    int skipped = 0;
+    bool current = false;
 } totals;
 
 } // namespace
@@ -57,14 +54,22 @@ class TestExportFaults : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { totals.current = false; }
     void cleanup()
     {
         SafeCopy::setAfterSnapshotHook({});
-        ++totals.cases;
+        if (!totals.current) {
+            ++totals.skipped;
+            return;
+        }
+        ++totals.tried;
         if (QTest::currentTestFailed())
             ++totals.failures;
     }
-    void cleanupTestCase() { qInfo("export faults: %d cases, %d failures", totals.cases, totals.failures); }
+    void cleanupTestCase()
+    {
+        qInfo("export faults: %d cases tried, %d failures, %d skipped", totals.tried, totals.failures, totals.skipped);
+    }
     void faultKeepsTheEarlierExport_data();
     void faultKeepsTheEarlierExport();
 };
@@ -73,12 +78,15 @@ void TestExportFaults::faultKeepsTheEarlierExport_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("size");
-    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("cause");  // exactly; <folder> and <target> are the case's paths
     for (const char *size : {"16k", "64k", "128k", "200k"})
-        QTest::newRow(qPrintable(QStringLiteral("full, %1").arg(QLatin1String(size)))) << "full" << size << "NO HAY ESPACIO LIBRE";
-    QTest::newRow("write-protected") << "readonly" << "1m" << "SOLO LECTURA";
-    QTest::newRow("medium pulled out and put back") << "pulled" << "4m" << "";
-    QTest::newRow("target folder removed") << "removed" << "4m" << "";
+        QTest::newRow(qPrintable(QStringLiteral("full, %1").arg(QLatin1String(size))))
+            << "full" << size << "NO HAY ESPACIO LIBRE SUFICIENTE EN EL DISCO DE DESTINO: <target>";
+    QTest::newRow("write-protected") << "readonly" << "1m"
+                                     << "EL DISCO DE DESTINO ES DE SOLO LECTURA O ESTA PROTEGIDO CONTRA ESCRITURA: <folder>";
+    const QString vanished = "LA COPIA DESAPARECIO DEL DESTINO MIENTRAS SE HACIA (SE RETIRO EL DISCO O SE BORRO LA CARPETA): <target>";
+    QTest::newRow("medium pulled out and put back") << "pulled" << "4m" << vanished;
+    QTest::newRow("target folder removed") << "removed" << "4m" << vanished;
 }
 
 void TestExportFaults::faultKeepsTheEarlierExport()
@@ -101,18 +109,18 @@ void TestExportFaults::faultKeepsTheEarlierExport()
     const QString drive = QDir(scratch.path()).filePath("drive");
     QVERIFY(QDir().mkpath(drive));
     TmpfsMount medium(disk, QStringLiteral("size=") + size);
-    if (!medium.mounted())
-        QSKIP(qPrintable(medium.error()));
+    SKIP_UNLESS_MOUNTED(medium);
+    totals.current = true;
     QVERIFY(writeFile(QDir(disk).filePath(Target), earlierExport()));
-    QVERIFY(bindMount(disk, drive));
+    QVERIFY(TmpfsMount::bind(disk, drive));
     bool inserted = true;
     auto pullOut = [&] {
-        if (inserted && ::umount2(QFile::encodeName(drive).constData(), MNT_DETACH) == 0)
+        if (inserted && TmpfsMount::unbind(drive))
             inserted = false;
     };
     auto putBack = [&] {
         if (!inserted)
-            inserted = bindMount(disk, drive);
+            inserted = TmpfsMount::bind(disk, drive);
     };
     const auto unmountAtEnd = qScopeGuard(pullOut);
 
@@ -120,9 +128,8 @@ void TestExportFaults::faultKeepsTheEarlierExport()
     if (fault == "readonly") {
         pullOut();
         QVERIFY(medium.remountReadOnly());
-        putBack();
-        // The bind mount keeps its own flags: write-protect it too.
-        QVERIFY(::mount(nullptr, QFile::encodeName(drive).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+        QVERIFY(TmpfsMount::bind(disk, drive, true));
+        inserted = true;
     } else if (fault == "pulled") {
         SafeCopy::setAfterSnapshotHook([&](const QString &) { pullOut(); });
     } else if (fault == "removed") {
@@ -134,8 +141,7 @@ void TestExportFaults::faultKeepsTheEarlierExport()
 
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, folder, Target);
     QVERIFY2(!r.ok(), "the copy was reported as done");
-    QVERIFY2(!r.cause.isEmpty() && r.cause.contains(cause), qPrintable(r.cause));
-    qInfo("%s: %s", qPrintable(fault), qPrintable(r.cause));
+    QCOMPARE(r.cause, QString(cause).replace("<folder>", folder).replace("<target>", r.targetPath));
     putBack();
 
     if (fault == "removed") {

@@ -15,7 +15,7 @@ private slots:
         QTest::addColumn<QStringList>("mountPoints");  // folders where a medium is mounted
         QTest::addColumn<QString>("fd0");              // where /dev/fd0 is mounted, if anywhere
         QTest::addColumn<QString>("folder");           // expected, empty on failure
-        QTest::addColumn<QString>("cause");            // part of the expected cause
+        QTest::addColumn<QString>("cause");            // the expected cause, exactly
 
         const QStringList none;
         QTest::newRow("A: on /media/floppy0") << "A:" << QStringList{"/media/floppy0"} << "" << "/media/floppy0" << "";
@@ -28,16 +28,27 @@ private slots:
         QTest::newRow("A:\\ root") << "A:\\" << QStringList{"/media/floppy0"} << "" << "/media/floppy0" << "";
         QTest::newRow("A:\\SUB folder on the diskette")
             << "A:\\DDJJ\\2024" << QStringList{"/media/floppy0"} << "" << "/media/floppy0/DDJJ/2024" << "";
+        QTest::newRow("A:\\..\\..\\tmp climbs out of the diskette")
+            << "A:\\..\\..\\tmp" << QStringList{"/media/floppy0"} << "" << ""
+            << "LA CARPETA A:\\..\\..\\tmp QUEDA FUERA DEL DISKETTE DE LA UNIDAD A: (/media/floppy0)";
+        QTest::newRow("A:\\..\\floppy0x beside the mount point")
+            << "A:\\..\\floppy0x" << QStringList{"/media/floppy0"} << "" << ""
+            << "LA CARPETA A:\\..\\floppy0x QUEDA FUERA DEL DISKETTE DE LA UNIDAD A: (/media/floppy0)";
+        QTest::newRow("A:\\DDJJ\\..\\X stays on it") << "A:\\DDJJ\\..\\X" << QStringList{"/media/floppy0"} << ""
+                                                    << "/media/floppy0/X" << "";
         QTest::newRow("B: on /media/floppy1") << "B:" << QStringList{"/media/floppy1"} << "" << "/media/floppy1" << "";
         QTest::newRow("B: is not A:'s drive") << "B:" << QStringList{"/media/floppy0"} << "/media/floppy0" << ""
-                                              << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD B:";
-        QTest::newRow("A: with nothing mounted") << "A:" << none << "" << "" << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD A:";
-        QTest::newRow("C:\\TEMP: no such drive") << "C:\\TEMP" << none << "" << "" << "LA UNIDAD C: NO EXISTE";
+                                              << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD B: (/media/floppy1, /mnt/floppy1)";
+        QTest::newRow("A: with nothing mounted") << "A:" << none << "" << ""
+            << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD A: (/media/floppy0, /media/floppy, /mnt/floppy0, /mnt/floppy)";
+        QTest::newRow("C:\\TEMP: no such drive") << "C:\\TEMP" << none << "" << ""
+            << "LA UNIDAD C: NO EXISTE EN ESTE SISTEMA; ESCRIBA LA CARPETA COMPLETA (POR EJEMPLO /media/usuario/DISCO)";
         QTest::newRow("typed folder") << "/media/ana/PENDRIVE" << none << "" << "/media/ana/PENDRIVE" << "";
         QTest::newRow("typed folder with backslashes") << "\\media\\ana\\PEN DRIVE\\" << none << ""
                                                       << "/media/ana/PEN DRIVE" << "";
-        QTest::newRow("relative folder") << "TEMP" << none << "" << "" << "DEBE ESCRIBIRSE COMPLETA";
-        QTest::newRow("empty box") << "" << none << "" << "" << "NO SE INDICO";
+        QTest::newRow("relative folder") << "TEMP" << none << "" << ""
+            << "LA CARPETA DE DESTINO DEBE ESCRIBIRSE COMPLETA, DESDE /: TEMP";
+        QTest::newRow("empty box") << "" << none << "" << "" << "NO SE INDICO LA UNIDAD O LA CARPETA DE DESTINO";
     }
 
     void folderFor()
@@ -54,7 +65,7 @@ private slots:
         const ExportTarget::Resolved r = ExportTarget::folderFor(text, probe);
         QCOMPARE(r.folder, folder);
         QCOMPARE(r.ok(), cause.isEmpty());
-        QVERIFY2(r.cause.contains(cause), qPrintable(r.cause));
+        QCOMPARE(r.cause, cause);
     }
 
     void removableFolders()

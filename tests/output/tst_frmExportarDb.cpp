@@ -1,6 +1,6 @@
 // The export dialog driven through its real widgets: the diskette prompt, the
 // copy with its busy state, the question after it and the way back.
-#include "TmpfsMount.h"
+#include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
 #include "app/Application.h"
@@ -247,11 +247,13 @@ private slots:
     void failedCopy_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("cause");
-        QTest::newRow("no diskette in A:") << "A:" << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD A:";
-        QTest::newRow("folder does not exist") << "missing" << "LA CARPETA DE DESTINO NO EXISTE";
-        QTest::newRow("write-protected medium") << "readonly" << "SOLO LECTURA";
-        QTest::newRow("medium full") << "full" << "NO HAY ESPACIO LIBRE";
+        QTest::addColumn<QString>("cause");  // the box's detail, exactly; <folder> is the case's folder
+        QTest::newRow("no diskette in A:")
+            << "A:" << "NO HAY UN DISKETTE MONTADO EN LA UNIDAD A: (/media/floppy0, /media/floppy, /mnt/floppy0, /mnt/floppy)";
+        QTest::newRow("folder does not exist") << "missing" << "LA CARPETA DE DESTINO NO EXISTE: <folder>";
+        QTest::newRow("write-protected medium")
+            << "readonly" << "EL DISCO DE DESTINO ES DE SOLO LECTURA O ESTA PROTEGIDO CONTRA ESCRITURA: <folder>";
+        QTest::newRow("medium full") << "full" << "NO HAY ESPACIO LIBRE SUFICIENTE EN EL DISCO DE DESTINO: <folder>/SOLICITUDES.MDB";
     }
 
     void failedCopy()
@@ -268,8 +270,7 @@ private slots:
                 QSKIP("a diskette is mounted in A: on this machine");
         } else if (situation == "readonly" || situation == "full") {
             medium = std::make_unique<TmpfsMount>(folder, situation == "full" ? "size=64k" : "size=1m");
-            if (!medium->mounted())
-                QSKIP(qPrintable(medium->error()));
+            SKIP_UNLESS_MOUNTED(*medium);
             QVERIFY(writeFile(QDir(folder).filePath("SOLICITUDES.MDB"), Earlier));
             earlier = true;
             if (situation == "readonly")
@@ -284,8 +285,7 @@ private slots:
         boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Failed, Title, Buttons::Ok, Answer::Ok);
         QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
         VERIFY_BOXES(boxes);
-        const QString detail = boxes.shown().last().detail;
-        QVERIFY2(detail.contains(cause), qPrintable(detail));
+        QCOMPARE(boxes.shown().last().detail, QString(cause).replace("<folder>", folder));
 
         verifyReady(d);
         QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});

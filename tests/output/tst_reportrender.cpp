@@ -5,11 +5,14 @@
 #include "db/Schema.h"
 #include "output/ReportComponent.h"
 #include "report/ReportDocument.h"
+#include "support/PrintedText.h"
 #include "support/TestSupport.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -136,9 +139,11 @@ private slots:
     void everyValueOnEveryPage_data();
     void everyValueOnEveryPage();
     void hostileTextIsPrintedLiterally();
+    void valuesReadAsStored();
     void emptyListsSayNoData();
     void previewPrinterAndPdfGiveTheSamePages();
     void printerFailureIsReported();
+    void longPrintShowsProgressAndCancels();
 };
 
 void tst_ReportRender::cleanup()
@@ -246,6 +251,27 @@ void tst_ReportRender::hostileTextIsPrintedLiterally()
     }
 }
 
+// A value prints as it is stored, and cannot change how its neighbours read:
+// a right-to-left override at the end of the name would otherwise print the
+// CUIT after it reversed; runs of blanks are kept.
+void tst_ReportRender::valuesReadAsStored()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    const QString name = QStringLiteral("ACME SA ") + QChar(0x202E);
+    QVERIFY(execOn(db, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT, RCALLE) VALUES (2, ?, '20-12345678-9', 'AV.   DE   MAYO')",
+                   {name}));
+    const auto doc = ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", db);
+    const QString pdf = dir.path() + "/out.pdf";
+    doc->writePdf(pdf);
+    const QStringList lines = printedLines(printedWords(pdf));
+    const auto printed = [&](const QString &wanted) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(wanted); });
+    };
+    QVERIFY2(printed("ACME SA [U+202E] - CUIT 20-12345678-9"), qPrintable(lines.mid(0, 3).join('\n')));
+    QVERIFY2(printed(" AV.   DE   MAYO"), qPrintable(lines.filter("MAYO").join('\n')));
+}
+
 void tst_ReportRender::emptyListsSayNoData()
 {
     TestProgramDir dir;
@@ -327,6 +353,37 @@ void tst_ReportRender::printerFailureIsReported()
                     "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
     component.printReport();
     VERIFY_BOXES(pdfBoxes);
+}
+
+// A print that takes more than a moment shows its progress with Cancel;
+// cancelled, it leaves no PDF file (nor a part of one) and says nothing.
+void tst_ReportRender::longPrintShowsProgressAndCancels()
+{
+    TestProgramDir dir;
+    fill(dir.databasePath(), 3, "TRA_", 300);
+    ReportComponent component;
+    component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
+    component.setDestination(ReportComponent::PdfFile);
+    const QString pdf = dir.path() + "/largo.pdf";
+    FileDialogs::setNextAnswer(pdf);
+    QString seen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (progress && progress->isVisible() && seen.isEmpty()) {
+                seen = progress->windowTitle();
+                progress->cancel();
+            }
+        }
+    });
+    watch.start(20);
+    BoxScript boxes;
+    component.printReport();
+    QCOMPARE(seen, QStringLiteral("IMPRESION"));
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(QDir(dir.path()).entryList({"largo*"}, QDir::Files | QDir::Hidden), QStringList());
+    VERIFY_BOXES(boxes);
 }
 
 QTEST_MAIN(tst_ReportRender)

@@ -101,6 +101,8 @@ void tst_ReportTemplate::errorsNameFileAndLine_data()
                                  << p + "2: EL ENCABEZADO ESTA DEFINIDO DOS VECES";
     QTest::newRow("comment left open") << "a\n{{! nota" << p + "2: COMENTARIO SIN CERRAR (FALTA \"!}}\")";
     QTest::newRow("error after a comment") << "{{! uno\ndos {{X}} !}}\n{{X.Y}}" << p + "3: TABLA DESCONOCIDA: X";
+    QTest::newRow("20,000 nested sections") << QString("x\n") + QString("{{?SOL_GENERAL}}").repeated(20000) + QString("{{/SOL_GENERAL}}").repeated(20000)
+                                            << p + "2: DEMASIADAS SECCIONES UNA DENTRO DE OTRA (MAS DE 64)";
 }
 
 void tst_ReportTemplate::errorsNameFileAndLine()
@@ -115,32 +117,52 @@ void tst_ReportTemplate::errorsNameFileAndLine()
     }
 }
 
+// A value as the renderer writes it: isolated, blanks kept.
+static QString shown(const QString &escaped)
+{
+    return "<span style=\"white-space: pre-wrap\">\u2068" + escaped + "\u2069</span>";
+}
+
 void tst_ReportTemplate::valuesAreEscapedAndKeepLineBreaks()
 {
     Data data;
     data.tables.insert("SOL_GENERAL", table({"NOMBRE", "EMAIL"}, {{"ACME <b>&</b> \"Q\" 'S'", "uno\r\ndos\rtres\ncuatro"}}));
     const QString html = renderWith("<p>{{SOL_GENERAL.NOMBRE}}</p><p>{{SOL_GENERAL.EMAIL}}</p>", data);
-    QCOMPARE(html, QStringLiteral("<p>ACME &lt;b&gt;&amp;&lt;/b&gt; &quot;Q&quot; 'S'</p><p>uno<br/>dos<br/>tres<br/>cuatro</p>"));
+    QCOMPARE(html, "<p>" + shown("ACME &lt;b&gt;&amp;&lt;/b&gt; &quot;Q&quot; 'S'") + "</p><p>" + shown("uno<br/>dos<br/>tres<br/>cuatro") + "</p>");
+    // Bidirectional controls are shown, never obeyed.
+    QCOMPARE(escapeValue(QString("20") + QChar(0x202E) + "-1" + QChar(0x2066) + QChar(0x200F)), shown("20[U+202E]-1[U+2066][U+200F]"));
     // A value that looks like a tag is printed, not expanded.
     data.tables["SOL_GENERAL"].rows = {{"{{SOL_GENERAL.EMAIL}}", QVariant()}};
-    QCOMPARE(renderWith("{{SOL_GENERAL.NOMBRE}}|{{SOL_GENERAL.EMAIL}}", data), QStringLiteral("{{SOL_GENERAL.EMAIL}}|"));
+    QCOMPARE(renderWith("{{SOL_GENERAL.NOMBRE}}|{{SOL_GENERAL.EMAIL}}", data), shown("{{SOL_GENERAL.EMAIL}}") + "|");
 }
 
 void tst_ReportTemplate::sectionsFollowTheRows()
 {
+    // 64 sections deep is allowed; 40,000 tags on one line parse as one line.
+    const Template deep = Template::parse(QString("{{?SOL_GENERAL}}").repeated(64) + QString("{{/SOL_GENERAL}}").repeated(64), "X.RPT");
+    QCOMPARE(deep.body().size(), 1);
+    const QString tags = "{{#ADMINIST}}" + QString("{{@FILA}}").repeated(40000) + "{{/ADMINIST}}";
+    QCOMPARE(Template::parse(tags, "X.RPT").body().first().children.size(), 40000);
+    try {
+        Template::parse(tags + "\n{{X", "X.RPT");
+        QFAIL("no error");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("PLANTILLA X.RPT, LINEA 2: ETIQUETA SIN CERRAR (FALTA \"}}\" EN LA MISMA LINEA)"));
+    }
+
     const QString text = "{{?ADMINIST}}[{{#ADMINIST}}{{@FILA}}:{{NOMBRE}}/{{CARGO}};{{/ADMINIST}}]{{/ADMINIST}}"
                          "{{^ADMINIST}}SIN DATOS{{/ADMINIST}}|{{SOL_GENERAL.NOMBRE}}";
     Data data;
     data.tables.insert("SOL_GENERAL", table({"NOMBRE"}, {}));
     data.tables.insert("ADMINIST", table({"NOMBRE", "CARGO"}, {{"ANA", QVariant()}, {"LUIS", "JEFE"}}));
-    QCOMPARE(renderWith(text, data), QStringLiteral("[1:ANA/;2:LUIS/JEFE;]|"));
+    QCOMPARE(renderWith(text, data), "[1:" + shown("ANA") + "/;2:" + shown("LUIS") + "/" + shown("JEFE") + ";]|");
     data.tables["ADMINIST"].rows.clear();
     QCOMPARE(renderWith(text, data), QStringLiteral("SIN DATOS|"));
 
     const Template t = Template::parse("{{@ENCABEZADO}}H {{SOL_GENERAL.CUIT}}{{/ENCABEZADO}}B", "X.RPT");
     data.tables.insert("SOL_GENERAL", table({"CUIT"}, {{"20-1"}}));
     const Html h = render(t, data);
-    QCOMPARE(h.header, QStringLiteral("H 20-1"));
+    QCOMPARE(h.header, "H " + shown("20-1"));
     QCOMPARE(h.body, QStringLiteral("B"));
 }
 
@@ -212,7 +234,7 @@ void tst_ReportTemplate::readsInStoredOrderAndRefusesMissingColumns()
     const Template t = Template::parse("{{#DIRECTOR}}{{NOMBRE}},{{/DIRECTOR}}{{^TRA_MTEC}}-{{/TRA_MTEC}}", "X.RPT");
     {
         QSqlDatabase db = Database::connection(dir.databasePath());
-        QCOMPARE(render(t, read(t, db)).body, QStringLiteral("ZOE,ANA,MIA,-"));
+        QCOMPARE(render(t, read(t, db)).body, shown("ZOE") + "," + shown("ANA") + "," + shown("MIA") + ",-");
     }
     Database::closeAll();
     QVERIFY(execOn(dir.databasePath(), "ALTER TABLE DIRECTOR RENAME COLUMN NOMBRE TO NOMBRE2"));

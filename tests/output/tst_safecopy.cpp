@@ -1,6 +1,6 @@
 // The safe copy of the application database: a checked snapshot that either
 // lands complete under the target name or leaves the target as it was.
-#include "TmpfsMount.h"
+#include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
 #include "db/Database.h"
@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,11 +39,10 @@ QMap<QString, qint64> counts(const QString &db)
     return n;
 }
 
-// Anything the copy might leave behind besides the target itself.
+// Temporary files the copy might leave behind.
 QStringList leftovers(const QString &folder)
 {
-    return QDir(folder).entryList({SafeCopy::temporaryPrefix(Target) + QLatin1Char('*'), Target + QStringLiteral("-journal")},
-                                  QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(folder).entryList({SafeCopy::temporaryPrefix(Target) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 QByteArray earlierExport()
@@ -60,6 +60,19 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Another program writing the file with SQLite, killed mid-way (crashchild leave).
+bool leaveKilledWriter(const QString &db, const char *how)
+{
+    QProcess p;
+    p.start(QStringLiteral(CRASHCHILD_PATH), {"leave", db, how, "ADMINIST"});
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::CrashExit;
+}
+
+QStringList besideTheTarget(const QString &folder)
+{
+    return QDir(folder).entryList({Target + "-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 } // namespace
@@ -105,7 +118,7 @@ private slots:
         // Self-contained: a rollback-journal file with nothing beside it.
         QCOMPARE(queryRows(r.targetPath, "PRAGMA journal_mode").value(0).value(0).toString(), QStringLiteral("delete"));
         QCOMPARE(leftovers(folder), QStringList());
-        QVERIFY(!QFileInfo::exists(r.targetPath + "-wal"));
+        QCOMPARE(besideTheTarget(folder), QStringList());
 
         // The program's own database goes on working after the copy.
         QVERIFY(execOn(program->databasePath(), "INSERT INTO ADMINIST (NOMBRE) VALUES ('DESPUES')"));
@@ -126,16 +139,54 @@ private slots:
         QCOMPARE(leftovers(folder), QStringList());
     }
 
+    // What another program left beside an earlier export (the copy opened and
+    // written, the writer killed) is never applied to the new copy.
+    void staleFilesBesideTheTarget_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("hot journal of the earlier export") << "journal";
+        QTest::newRow("-wal and -shm of the earlier export") << "wal";
+        QTest::newRow("journal of a removed export") << "orphan";
+    }
+
+    void staleFilesBesideTheTarget()
+    {
+        QFETCH(QString, left);
+        const QString folder = scratch->path();
+        const QString target = QDir(folder).filePath(Target);
+        QVERIFY(SafeCopy::copyDatabase(program->databasePath(), folder, Target).ok());
+        QVERIFY(leaveKilledWriter(target, left == "wal" ? "wal" : "journal"));
+        QVERIFY(!besideTheTarget(folder).isEmpty());
+        if (left == "orphan")
+            QVERIFY(QFile::remove(target));
+
+        seed(program->databasePath(), QStringLiteral("OTRA RAZON SOCIAL"), 5);
+        const SafeCopy::Result r = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
+        QVERIFY2(r.ok(), qPrintable(r.cause));
+        QCOMPARE(besideTheTarget(folder), QStringList());
+        QCOMPARE(leftovers(folder), QStringList());
+        QCOMPARE(counts(target), counts(program->databasePath()));
+        QCOMPARE(counts(target).value("ADMINIST"), 8);
+        QCOMPARE(queryRows(target, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(),
+                 QStringLiteral("OTRA RAZON SOCIAL"));
+    }
+
     void failureLeavesTheTargetAsItWas_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("cause");
-        QTest::newRow("folder does not exist") << "missing" << "LA CARPETA DE DESTINO NO EXISTE";
-        QTest::newRow("target is a file") << "file" << "NO ES UNA CARPETA";
-        QTest::newRow("write-protected medium") << "readonly" << "SOLO LECTURA";
-        QTest::newRow("medium full") << "full" << "NO HAY ESPACIO LIBRE";
-        QTest::newRow("copy lost rows") << "rows" << "NO COINCIDE";
-        QTest::newRow("copy cut short") << "truncated" << "ESTA DA";
+        QTest::addColumn<QString>("cause");  // <folder>, <target>: the paths of the case
+        QTest::newRow("folder does not exist") << "missing" << "LA CARPETA DE DESTINO NO EXISTE: <folder>";
+        QTest::newRow("target is a file") << "file" << "EL DESTINO NO ES UNA CARPETA: <folder>";
+        QTest::newRow("write-protected medium")
+            << "readonly" << "EL DISCO DE DESTINO ES DE SOLO LECTURA O ESTA PROTEGIDO CONTRA ESCRITURA: <folder>";
+        QTest::newRow("medium full") << "full" << "NO HAY ESPACIO LIBRE SUFICIENTE EN EL DISCO DE DESTINO: <target>";
+        QTest::newRow("copy lost rows")
+            << "rows" << "LA COPIA EN <target> NO COINCIDE CON LA BASE DE DATOS: LA TABLA ADMINIST TIENE 0 FILAS EN LA COPIA Y 3 EN EL ORIGINAL";
+        QTest::newRow("copy changed") << "changed" << "LA COPIA EN <target> NO COINCIDE CON LA BASE DE DATOS: LA TABLA SOL_GENERAL TIENE OTROS DATOS";
+        QTest::newRow("copy cut short") << "truncated" << "LA COPIA EN <target> ESTA DAÑADA (database disk image is malformed)";
+        QTest::newRow("path over SQLite's limit")
+            << "long" << "LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE HASTA 504 BYTES "
+                         "PARA EL NOMBRE COMPLETO DE SU ARCHIVO Y LA COPIA NECESITA <need>: <folder>";
     }
 
     void failureLeavesTheTargetAsItWas()
@@ -144,6 +195,8 @@ private slots:
         QFETCH(QString, cause);
 
         QString folder = QDir(scratch->path()).filePath("medium");
+        if (situation == "long")
+            folder += QString("/%1").arg(QString(90, 'x')).repeated(5);
         bool earlier = true;
         if (situation == "missing") {
             earlier = false;
@@ -152,31 +205,37 @@ private slots:
             QVERIFY(writeFile(folder, "not a folder"));
         } else if (situation == "readonly" || situation == "full") {
             medium = std::make_unique<TmpfsMount>(folder, situation == "full" ? "size=64k" : "size=1m");
-            if (!medium->mounted())
-                QSKIP(qPrintable(medium->error()));
+            SKIP_UNLESS_MOUNTED(*medium);
         } else {
             QVERIFY(QDir().mkpath(folder));
+            earlier = situation != "long";
         }
         const QString target = QDir(folder).filePath(Target);
+        // An earlier export, with a journal beside it that is not ours to drop.
+        const QByteArray earlierJournal = QByteArray("a journal of the earlier export\n").repeated(20);
         if (earlier)
-            QVERIFY(writeFile(target, earlierExport()));
+            QVERIFY(writeFile(target, earlierExport()) && writeFile(target + "-journal", earlierJournal));
         if (situation == "readonly")
             QVERIFY2(medium->remountReadOnly(), qPrintable(medium->error()));
         if (situation == "full")
             QVERIFY2(QFileInfo(program->databasePath()).size() > 64 * 1024, "the database must not fit the medium");
         if (situation == "rows")
             SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(execOn(tmp, "DELETE FROM ADMINIST")); });
+        if (situation == "changed")
+            SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(execOn(tmp, "UPDATE SOL_GENERAL SET CUIT = '1'")); });
         if (situation == "truncated")
             SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(QFile::resize(tmp, 3 * 4096)); });
 
         const auto before = counts(program->databasePath());
         const SafeCopy::Result r = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
         QVERIFY(!r.ok());
-        QVERIFY2(r.cause.contains(cause), qPrintable(r.cause));
+        const qsizetype need = QFile::encodeName(folder + "/" + SafeCopy::temporaryPrefix(Target) + "XXXXXX").size();
+        QCOMPARE(r.cause, QString(cause).replace("<folder>", folder).replace("<target>", target).replace("<need>", QString::number(need)));
 
-        if (earlier)
+        if (earlier) {
             QCOMPARE(readAll(target), earlierExport());
-        else
+            QCOMPARE(readAll(target + "-journal"), earlierJournal);
+        } else
             QVERIFY(!QFileInfo::exists(target));
         if (QFileInfo(folder).isDir())
             QCOMPARE(leftovers(folder), QStringList());
@@ -189,8 +248,7 @@ private slots:
     {
         const SafeCopy::Result r =
             SafeCopy::copyDatabase(program->databasePath(), program->path(), QStringLiteral("Solicitudes.mdb"));
-        QVERIFY(!r.ok());
-        QVERIFY2(r.cause.contains("MISMA BASE DE DATOS"), qPrintable(r.cause));
+        QCOMPARE(r.cause, "EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: " + program->databasePath());
         QCOMPARE(counts(program->databasePath()).value("ADMINIST"), 3);
     }
 };

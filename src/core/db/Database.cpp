@@ -33,6 +33,8 @@ QSqlDatabase connection(const QString &path)
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(QFileInfo(path).absoluteFilePath());
     if (!QFileInfo::exists(path))
         throw DbError(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
+    if (const QString stray = strayCompanion(path); !stray.isEmpty())
+        throw DbError(operation, QStringLiteral("HAY UN ARCHIVO AJENO JUNTO A LA BASE DE DATOS: %1").arg(stray));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // mode=rw: a missing file is an error, never silently created empty.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -82,6 +84,17 @@ void closeAll()
     }
 }
 
+QString strayCompanion(const QString &path)
+{
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString companion = QFileInfo(path).absoluteFilePath() + QLatin1String(suffix);
+        // A dangling link counts too: SQLite would create the file it names.
+        if (QFileInfo(companion).exists() || QFileInfo(companion).isSymLink())
+            return companion;
+    }
+    return {};
+}
+
 sqlite3 *handle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
@@ -108,6 +121,47 @@ QStringList columns(QSqlDatabase &db, const QString &table)
     while (q.next())
         names << q.value(0).toString();
     return names;
+}
+
+namespace {
+constexpr int StepsPerCall = 10000;
+constexpr qint64 BaseSteps = 20'000'000;
+constexpr qint64 StepsPerByte = 50;
+
+qint64 pragmaValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    qint64 v = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+} // namespace
+
+ReadBudget::ReadBudget(sqlite3 *db, std::function<bool()> cancelled) : m_db(db), m_cancelled(std::move(cancelled))
+{
+    if (!m_db)
+        return;
+    const qint64 bytes = pragmaValue(m_db, "PRAGMA page_count") * pragmaValue(m_db, "PRAGMA page_size");
+    m_left = (BaseSteps + StepsPerByte * bytes) / StepsPerCall;
+    sqlite3_progress_handler(m_db, StepsPerCall, &ReadBudget::onProgress, this);
+}
+
+ReadBudget::~ReadBudget()
+{
+    if (m_db)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+int ReadBudget::onProgress(void *p)
+{
+    auto *self = static_cast<ReadBudget *>(p);
+    if (self->m_cancelled && self->m_cancelled()) {
+        self->m_cancelledSeen = true;
+        return 1;
+    }
+    return --self->m_left < 0 ? 1 : 0;
 }
 
 QString quoted(const QString &identifier)
@@ -144,6 +198,8 @@ QString causeOfSqliteCode(int code, const QString &detail)
         return QStringLiteral("EL VALOR ES DEMASIADO GRANDE PARA LA BASE DE DATOS");
     case SQLITE_NOMEM:
         return QStringLiteral("NO HAY MEMORIA SUFICIENTE");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("LA LECTURA NO TERMINABA Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO");
     default:
         break;
     }

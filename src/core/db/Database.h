@@ -2,6 +2,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
 class QSqlError;
@@ -22,12 +23,40 @@ void close(const QString &path);
 
 sqlite3 *handle(const QSqlDatabase &db);
 
+// A -wal or -shm file beside the database at `path` (the first found), or
+// empty. The program never uses WAL, so such a file is never its own, and
+// SQLite would apply it to the database when it opens it.
+QString strayCompanion(const QString &path);
+
 // Runs a statement that returns nothing. Throws DbError with `operation`.
 void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
 
 // The table's column names in their stored order, or empty when the table
 // does not exist.
 QStringList columns(QSqlDatabase &db, const QString &table);
+
+// Bounds the work of the statements run on a connection while it lives, so
+// that a file holding what the program never makes (a view over an endless
+// query) ends with an error instead of a hang: reading every table of a file
+// takes far fewer steps than the budget, which grows with the file's size.
+// `cancelled` (optional) is asked now and then too; true stops the statement.
+// A stopped statement fails with SQLITE_INTERRUPT.
+class ReadBudget
+{
+public:
+    explicit ReadBudget(sqlite3 *db, std::function<bool()> cancelled = {});
+    ~ReadBudget();
+    ReadBudget(const ReadBudget &) = delete;
+    ReadBudget &operator=(const ReadBudget &) = delete;
+    bool cancelled() const { return m_cancelledSeen; }
+
+private:
+    static int onProgress(void *self);
+    sqlite3 *m_db;
+    std::function<bool()> m_cancelled;
+    qint64 m_left = 0;
+    bool m_cancelledSeen = false;
+};
 
 // A quoted SQL identifier. Only names already checked against the file's own
 // catalogue are quoted; values are always bound.

@@ -231,10 +231,20 @@ void RecordSet::commitPending()
                   .arg(Database::quoted(m_table), sets.join(QLatin1String(", ")));
     }
 
+    // The row as written, read back; empty when it is not so in the table.
+    const auto readBack = [&](qint64 id) {
+        QVector<QVariant> row = readRow(conn, id, operation);
+        for (const auto &p : m_pending)
+            if (!row.isEmpty() && !sameValue(row.at(fieldIndex(p.first)), p.second))
+                row.clear();
+        return row;
+    };
+
     Database::exec(conn, QStringLiteral("BEGIN IMMEDIATE"), operation);
     qint64 rowid = editedRowid;
     QString failure;
-    {
+    QVector<QVariant> row;
+    try {
         QSqlQuery q(conn);
         if (!q.prepare(sql)) {
             failure = Database::causeOf(q.lastError());
@@ -243,39 +253,34 @@ void RecordSet::commitPending()
                 q.addBindValue(p.second);
             if (!adding)
                 q.addBindValue(editedRowid);
-            if (!q.exec())
+            if (!q.exec()) {
                 failure = Database::causeOf(q.lastError());
-            else if (adding)
-                rowid = q.lastInsertId().toLongLong();
-            else if (q.numRowsAffected() == 0)
+            } else if (q.numRowsAffected() == 0 && !adding && readRow(conn, editedRowid, operation).isEmpty()) {
                 // Removed meanwhile through another record set on the file.
                 failure = QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
+            } else {
+                // Done only when exactly this row changed and reads back as
+                // written, before the commit: a conflict clause that ignores
+                // the statement, or anything that changes the row behind it,
+                // is not a store.
+                if (adding)
+                    rowid = q.numRowsAffected() == 1 ? q.lastInsertId().toLongLong() : -1;
+                if (q.numRowsAffected() == 1)
+                    row = readBack(rowid);
+                if (row.isEmpty())
+                    failure = adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
+                                     : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table);
+            }
         }
+    } catch (const DbError &e) {
+        failure = e.cause();
     }
     if (!failure.isEmpty()) {
         QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
         throw DbError(operation, failure);
     }
-    commitOrCheck(conn, operation, [&] {
-        const QVector<QVariant> row = readRow(conn, rowid, operation);
-        bool stored = !row.isEmpty();
-        for (const auto &p : m_pending)
-            stored = stored && sameValue(row.at(fieldIndex(p.first)), p.second);
-        return stored;
-    });
+    commitOrCheck(conn, operation, [&] { return !readBack(rowid).isEmpty(); });
 
-    // The row is stored now: a failed read-back must not report the store as
-    // failed (the user would store it again), so fall back to what was written.
-    QVector<QVariant> row;
-    try {
-        row = readRow(conn, rowid, operation);
-    } catch (const DbError &) {
-    }
-    if (row.isEmpty()) {
-        row = adding ? QVector<QVariant>(m_fields.size()) : m_rows.at(m_current);
-        for (const auto &p : m_pending)
-            row[fieldIndex(p.first)] = p.second;
-    }
     if (adding) {
         emit rowAboutToBeInserted(int(m_rows.size()));
         m_rowids.append(rowid);

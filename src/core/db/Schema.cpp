@@ -21,11 +21,13 @@ const QList<Table> &tables()
         auto it = create.globalMatch(script());
         while (it.hasNext()) {
             const auto m = it.next();
-            Table t{m.captured(1), {}};
+            Table t{m.captured(1), {}, {}};
             for (const QString &col : m.captured(2).split(QLatin1Char(','))) {
                 const QString c = col.trimmed();
-                if (!c.isEmpty())
-                    t.fields << c.section(QLatin1Char(' '), 0, 0);
+                if (c.isEmpty())
+                    continue;
+                t.fields << c.section(QLatin1Char(' '), 0, 0);
+                t.types << c.section(QLatin1Char(' '), 1).trimmed();
             }
             result << t;
         }

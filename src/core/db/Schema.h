@@ -11,6 +11,7 @@ namespace Schema {
 struct Table {
     QString name;
     QStringList fields;
+    QStringList types;  // declared type of each field, as in the schema
 };
 
 const QList<Table> &tables();

@@ -9,12 +9,17 @@
 #include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <map>
 #include <memory>
 
-#ifdef Q_OS_UNIX
+#include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -37,12 +42,183 @@ Result fail(Problem p, const QString &what, const QString &path, const QString &
 
 bool writable(const QString &path)
 {
-#ifdef Q_OS_UNIX
     // access() also sees read-only mounts, which stat bits do not show for root.
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-#else
-    return QFileInfo(path).isWritable();
-#endif
+}
+
+// Qt's lock file holds an exclusive flock for as long as its copy runs. When
+// nobody holds it the lock is stale, whatever it says (written on another
+// machine, empty, garbled): it is removed, under the flock, so that a copy
+// starting at the same moment keeps its own. Returns whether it was removed.
+bool removeIfStale(const QString &lockPath)
+{
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;  // gone meanwhile: try again
+    bool removed = false;
+    struct stat held {}, now {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &now) == 0
+        && held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+        removed = ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// What stands where the lock file goes, when it is not a plain file.
+QString notALockFile(const QString &lockPath)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(lockPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("EN LUGAR DEL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS HAY UNA CARPETA; QUITELA PARA ABRIR EL PROGRAMA");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("EL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS ES UN ENLACE A OTRO LUGAR; QUITELO PARA ABRIR EL PROGRAMA");
+    return QStringLiteral("EL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS NO ES UN ARCHIVO COMUN; QUITELO PARA ABRIR EL PROGRAMA");
+}
+
+quint32 be32(const QByteArray &b, qsizetype at)
+{
+    return at + 4 <= b.size() ? qFromBigEndian<quint32>(b.constData() + at) : 0;
+}
+
+int pageSizeOf(const QByteArray &header)
+{
+    const int v = (quint8(header[16]) << 8) | quint8(header[17]);
+    return v == 1 ? 65536 : v;
+}
+
+// A hot journal is the sign of a commit cut short, and SQLite rolls it back on
+// open. It does not name its file, though: one left from another copy of the
+// folder would be played over this one. What tells them apart: the journal
+// keeps page 1 as it was before the transaction, and its change counter is
+// the file's own, or one less once the commit had reached the file; a journal
+// with no records truncates the file to the size it records, which for a
+// commit cut before it touched the file is the file's size. Returns true when
+// the journal cannot be this file's. One that SQLite would not play (no valid
+// header, a torn record) and one that holds records but not page 1 are left to
+// SQLite: nothing tells them apart.
+bool journalOfAnotherFile(const QString &journalPath, const QByteArray &header, qint64 fileSize)
+{
+    QFile f(journalPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(28);
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    if (head.size() < 28 || !head.startsWith(magic))
+        return false;
+    const quint32 records = be32(head, 8), nonce = be32(head, 12), originalPages = be32(head, 16);
+    const quint32 sector = be32(head, 20), pageSize = be32(head, 24);
+    const auto powerOfTwo = [](quint32 v, quint32 lo, quint32 hi) { return v >= lo && v <= hi && (v & (v - 1)) == 0; };
+    if (!powerOfTwo(pageSize, 512, 65536) || !powerOfTwo(sector, 32, 65536))
+        return false;
+    if (int(pageSize) != pageSizeOf(header))
+        return true;
+    const qint64 recordSize = 4 + qint64(pageSize) + 4;
+    qint64 count = records == 0xffffffffu ? (f.size() - sector) / recordSize : qint64(records);
+    count = std::min(count, (f.size() - sector) / recordSize);
+    if (count <= 0)
+        return qint64(originalPages) * pageSize != fileSize;
+    const quint32 counter = be32(header, 24);
+    for (qint64 i = 0; i < count; ++i) {
+        if (!f.seek(sector + i * recordSize))
+            return false;
+        const QByteArray record = f.read(recordSize);
+        if (record.size() != recordSize)
+            return false;
+        // SQLite stops playing at the first record whose checksum is wrong.
+        quint32 sum = nonce;
+        for (qsizetype k = qsizetype(pageSize) - 200; k > 0; k -= 200)
+            sum += quint8(record[4 + k]);
+        if (sum != be32(record, 4 + pageSize))
+            return false;
+        if (be32(record, 0) == 1) {
+            const quint32 before = be32(record, 4 + 24);
+            return counter != before && counter != before + 1;
+        }
+    }
+    return false;
+}
+
+// The file's catalogue against the program's schema: every table an ordinary
+// rowid table with the fields as declared (no key, no default, not computed),
+// no field that hides the rowid, and no trigger or view, which the program
+// never makes. Missing tables and fields go first, then what differs.
+QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
+{
+    QStringList missing, differ;
+    auto rows = [&db](const QString &sql, const QVariantList &binds) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        if (!q.exec())
+            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
+        QList<QVariantList> out;
+        while (q.next()) {
+            QVariantList r;
+            for (int i = 0; i < q.record().count(); ++i)
+                r << q.value(i);
+            out << r;
+        }
+        if (q.lastError().isValid())
+            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
+        return out;
+    };
+    for (const Schema::Table &t : Schema::tables()) {
+        const auto kind = rows(QStringLiteral("SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ? COLLATE NOCASE"),
+                               {t.name});
+        if (kind.isEmpty()) {
+            missing << QStringLiteral("TABLA %1").arg(t.name);
+            continue;
+        }
+        if (kind[0][0].toString() == QLatin1String("view")) {
+            differ << QStringLiteral("LA TABLA %1 ES UNA VISTA").arg(t.name);
+            continue;
+        }
+        if (kind[0][0].toString() != QLatin1String("table")) {
+            differ << QStringLiteral("LA TABLA %1 NO ES UNA TABLA COMUN").arg(t.name);
+            continue;
+        }
+        if (kind[0][1].toInt() != 0)
+            differ << QStringLiteral("LA TABLA %1 NO TIENE ROWID").arg(t.name);
+        const auto columns = rows(QStringLiteral("SELECT name, type, dflt_value, pk, hidden FROM pragma_table_xinfo(?)"), {t.name});
+        for (const QVariantList &c : columns) {
+            const QString name = c[0].toString();
+            if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0)
+                differ << QStringLiteral("LA TABLA %1 TIENE UN CAMPO LLAMADO %2").arg(t.name, name.toUpper());
+        }
+        for (int i = 0; i < t.fields.size(); ++i) {
+            const auto c = std::find_if(columns.begin(), columns.end(), [&](const QVariantList &r) {
+                return r[0].toString().compare(t.fields[i], Qt::CaseInsensitive) == 0;
+            });
+            const QString where = QStringLiteral("EL CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
+            if (c == columns.end())
+                missing << QStringLiteral("CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
+            else if ((*c)[4].toInt() != 0)
+                differ << where + QStringLiteral(" ES CALCULADO");
+            else if ((*c)[1].toString().compare(t.types[i], Qt::CaseInsensitive) != 0)
+                differ << where + QStringLiteral(" ES DE TIPO %1 Y NO %2").arg((*c)[1].toString().toUpper(), t.types[i]);
+            else if ((*c)[3].toInt() != 0)
+                differ << where + QStringLiteral(" ES UNA CLAVE");
+            else if (!(*c)[2].isNull())
+                differ << where + QStringLiteral(" TIENE UN VALOR POR OMISION");
+        }
+        // A UNIQUE or PRIMARY KEY constraint may replace or drop stored rows.
+        for (const QVariantList &i : rows(QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE origin <> 'c'"), {t.name}))
+            differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, i[0].toString());
+    }
+    for (const QVariantList &o : rows(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_schema "
+                                                     "WHERE type IN ('trigger', 'view') ORDER BY rowid"), {}))
+        differ << (o[0].toString() == QLatin1String("view")
+                       ? QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString())
+                       : QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString()));
+    *onlyMissing = differ.isEmpty();
+    return missing + differ;
 }
 
 } // namespace
@@ -87,15 +263,37 @@ Result check(const QString &databasePath)
     if (!writable(info.absolutePath()))
         return fail(Problem::ReadOnly, QStringLiteral("LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA"), path);
 
+    // The program never uses WAL: a -wal or -shm beside its file comes from
+    // elsewhere, and SQLite would apply it to the file on open.
+    if (const QString stray = Database::strayCompanion(path); !stray.isEmpty())
+        return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY UN ARCHIVO QUE ESTE PROGRAMA NO USA Y QUE "
+                                                       "CAMBIARIA SUS DATOS; MUEVALO A OTRA CARPETA"),
+                    path, QDir::toNativeSeparators(stray));
+
     if (locks().find(path) == locks().end()) {
-        auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        const QString lockPath = path + QStringLiteral(".lock");
+        if (const QString what = notALockFile(lockPath); !what.isEmpty())
+            return fail(Problem::LockNotAFile, what, path, QDir::toNativeSeparators(lockPath));
+        auto lock = std::make_unique<QLockFile>(lockPath);
         lock->setStaleLockTime(0);  // only a live process holds it
-        if (!lock->tryLock(0)) {
+        bool locked = lock->tryLock(0);
+        if (!locked && lock->error() == QLockFile::LockFailedError && removeIfStale(lockPath))
+            locked = lock->tryLock(0);
+        if (!locked) {
             if (lock->error() == QLockFile::LockFailedError)
                 return fail(Problem::InUse, QStringLiteral("LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA"), path);
             return fail(Problem::ReadOnly, QStringLiteral("NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"), path);
         }
         locks()[path] = std::move(lock);
+    }
+    {
+        const QString journal = path + QStringLiteral("-journal");
+        if (journalOfAnotherFile(journal, header, info.size())) {
+            locks().erase(path);
+            return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY UN DIARIO DE TRANSACCIONES QUE NO ES DE "
+                                                           "ESTE ARCHIVO; MUEVALO A OTRA CARPETA"),
+                        path, QDir::toNativeSeparators(journal));
+        }
     }
     QSqlDatabase db;
     auto giveUp = [&](Result r) {
@@ -122,28 +320,22 @@ Result check(const QString &databasePath)
             return giveUp(fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path));
     }
 
-    QStringList missing;
+    QStringList differences;
+    bool onlyMissing = true;
     try {
-        for (const Schema::Table &t : Schema::tables()) {
-            const QStringList have = Database::columns(db, t.name);
-            if (have.isEmpty()) {
-                missing << QStringLiteral("TABLA %1").arg(t.name);
-                continue;
-            }
-            for (const QString &f : t.fields)
-                if (!have.contains(f, Qt::CaseInsensitive))
-                    missing << QStringLiteral("CAMPO %1 DE LA TABLA %2").arg(f, t.name);
-        }
+        differences = catalogueDifferences(db, &onlyMissing);
     } catch (const DbError &e) {
         return giveUp(fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, e.cause()));
     }
-    if (!missing.isEmpty()) {
+    if (!differences.isEmpty()) {
         const int shown = 12;
-        QStringList lines = missing.mid(0, shown);
-        if (missing.size() > shown)
-            lines << QStringLiteral("Y %1 MAS").arg(missing.size() - shown);
-        return giveUp(fail(Problem::SchemaMismatch, QStringLiteral("FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS"), path,
-                           lines.join(QLatin1Char('\r'))));
+        QStringList lines = differences.mid(0, shown);
+        if (differences.size() > shown)
+            lines << QStringLiteral("Y %1 MAS").arg(differences.size() - shown);
+        return giveUp(fail(Problem::SchemaMismatch,
+                           onlyMissing ? QStringLiteral("FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS")
+                                       : QStringLiteral("LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA"),
+                           path, lines.join(QLatin1Char('\r'))));
     }
     return {};
 }

@@ -15,9 +15,11 @@ enum class Problem {
     NotADatabase,
     ReadOnly,
     InUse,         // another running copy of the program has it open
+    LockNotAFile,  // a folder, a link or a device where the lock file goes
+    StrayFile,     // a -wal, -shm or another file's journal beside the database
     Damaged,
     CannotOpen,
-    SchemaMismatch // tables or fields missing
+    SchemaMismatch // tables or fields missing, or not as the program made them
 };
 
 struct Result {
@@ -27,7 +29,8 @@ struct Result {
 };
 
 // On success the database connection is open and the program holds the
-// single-instance lock for the file until it ends.
+// single-instance lock for the file until it ends. A hot journal of the file
+// (a commit cut short) has been rolled back by then, as SQLite does.
 Result check(const QString &databasePath);
 
 // Releases the single-instance lock (tests that simulate a second copy).

@@ -78,8 +78,17 @@ Resolved folderFor(const QString &boxText, const Probe &probe)
         if (base.isEmpty())
             return {{}, QStringLiteral("NO HAY UN DISKETTE MONTADO EN LA UNIDAD %1 (%2)")
                             .arg(drive, floppyMountPoints(index).join(QStringLiteral(", ")))};
-        const QString rest = Location::nativeFromBackslashes(m.captured(2));
-        return {QDir::cleanPath(base + QLatin1Char('/') + rest), {}};
+        // A folder on the diskette stays on it: ".." cannot climb out of the
+        // medium, nor a link lead elsewhere.
+        const QString root = QDir::cleanPath(base);
+        const QString folder = QDir::cleanPath(root + QLatin1Char('/') + Location::nativeFromBackslashes(m.captured(2)));
+        const auto inside = [](const QString &path, const QString &top) {
+            return path == top || path.startsWith(top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/'));
+        };
+        const QString realFolder = QFileInfo(folder).canonicalFilePath(), realRoot = QFileInfo(root).canonicalFilePath();
+        if (!inside(folder, root) || (!realFolder.isEmpty() && !realRoot.isEmpty() && !inside(realFolder, realRoot)))
+            return {{}, QStringLiteral("LA CARPETA %1 QUEDA FUERA DEL DISKETTE DE LA UNIDAD %2 (%3)").arg(boxText, drive, root)};
+        return {folder, {}};
     }
 
     const QString folder = Location::nativeFromBackslashes(boxText);

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/Schema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,21 +124,50 @@ void run(sqlite3 *db, const char *sql, const QString &what)
         throw Failure{causeOfSqlite(rc, db, what)};
 }
 
-// Number of rows of a table, or -1 when it cannot be read. The name comes from
-// the compiled schema, never from the user.
-qint64 rowCount(sqlite3 *db, const QString &table)
+// What a table holds: its rows in stored order, every value with its type.
+// Two files with equal digests hold the same data.
+struct TableDigest {
+    qint64 rows = -1;  // -1: could not be read
+    QByteArray hash;
+    QString cause;     // why it could not be read
+};
+
+// The digest of every table of the schema. The names come from the compiled
+// schema, never from the user; the reading is bounded (Database::ReadBudget).
+QList<TableDigest> digestOf(sqlite3 *db)
 {
-    const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + Database::quoted(table)).toUtf8();
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+    const Database::ReadBudget budget(db);
+    QList<TableDigest> digests;
+    for (const Schema::Table &t : Schema::tables()) {
+        TableDigest d;
+        const QByteArray sql = (QStringLiteral("SELECT * FROM ") + Database::quoted(t.name) + QStringLiteral(" ORDER BY rowid")).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        qint64 rows = 0;
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            if ((rc = sqlite3_step(st)) != SQLITE_ROW)
+                break;
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const char type = char('0' + sqlite3_column_type(st, c));
+                const int n = sqlite3_column_bytes(st, c);
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, c));
+                hash.addData(QByteArrayView(&type, 1));
+                hash.addData(QByteArray::number(n) + ':');
+                hash.addData(QByteArrayView(bytes, bytes ? n : 0));
+            }
+        }
+        if (rc == SQLITE_DONE) {
+            d.rows = rows;
+            d.hash = hash.result();
+        } else {
+            d.cause = Database::causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        }
         sqlite3_finalize(st);
-        return -1;
+        digests << d;
     }
-    qint64 n = -1;
-    if (sqlite3_step(st) == SQLITE_ROW)
-        n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return n;
+    return digests;
 }
 
 QString integrityOf(sqlite3 *db)
@@ -189,26 +219,78 @@ void snapshot(sqlite3 *source, const QString &temporaryPath, const QString &what
     dest.db = nullptr;
 }
 
-void verify(sqlite3 *source, const QString &temporaryPath, const QString &what)
+// Checks the copy at `path`, opened as SQLite opens it (so whatever lies
+// beside it counts): intact, and every table holds what the source holds.
+void verify(const QString &path, const QList<TableDigest> &expected, const QString &what)
 {
-    if (QFileInfo::exists(temporaryPath + QStringLiteral("-journal")))
-        throw Failure{QStringLiteral("LA COPIA QUEDO INCOMPLETA EN %1").arg(what)};
+    if (!QFileInfo::exists(path))
+        throw Failure{QStringLiteral("LA COPIA DESAPARECIO DEL DESTINO MIENTRAS SE HACIA (SE RETIRO EL DISCO O SE BORRO "
+                                     "LA CARPETA): %1").arg(what)};
+    for (const char *suffix : {"-journal", "-wal"})
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            throw Failure{QStringLiteral("LA COPIA QUEDO INCOMPLETA EN %1").arg(what)};
     Connection copy;
-    copy.db = openOwn(temporaryPath, SQLITE_OPEN_READONLY, what);
+    copy.db = openOwn(path, SQLITE_OPEN_READONLY, what);
     const QString integrity = integrityOf(copy.db);
     if (integrity != QLatin1String("ok"))
         throw Failure{QStringLiteral("LA COPIA EN %1 ESTA DAÑADA (%2)").arg(what, integrity)};
-    for (const Schema::Table &t : Schema::tables()) {
-        const qint64 expected = rowCount(source, t.name);
-        const qint64 copied = rowCount(copy.db, t.name);
-        if (expected < 0)
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS").arg(t.name)};
-        if (copied != expected)
+    const QList<TableDigest> copied = digestOf(copy.db);
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QString table = Schema::tables().at(i).name;
+        if (copied[i].rows != expected[i].rows)
             throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE %3 FILAS "
                                          "EN LA COPIA Y %4 EN EL ORIGINAL")
-                              .arg(what, t.name, copied < 0 ? QStringLiteral("0") : QString::number(copied),
-                                   QString::number(expected))};
+                              .arg(what, table, QString::number(std::max<qint64>(copied[i].rows, 0)),
+                                   QString::number(expected[i].rows))};
+        if (copied[i].hash != expected[i].hash)
+            throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE OTROS DATOS")
+                              .arg(what, table)};
     }
+}
+
+// Before the copy takes the target's name, nothing may be left beside that
+// name for SQLite to apply to the copy: a hot -journal, or a -wal and -shm,
+// of the file there now. That file's own are applied to it first, by SQLite
+// (recovered: rolled back, or checkpointed, and left self-contained); side
+// files of no database (no file, an empty one, or not a database) belong to
+// nothing and are removed. A file there that cannot be recovered stops the
+// export. Returns whether anything changed in the folder.
+bool clearCompanions(const QString &target, const QString &what)
+{
+    static const char *const suffixes[] = {"-journal", "-wal", "-shm"};
+    const auto present = [&] {
+        QStringList found;
+        for (const char *suffix : suffixes)
+            if (QFileInfo(target + QLatin1String(suffix)).exists() || QFileInfo(target + QLatin1String(suffix)).isSymLink())
+                found << target + QLatin1String(suffix);
+        return found;
+    };
+    if (present().isEmpty())
+        return false;
+    QByteArray header;
+    {
+        QFile f(target);
+        if (QFileInfo(target).isFile() && f.open(QIODevice::ReadOnly))
+            header = f.read(16);
+    }
+    if (header == QByteArray("SQLite format 3\0", 16)) {
+        sqlite3 *db = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // A rollback journal, synced and removed with its folder synced; a
+        // -wal checkpointed into the file and removed.
+        for (const char *sql : {"PRAGMA synchronous=EXTRA", "SELECT count(*) FROM sqlite_schema", "PRAGMA journal_mode=DELETE"})
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK)
+            rc = SQLITE_BUSY;
+        if (rc != SQLITE_OK)
+            throw Failure{QStringLiteral("EN EL DESTINO HAY UNA BASE DE DATOS CON CAMBIOS A MEDIO GRABAR QUE NO SE PUDO "
+                                         "RECUPERAR; QUITELA O USE OTRO DISCO: %1").arg(what)};
+    }
+    for (const QString &left : present())
+        if (::unlink(QFile::encodeName(left).constData()) != 0)
+            throw Failure{causeOfErrno(errno, left)};
+    return true;
 }
 
 // A copy cut off by a medium pulled out mid-way leaves its temporary file on
@@ -218,7 +300,8 @@ void removeStaleTemporaries(const QString &folder, const QString &fileName)
 {
     const QString prefix = temporaryPrefix(fileName);
     const QDir dir(folder);
-    for (const QString &name : dir.entryList({prefix + QStringLiteral("??????"), prefix + QStringLiteral("??????") + QStringLiteral("-journal")},
+    const QString stem = prefix + QStringLiteral("??????");
+    for (const QString &name : dir.entryList({stem, stem + QStringLiteral("-journal"), stem + QStringLiteral("-wal"), stem + QStringLiteral("-shm")},
                                              QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(dir.filePath(name));
 }
@@ -268,6 +351,20 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
         if (!source)
             throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath)};
 
+        // SQLite opens no file whose name, with "-journal" after it, is
+        // longer than its limit.
+        {
+            const qint64 limit = sqlite3_vfs_find(nullptr)->mxPathname - 8;
+            const QString real = QFileInfo(folder).canonicalFilePath();
+            const qint64 longest = QFile::encodeName(QDir(real.isEmpty() ? folder : real)
+                                                         .filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")))
+                                       .size();
+            if (longest > limit)
+                throw Failure{QStringLiteral("LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE "
+                                             "HASTA %1 BYTES PARA EL NOMBRE COMPLETO DE SU ARCHIVO Y LA COPIA NECESITA %2: %3")
+                                  .arg(limit).arg(longest).arg(folder)};
+        }
+
         removeStaleTemporaries(folder, fileName);
         {
             // Created exclusively with a unique name: nothing of the user's is overwritten.
@@ -285,12 +382,23 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
         fsyncPath(temporaryPath, false, target);
         if (afterSnapshotHook())
             afterSnapshotHook()(temporaryPath);
-        verify(source, temporaryPath, target);
+        const QList<TableDigest> expected = digestOf(source);
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            if (expected[i].rows < 0)
+                throw Failure{QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2")
+                                  .arg(Schema::tables().at(i).name, expected[i].cause)};
+        verify(temporaryPath, expected, target);
 
+        // What lies beside the target is dealt with, durably, before the
+        // copy takes its name.
+        if (clearCompanions(target, target))
+            fsyncPath(folder, true, folder);
         if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
             throw Failure{causeOfErrno(errno, target)};
         temporaryPath.clear();
         fsyncPath(folder, true, folder);
+        // The copy as it will be read from now on, under its own name.
+        verify(target, expected, target);
     } catch (const Failure &f) {
         result.cause = f.cause;
     }

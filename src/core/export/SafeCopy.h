@@ -10,8 +10,13 @@
 //     target folder, self-contained (rollback journal, no journal left over);
 //  2. the temporary file is flushed to the medium;
 //  3. it is opened with a connection of its own and checked: integrity_check
-//     says ok, and every table of the schema holds as many rows as the source;
-//  4. only then it is renamed over the target name and the folder flushed.
+//     says ok, and every table of the schema holds the same rows as the source;
+//  4. whatever lies beside the target name for SQLite to apply to a file of
+//     that name (a -journal, -wal, -shm) is applied to the file there now, or
+//     removed when it belongs to no database, and the folder flushed;
+//  5. only then it is renamed over the target name and the folder flushed;
+//  6. the copy is checked again under its final name, opened as SQLite opens
+//     it: this check decides whether the export is reported as done.
 // On any failure the temporary file is removed and an earlier file of the
 // target name is left as it was.
 namespace SafeCopy {

@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -100,12 +101,22 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     return doc;
 }
 
-std::unique_ptr<ReportDocument> ReportDocument::fromTemplate(const QString &templatePath, const QString &databasePath)
+std::unique_ptr<ReportDocument> ReportDocument::fromTemplate(const QString &templatePath, const QString &databasePath,
+                                                             const Poll &poll)
 {
     const Report::Template tpl = Report::Template::load(templatePath);
     QSqlDatabase db = Database::connection(databasePath);
-    const Report::Data data = Report::read(tpl, db);
-    return std::make_unique<ReportDocument>(Report::render(tpl, data), QFileInfo(templatePath).completeBaseName());
+    const Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
+    auto doc = std::make_unique<ReportDocument>(Report::render(tpl, data), QFileInfo(templatePath).completeBaseName());
+    // Laid out block by block, so that a long one can be stopped between them.
+    if (poll) {
+        for (QTextBlock b = doc->m_body->begin(); b.isValid(); b = b.next()) {
+            doc->m_body->documentLayout()->blockBoundingRect(b);
+            if (!poll())
+                throw Cancelled();
+        }
+    }
+    return doc;
 }
 
 int ReportDocument::pageCount() const
@@ -163,7 +174,7 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
     return true;
 }
 
-void ReportDocument::writePdf(const QString &path) const
+void ReportDocument::writePdf(const QString &path, const Poll &poll) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -177,8 +188,14 @@ void ReportDocument::writePdf(const QString &path) const
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(QStringLiteral("NO SE PUEDE ESCRIBIR EL ARCHIVO %1").arg(path));
-        const bool ok = paint(painter, [&writer] { return writer.newPage(); });
+        bool cancelled = false;
+        const bool ok = paint(painter, [&] {
+            cancelled = poll && !poll();
+            return !cancelled && writer.newPage();
+        });
         painter.end();
+        if (cancelled)
+            throw Cancelled();  // the file is not committed: nothing is left of it
         if (!ok)
             throw ReportError(QStringLiteral("NO SE PUDO COMPLETAR EL ARCHIVO %1").arg(path));
     }

@@ -30,9 +30,14 @@ public:
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
-    // The template at `templatePath` filled from the database at `databasePath`.
-    // Throws ReportError or DbError.
-    static std::unique_ptr<ReportDocument> fromTemplate(const QString &templatePath, const QString &databasePath);
+    // A long report is made in steps; between them `poll` is called (to keep
+    // a window alive and ask whether the user cancelled): false stops it.
+    using Poll = std::function<bool()>;
+
+    // The template at `templatePath` filled from the database at `databasePath`,
+    // laid out. Throws ReportError or DbError, or Cancelled when `poll` said so.
+    static std::unique_ptr<ReportDocument> fromTemplate(const QString &templatePath, const QString &databasePath,
+                                                        const Poll &poll = {});
 
     int pageCount() const;
     const QString &title() const { return m_title; }
@@ -46,8 +51,8 @@ public:
     bool paint(QPainter &painter, const std::function<bool()> &newPage, int fromPage = 0, int toPage = 0) const;
 
     // Writes the pages as a PDF file; the file is replaced only when complete.
-    // Throws ReportError.
-    void writePdf(const QString &path) const;
+    // Throws ReportError, or Cancelled (nothing written) when `poll` said so.
+    void writePdf(const QString &path, const Poll &poll = {}) const;
 
     // The family of the font shipped with the program, registered on first use.
     // Throws ReportError when it cannot be loaded.

@@ -16,3 +16,7 @@ private:
     QString m_cause;
     QByteArray m_utf8;
 };
+
+// The user stopped the report; nothing is to be told.
+struct Cancelled {
+};

@@ -19,6 +19,8 @@ namespace {
 const QString HeaderBlock = QStringLiteral("ENCABEZADO");
 const QString RowNumberTag = QStringLiteral("@FILA");
 const QString KindFilter = QStringLiteral("SOLICITANTE");
+// Sections inside sections, at most; the parser and the renderer recurse.
+constexpr int MaxNesting = 64;
 
 struct Token {
     bool tag = false;
@@ -34,7 +36,7 @@ public:
     void run(QList<Node> &header, QList<Node> &body)
     {
         Context top;
-        body = parseList(top, QString(), 0, &header);
+        body = parseList(top, QString(), 0, &header, 0);
     }
 
 private:
@@ -54,6 +56,7 @@ private:
     {
         int pos = 0;
         int line = 1;
+        int nl = -1;  // the next line end after the tag being read, found once per line
         while (pos < text.size()) {
             const int open = text.indexOf(QLatin1String("{{"), pos);
             const int end = open < 0 ? int(text.size()) : open;
@@ -76,9 +79,13 @@ private:
                 continue;
             }
             const int close = text.indexOf(QLatin1String("}}"), open + 2);
-            const int nl = text.indexOf(QLatin1Char('\n'), open + 2);
+            if (nl != int(text.size()) && nl < open + 2) {
+                nl = int(text.indexOf(QLatin1Char('\n'), open + 2));
+                if (nl < 0)
+                    nl = int(text.size());
+            }
             const int nested = text.indexOf(QLatin1String("{{"), open + 2);
-            if (close < 0 || (nl >= 0 && nl < close) || (nested >= 0 && nested < close))
+            if (close < 0 || nl < close || (nested >= 0 && nested < close))
                 fail(line, QStringLiteral("ETIQUETA SIN CERRAR (FALTA \"}}\" EN LA MISMA LINEA)"));
             m_tokens.append({true, text.mid(open + 2, close - open - 2).trimmed(), line});
             pos = close + 2;
@@ -110,8 +117,10 @@ private:
     }
 
     // Parses until {{/closing}} (or the end when closing is empty).
-    QList<Node> parseList(const Context &ctx, const QString &closing, int openedAt, QList<Node> *header)
+    QList<Node> parseList(const Context &ctx, const QString &closing, int openedAt, QList<Node> *header, int depth)
     {
+        if (depth > MaxNesting)
+            fail(openedAt, QStringLiteral("DEMASIADAS SECCIONES UNA DENTRO DE OTRA (MAS DE %1)").arg(MaxNesting));
         QList<Node> out;
         while (m_pos < m_tokens.size()) {
             const Token tok = m_tokens.at(m_pos++);
@@ -152,7 +161,7 @@ private:
                     inner.inRow = true;
                     inner.rowTable = name;
                 }
-                n.children = parseList(inner, name, tok.line, nullptr);
+                n.children = parseList(inner, name, tok.line, nullptr, depth + 1);
                 out.append(n);
                 continue;
             }
@@ -174,7 +183,7 @@ private:
                     m_headerSeen = true;
                     Context inner = ctx;
                     inner.inHeader = true;
-                    *header = parseList(inner, HeaderBlock, tok.line, nullptr);
+                    *header = parseList(inner, HeaderBlock, tok.line, nullptr, depth + 1);
                     continue;
                 }
                 fail(tok.line, QStringLiteral("ETIQUETA DESCONOCIDA: {{%1}}").arg(t));
@@ -337,8 +346,9 @@ QStringList Template::bodyTableOrder() const
     return names;
 }
 
-Data read(const Template &tpl, QSqlDatabase &db)
+Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &cancelled)
 {
+    const Database::ReadBudget budget(Database::handle(db), cancelled);
     Data data;
     for (const TableUse &use : tpl.uses()) {
         const QStringList present = Database::columns(db, use.table);
@@ -356,8 +366,13 @@ Data read(const Template &tpl, QSqlDatabase &db)
                                      Database::quoted(use.table));
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(sql))
+        const auto failed = [&] {
+            if (budget.cancelled())
+                throw Cancelled();
             throw DbError(QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::causeOf(q.lastError()));
+        };
+        if (!q.exec(sql))
+            failed();
         Data::Table t;
         t.fields = use.fields;
         while (q.next()) {
@@ -368,7 +383,7 @@ Data read(const Template &tpl, QSqlDatabase &db)
             t.rows << row;
         }
         if (q.lastError().isValid())
-            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::causeOf(q.lastError()));
+            failed();
         data.tables.insert(use.table, t);
     }
     return data;
@@ -385,11 +400,26 @@ Html render(const Template &tpl, const Data &data)
 
 QString escapeValue(const QString &value)
 {
-    QString s = value.toHtmlEscaped();
+    if (value.isEmpty())
+        return {};
+    // A bidirectional formatting character is shown, not obeyed: an override
+    // in a stored value would print it, or what follows it, in another order.
+    QString shown;
+    shown.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            shown += QStringLiteral("[U+%1]").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    QString s = shown.toHtmlEscaped();
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     s.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    return s;
+    // Isolated (first-strong isolate), so that right-to-left text in a value
+    // cannot reorder its neighbours; blanks kept as stored.
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">\u2068") + s + QStringLiteral("\u2069</span>");
 }
 
 QString kindName(const QVariant &code)

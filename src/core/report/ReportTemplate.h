@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // Report templates: HTML (Qt's rich-text subset) with tags in double braces.
 //
@@ -21,9 +22,9 @@
 //   {{! ... !}}               a comment (may span lines)
 //
 // Tables and fields must exist in the program's schema; a row section cannot
-// hold another section. A tag other than a comment ends on its own line.
+// hold another section, and sections nest 64 deep at most. A tag other than a comment ends on its own line.
 // Anything else in double braces is an error that names
-// the file and line. Every value is HTML-escaped, line breaks kept.
+// the file and line. Every value is HTML-escaped, line breaks kept (escapeValue).
 namespace Report {
 
 struct Node {
@@ -73,10 +74,11 @@ struct Data {
     QHash<QString, Table> tables;
 };
 
-// Reads every table the template uses, in rowid order, with plain SELECTs.
-// Throws DbError for a failed statement, ReportError for a table or field
-// missing from the file.
-Data read(const Template &tpl, QSqlDatabase &db);
+// Reads every table the template uses, in rowid order, with plain SELECTs,
+// within a bounded amount of work (Database::ReadBudget). Throws DbError for a
+// failed statement, ReportError for a table or field missing from the file,
+// Cancelled when `cancelled` said so.
+Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &cancelled = {});
 
 struct Html {
     QString header;
@@ -84,7 +86,9 @@ struct Html {
 };
 Html render(const Template &tpl, const Data &data);
 
-// A stored value as HTML text: escaped, line breaks kept.
+// A stored value as HTML text: escaped, line breaks and runs of blanks kept,
+// bidirectional formatting characters shown as [U+XXXX], the whole isolated
+// so that it cannot change how its neighbours read.
 QString escapeValue(const QString &value);
 // The kind name for a kind code, or the value itself when it is none of 1, 2, 3.
 QString kindName(const QVariant &code);

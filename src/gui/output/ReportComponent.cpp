@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QWidget>
 
@@ -41,6 +43,45 @@ void showFailure(const QString &cause)
     Messages::show(QStringLiteral("NO SE PUDO IMPRIMIR EL INFORME\r") + cause, Title, Messages::Buttons::Ok);
 }
 
+} // namespace
+
+// The progress of one print: a box with Cancel that shows itself once the
+// print takes more than a moment. poll() lets the window events through now
+// and then and says whether to go on.
+class PrintProgress
+{
+public:
+    explicit PrintProgress(QWidget *parent)
+        : m_dialog(QStringLiteral("PREPARANDO EL INFORME..."), QStringLiteral("Cancelar"), 0, 0, parent)
+    {
+        m_dialog.setWindowTitle(Title);
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumDuration(MinimumMs);
+        m_clock.start();
+    }
+    bool poll()
+    {
+        if (m_clock.elapsed() - m_last >= 50) {
+            m_last = m_clock.elapsed();
+            QCoreApplication::processEvents();
+        }
+        return !m_dialog.wasCanceled();
+    }
+    void setLabel(const QString &text) { m_dialog.setLabelText(text); }
+    ReportDocument::Poll poller() { return [this] { return poll(); }; }
+
+    static constexpr int MinimumMs = 500;
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+namespace {
+
 // The whole sheet, A4 upright: the pages carry their own margins.
 void prepare(QPrinter &printer, const ReportDocument &doc)
 {
@@ -49,8 +90,9 @@ void prepare(QPrinter &printer, const ReportDocument &doc)
     printer.setFullPage(true);
 }
 
-// Paints the pages the printer asks for. Returns the cause of a failure, or empty.
-QString paintOn(QPrinter &printer, const ReportDocument &doc)
+// Paints the pages the printer asks for. Returns the cause of a failure, or
+// empty; throws Cancelled (the print job aborted) when the user cancelled.
+QString paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &progress)
 {
     if (!printer.isValid())
         return QStringLiteral("LA IMPRESORA ELEGIDA NO ESTA DISPONIBLE");
@@ -64,7 +106,16 @@ QString paintOn(QPrinter &printer, const ReportDocument &doc)
         return printer.printerName().isEmpty()
                    ? QStringLiteral("NO SE PUDO INICIAR LA IMPRESION")
                    : QStringLiteral("NO SE PUDO INICIAR LA IMPRESION EN %1").arg(printer.printerName().toUpper());
-    const bool ok = doc.paint(painter, [&printer] { return printer.newPage(); }, from, to);
+    bool cancelled = false;
+    const bool ok = doc.paint(painter, [&] {
+        cancelled = !progress.poll();
+        return !cancelled && printer.newPage();
+    }, from, to);
+    if (cancelled) {
+        printer.abort();
+        painter.end();
+        throw Cancelled();
+    }
     painter.end();
     if (!ok || printer.printerState() == QPrinter::Error)
         return QStringLiteral("LA IMPRESORA INFORMO UN ERROR");
@@ -124,22 +175,26 @@ void ReportComponent::printReport()
     try {
         if (m_destination != Window && m_destination != Printer && m_destination != PdfFile)
             throw ReportError(QStringLiteral("DESTINO DE IMPRESION DESCONOCIDO (%1)").arg(m_destination));
+        PrintProgress progress(window());
         std::unique_ptr<ReportDocument> doc;
         {
             Busy::Scope busy;
-            doc = ReportDocument::fromTemplate(m_reportFileName, Location::databasePath());
+            doc = ReportDocument::fromTemplate(m_reportFileName, Location::databasePath(), progress.poller());
         }
+        progress.setLabel(QStringLiteral("IMPRIMIENDO EL INFORME..."));
         switch (m_destination) {
         case Window:
-            toWindow(*doc);
+            toWindow(*doc, progress);
             break;
         case Printer:
-            toPrinter(*doc);
+            toPrinter(*doc, progress);
             break;
         case PdfFile:
-            toPdfFile(*doc);
+            toPdfFile(*doc, progress);
             break;
         }
+    } catch (const Cancelled &) {
+        // Stopped by the user: nothing was made, nothing to tell.
     } catch (const ReportError &e) {
         showFailure(e.cause());
     } catch (const DbError &e) {
@@ -147,17 +202,22 @@ void ReportComponent::printReport()
     }
 }
 
-void ReportComponent::toWindow(const ReportDocument &doc)
+void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progress)
 {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer, doc);
     QPrintPreviewDialog preview(&printer, window());
     preview.setWindowTitle(QStringLiteral("IMPRESION - %1").arg(doc.title()));
     // Printing from the preview goes through here too; a failure is told at once.
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&doc](QPrinter *target) {
-        const QString cause = paintOn(*target, doc);
-        if (!cause.isEmpty())
-            showFailure(cause);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *target) {
+        try {
+            const QString cause = paintOn(*target, doc, progress);
+            if (!cause.isEmpty())
+                showFailure(cause);
+        } catch (const Cancelled &) {
+            // A preview of part of the pages would show what is not the report.
+            QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+        }
     });
     if (previewHook()) {
         previewHook()(preview);
@@ -169,7 +229,7 @@ void ReportComponent::toWindow(const ReportDocument &doc)
     preview.exec();
 }
 
-void ReportComponent::toPrinter(const ReportDocument &doc)
+void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progress)
 {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer, doc);
@@ -186,12 +246,12 @@ void ReportComponent::toPrinter(const ReportDocument &doc)
     }
     if (!accepted)
         return;
-    const QString cause = paintOn(printer, doc);
+    const QString cause = paintOn(printer, doc, progress);
     if (!cause.isEmpty())
         throw ReportError(cause);
 }
 
-void ReportComponent::toPdfFile(const ReportDocument &doc)
+void ReportComponent::toPdfFile(const ReportDocument &doc, PrintProgress &progress)
 {
     const QString suggested = QDir(Location::programDirectory()).filePath(doc.title() + QStringLiteral(".pdf"));
     QString path = FileDialogs::saveFileName(Title, suggested, QStringLiteral("Archivo PDF (*.pdf)"));
@@ -200,5 +260,5 @@ void ReportComponent::toPdfFile(const ReportDocument &doc)
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
     Busy::Scope busy;
-    doc.writePdf(path);
+    doc.writePdf(path, progress.poller());
 }

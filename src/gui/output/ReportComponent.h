@@ -6,11 +6,14 @@
 class QPrinter;
 class QPrintPreviewDialog;
 class ReportDocument;
+class PrintProgress;
 
 // The print dialog's report component: told a destination and a template
 // path, it fills the template from the application database and sends the
 // pages to a preview window, the printer or a PDF file. A failure shows a box
-// and leaves everything as it was.
+// and leaves everything as it was. A print that takes more than a moment
+// shows its progress with Cancel; a cancelled print leaves nothing (no part
+// of a PDF file, no partial preview) and says nothing.
 class ReportComponent : public QObject
 {
     Q_OBJECT
@@ -44,9 +47,9 @@ public:
     static inline const char *const StoredReportName = "GENERADOR.rpt";
 
 private:
-    void toWindow(const ReportDocument &doc);
-    void toPrinter(const ReportDocument &doc);
-    void toPdfFile(const ReportDocument &doc);
+    void toWindow(const ReportDocument &doc, PrintProgress &progress);
+    void toPrinter(const ReportDocument &doc, PrintProgress &progress);
+    void toPdfFile(const ReportDocument &doc, PrintProgress &progress);
     QWidget *window() const;
 
     int m_destination = Window;

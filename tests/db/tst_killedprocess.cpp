@@ -1,6 +1,8 @@
-// Durability: a child process stores rows through the record sets and is
+// A killed process: a child stores rows through the record sets and is
 // killed with SIGKILL at random moments; after every kill the file must be
-// intact and hold every store the child had reported as done.
+// intact and hold every store the child had reported as done. The operating
+// system keeps what a killed process wrote, so this shows the program's own
+// order of writes, not durability on the disk: tst_powercut shows that.
 #include "db/Database.h"
 #include "db/RecordSet.h"
 #include "support/TestSupport.h"
@@ -20,7 +22,7 @@ static QString payloadFor(const QString &key, int i)
     return key.repeated(1 + (i * 37) % 300);
 }
 
-class TestCrash : public QObject
+class TestKilledProcess : public QObject
 {
     Q_OBJECT
 private slots:
@@ -28,7 +30,7 @@ private slots:
     void killedWhileStoring();
 };
 
-void TestCrash::connectionIsDurable()
+void TestKilledProcess::connectionIsDurable()
 {
     TestProgramDir dir;
     QSqlDatabase db = Database::connection(dir.databasePath());
@@ -39,7 +41,7 @@ void TestCrash::connectionIsDurable()
     QCOMPARE(q.value(0).toInt(), 3);  // EXTRA
 }
 
-void TestCrash::killedWhileStoring()
+void TestKilledProcess::killedWhileStoring()
 {
 #ifndef Q_OS_UNIX
     QSKIP("needs SIGKILL");
@@ -48,7 +50,7 @@ void TestCrash::killedWhileStoring()
     const QString db = dir.databasePath();
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator rng(seed);
-    qInfo("crash: seed %u", seed);
+    qInfo("killed process: seed %u", seed);
 
     const int kills = 200;
     int acknowledged = 0, lost = 0, integrityFailures = 0, singles = 0, doubleSingles = 0, staleSingles = 0,
@@ -113,10 +115,10 @@ void TestCrash::killedWhileStoring()
         if (lost || tornRows || doubleSingles || staleSingles)
             break;
     }
-    qInfo("crash: %d single-record saves acknowledged, %d single-record tables with two rows, %d stale single rows, "
+    qInfo("killed process: %d single-record saves acknowledged, %d single-record tables with two rows, %d stale single rows, "
           "%d rows stored wrongly",
           singles, doubleSingles, staleSingles, tornRows);
-    qInfo("crash: %d kills, %d rows acknowledged, %d rows lost, %d integrity failures", kills, acknowledged, lost,
+    qInfo("killed process: %d kills, %d rows acknowledged, %d rows lost, %d integrity failures", kills, acknowledged, lost,
           integrityFailures);
     QVERIFY2(acknowledged > kills, "the child stored too little to tell anything");
     QCOMPARE(integrityFailures, 0);
@@ -126,5 +128,5 @@ void TestCrash::killedWhileStoring()
     QCOMPARE(staleSingles, 0);
 }
 
-QTEST_MAIN(TestCrash)
-#include "tst_crash.moc"
+QTEST_MAIN(TestKilledProcess)
+#include "tst_killedprocess.moc"

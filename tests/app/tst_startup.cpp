@@ -25,7 +25,7 @@ Q_DECLARE_METATYPE(StartupCheck::Problem)
 namespace {
 
 enum class Fixture {
-    Good, Missing, Directory, Empty, Text, Jet, Ace, ShortHeader, Truncated, DamagedPages, DamagedSchema,
+    Good, Missing, Directory, Empty, Text, Jet, Ace, ShortHeader, WalHeader, Truncated, DamagedPages, DamagedSchema,
     TableMissing, FieldMissing, ReadOnlyFile, ReadOnlyFolder, InUse, StaleLock,
     LockFromAnotherMachine, LockEmpty, LockGarbled, LockFolder, LockLink,
     StrayWal, StrayShm, HotJournal, JournalOfAnOlderCopy,
@@ -134,6 +134,8 @@ void TestStartup::check_data()
     QTest::newRow("jet") << Fixture::Jet << Problem::OtherFormat << access << "";
     QTest::newRow("ace") << Fixture::Ace << Problem::OtherFormat << access << "";
     QTest::newRow("short header") << Fixture::ShortHeader << Problem::Damaged << "LA BASE DE DATOS ESTA DAÑADA" << "";
+    QTest::newRow("WAL file") << Fixture::WalHeader << Problem::OtherFormat
+                              << "LA BASE DE DATOS FUE GRABADA POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA" << "";
     QTest::newRow("truncated") << Fixture::Truncated << Problem::Damaged << "NO SE PUEDE ABRIR LA BASE DE DATOS"
                                << "EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO";
     QTest::newRow("damaged pages") << Fixture::DamagedPages << Problem::Damaged << "LA BASE DE DATOS ESTA DAÑADA" << "";
@@ -237,6 +239,14 @@ void TestStartup::check()
     case Fixture::ShortHeader: {
         QFile f(db);
         QVERIFY(f.resize(60));
+        break;
+    }
+    case Fixture::WalHeader: {
+        // What SQLite writes when a file goes to WAL mode: versions 2 and 2.
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(18));
+        QVERIFY(f.write(QByteArray("\x02\x02", 2)) == 2);
         break;
     }
     case Fixture::Truncated: {

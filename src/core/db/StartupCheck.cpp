@@ -257,6 +257,12 @@ Result check(const QString &databasePath)
     }
     if (header.size() < 100)
         return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
+    // File format version 2 (bytes 18 and 19) is WAL, which the program never
+    // uses: opening such a file with the program's settings would rewrite its
+    // header before anything could be checked.
+    if (header[18] == 2 || header[19] == 2)
+        return fail(Problem::OtherFormat,
+                    QStringLiteral("LA BASE DE DATOS FUE GRABADA POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA"), path);
 
     if (!writable(path))
         return fail(Problem::ReadOnly, QStringLiteral("LA BASE DE DATOS ES DE SOLO LECTURA"), path);

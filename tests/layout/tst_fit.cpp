@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QtTest>
@@ -61,6 +62,23 @@ private slots:
             QVERIFY2(p->rect().contains(QRect(b->mapTo(p, QPoint(0, 0)), b->size())),
                      qPrintable(b->objectName() + QStringLiteral(" is cut by the window")));
         }
+        VERIFY_BOXES(boxes);
+    }
+
+    // Every caption of a box names its box (its buddy), so screen readers
+    // and access keys reach the box.
+    void everyLabelNamesItsBox_data() { everyWindowFits_data(); }
+    void everyLabelNamesItsBox()
+    {
+        QFETCH(QString, page);
+        TestProgramDir dir;
+        BoxScript boxes;
+        Page *p = Navigation::show(page);
+        QVERIFY(p);
+        for (QLabel *l : p->findChildren<QLabel *>())
+            if (l->objectName().startsWith(QLatin1String("Label")))
+                QVERIFY2(l->buddy(), qPrintable(page + QLatin1Char(' ') + l->objectName() + QStringLiteral(" \"")
+                                                + l->text() + QStringLiteral("\" names no box")));
         VERIFY_BOXES(boxes);
     }
 };

@@ -61,9 +61,6 @@ void Page::fitToScreen()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
-    // Never squeezed below the size its layout asks for: on a small screen
-    // the page scrolls instead of crushing its boxes.
-    m_content->setMinimumSize(m_content->sizeHint());
     scroll->setWidget(m_content);
     top->insertWidget(0, scroll, 1);
     if (const Kinds::Kind *k = Kinds::byClosingPage(objectName())) {

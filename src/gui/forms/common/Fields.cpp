@@ -3,6 +3,7 @@
 #include "db/RecordSet.h"
 #include "widgets/DatePlaceholder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,14 +78,22 @@ Group::Group(QWidget *page, RecordSet &rs, QList<Box> boxes, Records::FieldValue
     for (const Box &b : boxes) {
         QWidget *w = findBox(page, b.control);
         m_boxes.append({b, w});
+        // A list as wide as the layout makes it, not as its longest entry
+        // (catalogue texts would widen the page past the screen); the open
+        // list still shows its entries whole.
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            c->setMinimumContentsLength(12);
+            c->view()->setTextElideMode(Qt::ElideNone);
+        }
         auto *e = qobject_cast<QLineEdit *>(w);
         if (!e)
             continue;
         if (b.date)
             DatePlaceholder::attach(e);
-        // Wide enough to show what the box is for: its limit, a date, up to
-        // thirty characters; wider boxes come from the layout.
-        const int chars = b.date ? 10 : b.limit == NoLimit ? 0 : qMin(b.limit, 30);
+        // Never narrower than a short value of its kind: a code, a CUIT, a
+        // date, a dozen characters of a name; the layout gives long boxes more.
+        const int chars = b.date ? 10 : b.limit == NoLimit ? 0 : qMin(b.limit, 12);
         if (chars > 0) {
             const QMargins m = e->textMargins();
             e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars + 1, QLatin1Char('0'))) + m.left()

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <limits>
 
@@ -15,6 +16,12 @@ namespace Fields {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+
+// The open list as wide as its longest entry, however narrow the box.
+void fitPopup(QComboBox *c)
+{
+    c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + c->view()->verticalScrollBar()->sizeHint().width());
+}
 
 QWidget *findBox(QWidget *page, const char *name)
 {
@@ -80,11 +87,10 @@ Group::Group(QWidget *page, RecordSet &rs, QList<Box> boxes, Records::FieldValue
         m_boxes.append({b, w});
         // A list as wide as the layout makes it, not as its longest entry
         // (catalogue texts would widen the page past the screen); the open
-        // list still shows its entries whole.
+        // list shows its entries whole.
         if (auto *c = qobject_cast<QComboBox *>(w)) {
             c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             c->setMinimumContentsLength(12);
-            c->view()->setTextElideMode(Qt::ElideNone);
         }
         auto *e = qobject_cast<QLineEdit *>(w);
         if (!e)
@@ -116,6 +122,7 @@ void Group::prepare()
         if (auto *c = qobject_cast<QComboBox *>(b.widget); c && !b.box.items.isEmpty()) {
             c->clear();
             c->addItems(b.box.items);
+            fitPopup(c);
         }
         setText(b.widget, QString::fromUtf8(b.box.initial));
         // An editable list is typed into through its line edit.
@@ -222,6 +229,7 @@ void ListFill::open()
         }
         b.list->clear();
         b.list->addItems(items);
+        fitPopup(b.list);
         // Filling a list chooses its first entry; the user has chosen nothing yet.
         b.list->setCurrentIndex(-1);
     }

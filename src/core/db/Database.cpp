@@ -22,10 +22,17 @@ QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> &statements()
     return kept;
 }
 
+quint64 &closings()
+{
+    static quint64 n = 0;
+    return n;
+}
+
 // A connection is closed only with its statements finalized: SQLite refuses
 // to close one that has live statements, and the file would stay open.
 void closeConnection(const QString &name)
 {
+    ++closings();
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (sqlite3 *h = Database::handle(db)) {
@@ -50,6 +57,7 @@ QSqlDatabase connection(const QString &path)
                 return db;
         }
         // No handle may be alive when a connection is removed.
+        ++closings();
         QSqlDatabase::removeDatabase(name);
     }
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(QFileInfo(path).absoluteFilePath());
@@ -86,6 +94,11 @@ void close(const QString &path)
     const QString name = connectionName(path);
     if (QSqlDatabase::contains(name))
         closeConnection(name);
+}
+
+quint64 generation()
+{
+    return closings();
 }
 
 void closeAll()

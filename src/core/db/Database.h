@@ -21,6 +21,9 @@ QSqlDatabase connection(const QString &path);
 // Closes every connection (tests, and before the database file is replaced).
 void closeAll();
 void close(const QString &path);
+// Changes whenever a connection is closed: a handle kept by a caller is good
+// only while this stays the same.
+quint64 generation();
 
 sqlite3 *handle(const QSqlDatabase &db);
 

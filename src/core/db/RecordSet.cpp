@@ -121,14 +121,26 @@ RecordSet::RecordSet(const QString &recordSource, QObject *parent)
 
 QString RecordSet::databasePath() const
 {
-    return Location::databasePathFromConnectionString(m_connectionString);
+    const QString folder = Location::dataDirectory();
+    if (m_path.isEmpty() || m_pathFor != m_connectionString || m_pathIn != folder) {
+        m_path = Location::databasePathFromConnectionString(m_connectionString);
+        m_pathFor = m_connectionString;
+        m_pathIn = folder;
+        m_handle = nullptr;
+    }
+    return m_path;
 }
 
 sqlite3 *RecordSet::handle(const QString &operation) const
 {
-    sqlite3 *h = Database::handle(Database::connection(databasePath()));
+    const QString path = databasePath();
+    if (m_handle && m_handleGeneration == Database::generation())
+        return m_handle;
+    sqlite3 *h = Database::handle(Database::connection(path));
     if (!h)
         throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    m_handle = h;
+    m_handleGeneration = Database::generation();
     return h;
 }
 
@@ -183,6 +195,7 @@ void RecordSet::Refresh()
     next.m_table = table;
     next.m_fields = fields;
     next.m_fieldList = quotedFields.join(QLatin1String(", "));
+    next.m_quotedFields = quotedFields;
     next.m_rowids.resize(qsizetype(count));
     next.m_rows.resize(qsizetype(count));
     next.read(0, int(qMin<qint64>(count, BlockRows)), operation);
@@ -191,6 +204,7 @@ void RecordSet::Refresh()
     m_table = std::move(next.m_table);
     m_fields = std::move(next.m_fields);
     m_fieldList = std::move(next.m_fieldList);
+    m_quotedFields = std::move(next.m_quotedFields);
     m_rowids = std::move(next.m_rowids);
     m_rows = std::move(next.m_rows);
     m_open = true;
@@ -273,18 +287,24 @@ void RecordSet::requireOpen(const QString &operation) const
 
 int RecordSet::fieldIndex(const QString &name) const
 {
+    // The pages name fields as the table does; other cases are matched too.
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i] == name)
+            return i;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-QString RecordSet::field(const QString &name, const QString &operation) const
+template <class Operation>
+QString RecordSet::field(const QString &name, Operation operation) const
 {
-    requireOpen(operation);
+    if (!m_open)
+        requireOpen(operation());
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(operation, QStringLiteral("FALTA EL CAMPO %1 EN LA TABLA %2").arg(name, m_table));
+        throw DbError(operation(), QStringLiteral("FALTA EL CAMPO %1 EN LA TABLA %2").arg(name, m_table));
     return m_fields[i];
 }
 
@@ -307,7 +327,7 @@ QVariant RecordSet::value(int row, const QString &name) const
 
 QVariant RecordSet::Fields(const QString &name) const
 {
-    const QString operation = QStringLiteral("LEER EL CAMPO %1 DE LA TABLA %2").arg(name, m_recordSource);
+    const auto operation = [&] { return QStringLiteral("LEER EL CAMPO %1 DE LA TABLA %2").arg(name, m_recordSource); };
     const QString f = field(name, operation);
     if (m_mode == Mode::Adding || m_mode == Mode::Editing) {
         for (const auto &p : m_pending)
@@ -317,8 +337,10 @@ QVariant RecordSet::Fields(const QString &name) const
             return QVariant();
     }
     if (Eof())
-        throw DbError(operation, QStringLiteral("NO HAY UNA FILA ACTUAL"));
-    return row(m_current, operation).at(fieldIndex(f));
+        throw DbError(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
+    if (m_rows.at(m_current).isEmpty())
+        row(m_current, operation());
+    return m_rows.at(m_current).at(fieldIndex(f));
 }
 
 void RecordSet::AddNew()
@@ -330,11 +352,11 @@ void RecordSet::AddNew()
 
 void RecordSet::setField(const QString &name, const QVariant &value)
 {
-    const QString operation = QStringLiteral("GRABAR EN LA TABLA %1").arg(m_recordSource);
+    const auto operation = [&] { return QStringLiteral("GRABAR EN LA TABLA %1").arg(m_recordSource); };
     const QString f = field(name, operation);
     if (m_mode == Mode::None) {
         if (Eof())
-            throw DbError(operation, QStringLiteral("NO HAY UNA FILA ACTUAL"));
+            throw DbError(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
         m_mode = Mode::Editing;
     }
     for (auto &p : m_pending) {
@@ -392,7 +414,7 @@ void RecordSet::commitPending()
     // read is needed when nothing else changed the file meanwhile.
     QStringList names, marks;
     for (const auto &p : m_pending) {
-        names << Database::quoted(p.first);
+        names << m_quotedFields.at(fieldIndex(p.first));
         marks << QStringLiteral("?");
     }
     const QString table = Database::quoted(m_table);

@@ -113,7 +113,9 @@ private:
     void read(int first, int end, const QString &operation) const;
     // The row read (with its block) or throws DbError.
     const QVector<QVariant> &row(int row, const QString &operation) const;
-    QString field(const QString &name, const QString &operation) const;
+    // The field as named in the table; throws DbError naming `operation()`.
+    template <class Operation>
+    QString field(const QString &name, Operation operation) const;
     void commitPending();
     // COMMIT; on failure rolls back, or asks `madeIt` when SQLite already ended
     // the transaction. Throws DbError when the change is not in the file.
@@ -124,7 +126,12 @@ private:
     bool m_open = false;
     QString m_table;  // the table as named in the file
     QStringList m_fields;
+    QStringList m_quotedFields;
     QString m_fieldList;  // every field, quoted, comma-separated
+    // The file and its connection, looked up once while they stay the same.
+    mutable QString m_pathFor, m_pathIn, m_path;
+    mutable sqlite3 *m_handle = nullptr;
+    mutable quint64 m_handleGeneration = 0;
     // Per row: its rowid and values once read (empty before). A row the table
     // no longer held when its block was read has no rowid and null values.
     mutable QList<qint64> m_rowids;

@@ -101,7 +101,7 @@ void PeakRssGrids_baseline(benchmark::State &state)
 {
     BenchProgramDir dir;
     Bench::fillOperatorGrids(dir.databasePath(), GridRows);
-    launch(state, {harness("harness_minimal"), QStringLiteral("grids"), dir.databasePath(), QStringLiteral("TAB_OPE_DOCU"),
+    launch(state, {harness("harness_grids"), QStringLiteral("grids"), dir.databasePath(), QStringLiteral("TAB_OPE_DOCU"),
                    QStringLiteral("OPE_DOCU")});
 }
 

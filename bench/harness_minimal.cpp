@@ -1,19 +1,22 @@
 // The smallest Qt Widgets programs, ended after their first paint: the
-// baselines for start-up time and memory.
+// baselines for start-up time and memory. Built twice: harness_minimal links
+// Qt Widgets only (empty and text), harness_grids also Qt SQL (grids).
 //
 //   harness_minimal                      one empty window
 //   harness_minimal text                 a window with a label and a line edit (text laid out and drawn)
-//   harness_minimal grids <db> <table>...  one bare QTableView over a QSqlQueryModel per table
+//   harness_grids grids <db> <table>...  one bare QTableView over a QSqlQueryModel per table
 #include "PaintWatch.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+#ifdef HARNESS_GRIDS
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QVBoxLayout>
-#include <QWidget>
+#endif
 
 int main(int argc, char **argv)
 {
@@ -28,6 +31,7 @@ int main(int argc, char **argv)
         auto *edit = new QLineEdit(QStringLiteral("QUIMICA DEL SUR S.A."));
         layout->addWidget(edit);
         painted << edit;
+#ifdef HARNESS_GRIDS
     } else if (mode == QLatin1String("grids") && args.size() > 3) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setDatabaseName(args[2]);
@@ -42,6 +46,7 @@ int main(int argc, char **argv)
             layout->addWidget(view);
             painted << view->viewport();
         }
+#endif
     } else if (!mode.isEmpty()) {
         return 64;
     }

@@ -71,6 +71,18 @@ void fillTable(const QString &databasePath, const QString &insertSql, int rows,
     sqlite3_close(db);
 }
 
+void fillOperatorGrids(const QString &databasePath, int rows)
+{
+    const auto bind = [](sqlite3_stmt *st, int i) {
+        const QByteArray code = QByteArray::number(100000 + i);
+        const QByteArray text = "CERTIFICADO DE HABILITACION MUNICIPAL Y CONSTANCIA NUMERO " + QByteArray::number(i);
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    };
+    fillTable(databasePath, QStringLiteral("INSERT INTO TAB_OPE_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, bind);
+    fillTable(databasePath, QStringLiteral("INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, bind);
+}
+
 void storeApplicant(const QString &databasePath)
 {
     sqlite3 *db = openRaw(databasePath);
@@ -84,7 +96,8 @@ void storeApplicant(const QString &databasePath)
 
 } // namespace Bench
 
-BenchProgramDir::BenchProgramDir() : m_dir(Bench::scratchRoot() + QStringLiteral("/bench-XXXXXX"))
+BenchProgramDir::BenchProgramDir(const QString &root)
+    : m_dir((root.isEmpty() ? Bench::scratchRoot() : root) + QStringLiteral("/bench-XXXXXX"))
 {
     const QDir bin(Bench::binDir());
     QFile::copy(bin.filePath(QStringLiteral("Solicitudes.mdb")), databasePath());

@@ -7,12 +7,14 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A program directory of the benchmarks' own: a fresh copy of the delivered
-// database and the report templates, on the same disk as the build (never a
-// tmpfs, so durable commits cost what they cost on a user's disk).
+// database and the report templates, by default on the same disk as the build
+// (never a tmpfs, so durable commits cost what they cost on a user's disk).
+// Under `root` = Bench::RamRoot the syncs cost nothing and what is left is the
+// program's own work.
 class BenchProgramDir
 {
 public:
-    BenchProgramDir();
+    explicit BenchProgramDir(const QString &root = QString());
     ~BenchProgramDir();
     QString path() const { return m_dir.path(); }
     QString databasePath() const;
@@ -22,6 +24,9 @@ private:
 };
 
 namespace Bench {
+
+// A RAM file system (tmpfs), where a sync costs nothing.
+inline constexpr const char *RamRoot = "/dev/shm";
 
 // The folder the build put the program (and the delivered database) in.
 QString binDir();
@@ -36,6 +41,9 @@ void execRaw(sqlite3 *db, const char *sql);
 // parameters for row i (1-based parameters).
 void fillTable(const QString &databasePath, const QString &insertSql, int rows,
                const std::function<void(sqlite3_stmt *, int)> &bind);
+// `rows` documents in frmOpe1's catalogue (TAB_OPE_DOCU) and as many in its
+// list (OPE_DOCU): a page whose two grids hold that many rows each.
+void fillOperatorGrids(const QString &databasePath, int rows);
 // The applicant's stored record.
 void storeApplicant(const QString &databasePath);
 

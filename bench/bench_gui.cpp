@@ -48,24 +48,12 @@ void processDeletes()
     QCoreApplication::processEvents();
 }
 
-void fillCatalogueAndList(const QString &db, int rows)
-{
-    const auto bind = [](sqlite3_stmt *st, int i) {
-        const QByteArray code = QByteArray::number(100000 + i);
-        const QByteArray text = "CERTIFICADO DE HABILITACION MUNICIPAL Y CONSTANCIA NUMERO " + QByteArray::number(i);
-        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    };
-    Bench::fillTable(db, QStringLiteral("INSERT INTO TAB_OPE_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, bind);
-    Bench::fillTable(db, QStringLiteral("INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, bind);
-}
-
 constexpr int GridRows = 10000;
 
 void OpenPage_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
-    fillCatalogueAndList(dir.databasePath(), GridRows);
+    Bench::fillOperatorGrids(dir.databasePath(), GridRows);
     answerBoxes();
     for (auto _ : state) {
         QElapsedTimer t;
@@ -85,7 +73,7 @@ void OpenPage_ours(benchmark::State &state)
 void openBare(benchmark::State &state, bool readAll)
 {
     BenchProgramDir dir;
-    fillCatalogueAndList(dir.databasePath(), GridRows);
+    Bench::fillOperatorGrids(dir.databasePath(), GridRows);
     QSqlDatabase db = Database::connection(dir.databasePath());
     for (auto _ : state) {
         QElapsedTimer t;

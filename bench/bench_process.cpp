@@ -1,6 +1,9 @@
 // Whole processes: start of the program to Form1 shown with its stored record,
 // and the peak memory after walking every page, each against the smallest Qt
-// Widgets program with one empty window, launched the same way.
+// Widgets program with one empty window, launched the same way; the start also
+// against a window that lays out and draws text (a label and a line edit), and
+// the memory also after opening frmOpe1 with 10,000 rows in each of its grids,
+// against bare views of the same two tables.
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -67,6 +70,11 @@ void Start_baseline(benchmark::State &state)
     launch(state, {harness("harness_minimal")});
 }
 
+void Start_textBaseline(benchmark::State &state)
+{
+    launch(state, {harness("harness_minimal"), QStringLiteral("text")});
+}
+
 void PeakRss_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
@@ -79,12 +87,33 @@ void PeakRss_baseline(benchmark::State &state)
     launch(state, {harness("harness_minimal")});
 }
 
+constexpr int GridRows = 10000;
+
+void PeakRssGrids_ours(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    Bench::storeApplicant(dir.databasePath());
+    Bench::fillOperatorGrids(dir.databasePath(), GridRows);
+    launch(state, {harness("harness_app"), QStringLiteral("page"), dir.path(), QStringLiteral("frmOpe1")});
+}
+
+void PeakRssGrids_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    Bench::fillOperatorGrids(dir.databasePath(), GridRows);
+    launch(state, {harness("harness_grids"), QStringLiteral("grids"), dir.databasePath(), QStringLiteral("TAB_OPE_DOCU"),
+                   QStringLiteral("OPE_DOCU")});
+}
+
 } // namespace
 
 BENCHMARK(Start_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Start_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Start_textBaseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(PeakRss_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PeakRss_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PeakRssGrids_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PeakRssGrids_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,8 @@
 // Storing: one "&Agregar" (a list append through the record set, committed
 // durably) and one single-record "&Grabar", each against the bare SQLite
-// statement with the same settings on the same disk.
+// statement with the same settings on the same disk; and both again with the
+// database on a RAM file system, where the syncs cost nothing and the
+// program's own work shows.
 #include "BenchSupport.h"
 #include "db/RecordSet.h"
 #include "db/Records.h"
@@ -27,9 +29,9 @@ void bindText(sqlite3_stmt *st, int index, const QString &text)
     sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void Append_ours(benchmark::State &state)
+void appendOurs(benchmark::State &state, const QString &root)
 {
-    BenchProgramDir dir;
+    BenchProgramDir dir(root);
     RecordSet rs(QStringLiteral("GEN_RESI"));
     rs.Refresh();
     int i = 0;
@@ -38,9 +40,9 @@ void Append_ours(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void Append_baseline(benchmark::State &state)
+void appendBaseline(benchmark::State &state, const QString &root)
 {
-    BenchProgramDir dir;
+    BenchProgramDir dir(root);
     sqlite3 *db = Bench::openRaw(dir.databasePath());
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db,
@@ -77,9 +79,9 @@ Records::FieldValues applicant(int i)
             {QStringLiteral("LCODPOS"), QStringLiteral("1043")}};
 }
 
-void Save_ours(benchmark::State &state)
+void saveOurs(benchmark::State &state, const QString &root)
 {
-    BenchProgramDir dir;
+    BenchProgramDir dir(root);
     Bench::storeApplicant(dir.databasePath());
     RecordSet rs(QStringLiteral("SOL_GENERAL"));
     rs.Refresh();
@@ -88,9 +90,9 @@ void Save_ours(benchmark::State &state)
         Records::saveSingle(rs, applicant(i++));
 }
 
-void Save_baseline(benchmark::State &state)
+void saveBaseline(benchmark::State &state, const QString &root)
 {
-    BenchProgramDir dir;
+    BenchProgramDir dir(root);
     Bench::storeApplicant(dir.databasePath());
     sqlite3 *db = Bench::openRaw(dir.databasePath());
     sqlite3_stmt *st = nullptr;
@@ -115,12 +117,28 @@ void Save_baseline(benchmark::State &state)
     sqlite3_close(db);
 }
 
+const QString Disk;
+const QString Ram = QString::fromLatin1(Bench::RamRoot);
+
+void Append_ours(benchmark::State &state) { appendOurs(state, Disk); }
+void Append_baseline(benchmark::State &state) { appendBaseline(state, Disk); }
+void Save_ours(benchmark::State &state) { saveOurs(state, Disk); }
+void Save_baseline(benchmark::State &state) { saveBaseline(state, Disk); }
+void AppendRam_ours(benchmark::State &state) { appendOurs(state, Ram); }
+void AppendRam_baseline(benchmark::State &state) { appendBaseline(state, Ram); }
+void SaveRam_ours(benchmark::State &state) { saveOurs(state, Ram); }
+void SaveRam_baseline(benchmark::State &state) { saveBaseline(state, Ram); }
+
 } // namespace
 
 BENCHMARK(Append_ours)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(Append_baseline)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(Save_ours)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(Save_baseline)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(AppendRam_ours)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(AppendRam_baseline)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(SaveRam_ours)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(SaveRam_baseline)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char **argv)
 {

@@ -5,6 +5,7 @@
 //
 //   harness_app start <program dir>   start, paint Form1 with its record, end
 //   harness_app walk <program dir>    start, then show, paint and leave every page
+//   harness_app page <program dir> <page>   start, then leave Form1 for that page and paint its grids
 #include "PaintWatch.h"
 #include "app/Application.h"
 #include "app/Messages.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <cstdio>
 
 static void processDeletes()
@@ -26,8 +28,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3 || (args[1] != QLatin1String("start") && args[1] != QLatin1String("walk"))) {
-        std::fputs("usage: harness_app start|walk <program dir>\n", stderr);
+    const QString mode = args.value(1);
+    if (args.size() < 3 || (mode != QLatin1String("start") && mode != QLatin1String("walk")
+                            && !(mode == QLatin1String("page") && args.size() > 3))) {
+        std::fputs("usage: harness_app start|walk <program dir> | page <program dir> <page>\n", stderr);
         return 64;
     }
     int boxes = 0;
@@ -49,7 +53,21 @@ int main(int argc, char **argv)
         std::fputs("Form1 shows no stored record\n", stderr);
         return 4;
     }
-    if (args[1] == QLatin1String("walk")) {
+    if (mode == QLatin1String("page")) {
+        form1->close();
+        processDeletes();
+        Page *page = Navigation::show(args[3]);
+        if (!page)
+            return 5;
+        QList<QWidget *> grids{page};
+        for (QTableView *g : page->findChildren<QTableView *>())
+            if (g->isVisible())
+                grids << g->viewport();
+        PaintWatch watch(grids);
+        if (!watch.wait())
+            return 6;
+    }
+    if (mode == QLatin1String("walk")) {
         form1->close();
         processDeletes();
         for (const QString &pageName : Pages::names()) {

@@ -7,12 +7,16 @@ import sys
 ROWS = [
     ("Append", "an \"&Agregar\" (list append, durable commit), per row", "time", "bare prepared INSERT + COMMIT"),
     ("Save", "a single-record \"&Grabar\"", "time", "bare UPDATE + COMMIT"),
+    ("AppendRam", "an \"&Agregar\", database on a RAM file system (/dev/shm)", "time", "bare prepared INSERT + COMMIT, same place"),
+    ("SaveRam", "a single-record \"&Grabar\", database on a RAM file system (/dev/shm)", "time", "bare UPDATE + COMMIT, same place"),
     ("OpenPage", "frmOpe1 with 10,000 rows in each grid, Load to first paint", "time", "bare QTableView over QSqlQueryModel (x2)"),
     ("OpenPage", "(the same page)", "time", "the same bare views with every row read at once", "OpenPage_allRowsBaseline"),
     ("Start", "start to Form1 shown with its record (whole process, offscreen)", "time", "minimal Qt Widgets program, one empty window"),
+    ("Start", "(the same start)", "time", "minimal Qt Widgets program, a label and a line edit shown and painted", "Start_textBaseline"),
     ("ReportPdf", "declaration with 500 rows in each of five lists to PDF", "time", "same HTML, bare QTextDocument::print"),
     ("Export", "export of a 50 MB database", "time", "cp + sync of the same file"),
     ("PeakRss", "peak memory after walking every page", "rss_kb", "minimal Qt Widgets program"),
+    ("PeakRssGrids", "peak memory after opening frmOpe1 with 10,000 rows in each grid", "rss_kb", "minimal program with bare QTableViews over QSqlQueryModel of the same two tables"),
     # Transporter.
     ("OpenTra1", "frmTra1 with 10,000 vehicles (22 columns), Load to first paint", "time", "bare QTableView over QSqlQueryModel of the same 22 columns"),
     ("OpenTra1", "(the same page)", "time", "the same bare view with every row read at once", "OpenTra1_allRowsBaseline"),

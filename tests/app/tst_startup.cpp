@@ -29,7 +29,7 @@ enum class Fixture {
     TableMissing, FieldMissing, ReadOnlyFile, ReadOnlyFolder, InUse, StaleLock,
     LockFromAnotherMachine, LockEmpty, LockGarbled, LockFolder, LockLink,
     StrayWal, StrayShm, HotJournal, JournalOfAnOlderCopy,
-    TriggerIgnore, RowidField, IntegerType, NumericType, ViewInPlace, IntegerKey
+    TriggerIgnore, RowidField, IntegerType, NumericType, ViewInPlace, IntegerKey, RemadeAlike
 };
 
 QByteArray hashOf(const QString &path)
@@ -183,6 +183,8 @@ void TestStartup::check_data()
                                               << "LA TABLA SOL_GENERAL ES UNA VISTA\rHAY UNA VISTA SOL_GENERAL";
     QTest::newRow("kind code as the rowid") << Fixture::IntegerKey << Problem::SchemaMismatch << differs
                                             << "EL CAMPO CODIGO DE LA TABLA SOL_GENERAL ES UNA CLAVE";
+    // Written otherwise than the program writes it, with the same fields: looked at field by field, and good.
+    QTest::newRow("table made again alike") << Fixture::RemadeAlike << Problem::None << "" << "";
 }
 
 void TestStartup::check()
@@ -360,6 +362,9 @@ void TestStartup::check()
         break;
     case Fixture::RowidField:
         QVERIFY(remakeTable(db, "GEN_RESI", {}, "rowid INTEGER"));
+        break;
+    case Fixture::RemadeAlike:
+        QVERIFY(remakeTable(db, "ADMINIST", {{"NOMBRE", "nombre text"}}));
         break;
     case Fixture::IntegerType:
         QVERIFY(remakeTable(db, "SOL_GENERAL", {{"RCODPOS", "RCODPOS INTEGER"}}));

@@ -400,6 +400,25 @@ private slots:
         VERIFY_BOXES(boxes);
     }
 
+    // The search reaches rows the grid has not read yet (past the first
+    // block), and the row found is the one written.
+    void filterFindsRowsNotYetRead()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        const QList<QVariantList> cat = catalogue(dir, "TAB_ACTI");
+        QVERIFY(cat.size() > RecordSet::BlockRows);
+        Host host(1);
+        host.pick->open();
+        const QVariantList &last = cat.last();
+        QTest::keyClicks(control<QLineEdit>(&host.window, QStringLiteral("DataGrid2Filter")), last[1].toString());
+        QVERIFY(host.shownCodes().contains(last[0].toString()));
+        host.choose(int(cat.size()) - 1);
+        host.clickAdd();
+        QCOMPARE(written(dir, host.pick->config()), (QList<QVariantList>{{last[0], last[1]}}));
+        VERIFY_BOXES(boxes);
+    }
+
     // An empty catalogue: a catalogue row cannot be added, an "Otra" row can.
     // A null code or description is written as the empty text.
     void emptyCatalogueAndNullFields()

@@ -56,6 +56,7 @@ private slots:
     void saveSingleKeepsOneRow();
     void saveSingleOnTwoRowsRewritesFirst();
     void loadSingleSkipsNulls();
+    void largeTableReadInBlocks();
 };
 
 void TestRecordSet::refresh_data()
@@ -343,6 +344,53 @@ void TestRecordSet::loadSingleSkipsNulls()
     QVERIFY(execOn(db, "INSERT INTO GEN_MEDI (SUSTITUC, CAMBIOTEC, OTROS) VALUES ('', NULL, ' ')"));
     QVERIFY(Records::loadSingle(rs, {"OTROS", "CAMBIOTEC", "SUSTITUC"}, show));
     QCOMPARE(shown, (QStringList{"OTROS= ", "SUSTITUC="}));
+}
+
+// Rows past the first block are read when first asked for, by position or
+// after the row before them, in any order, and every row is the table's own.
+void TestRecordSet::largeTableReadInBlocks()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    const int n = 3 * RecordSet::BlockRows + 10;
+    QVERIFY(execOn(db, QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                      "INSERT INTO ADMINIST (NOMBRE) SELECT 'N' || i FROM k").arg(n - 1)));
+    QStringList all;
+    for (int i = 0; i < n; ++i)
+        all << QStringLiteral("N%1").arg(i);
+
+    RecordSet rs("ADMINIST");
+    rs.Refresh();
+    QCOMPARE(rs.RecordCount(), n);
+    // The last block first, then one in the middle, then one after it.
+    QCOMPARE(rs.value(n - 1, "NOMBRE").toString(), all.last());
+    QCOMPARE(rs.value(RecordSet::BlockRows + 3, "NOMBRE").toString(), all.at(RecordSet::BlockRows + 3));
+    QCOMPARE(rs.value(2 * RecordSet::BlockRows, "NOMBRE").toString(), all.at(2 * RecordSet::BlockRows));
+    QCOMPARE(walk(rs, "NOMBRE"), all);
+    Records::append(rs, {{"NOMBRE", "ULTIMA"}});
+    QCOMPARE(rs.RecordCount(), n + 1);
+    QCOMPARE(rs.value(n, "NOMBRE").toString(), QStringLiteral("ULTIMA"));
+
+    // Rows removed behind a record set before it read them show as empty,
+    // and an edit of one of them stores nothing.
+    RecordSet other("ADMINIST");
+    other.Refresh();
+    QVERIFY(execOn(db, "DELETE FROM ADMINIST WHERE NOMBRE IN (?, 'ULTIMA')", {all.last()}));
+    QCOMPARE(other.RecordCount(), n + 1);
+    QCOMPARE(other.value(n - 2, "NOMBRE").toString(), all.at(n - 2));
+    QVERIFY(other.value(n - 1, "NOMBRE").isNull());
+    QVERIFY(other.value(n, "NOMBRE").isNull());
+    other.setCurrentRow(n);
+    QVERIFY(other.Fields("NOMBRE").isNull());
+    other.setField("NOMBRE", "CAMBIO");
+    QVERIFY_THROWS_EXCEPTION(DbError, other.Update());
+    QCOMPARE(queryRows(db, "SELECT count(*) FROM ADMINIST WHERE NOMBRE = 'CAMBIO'").value(0).value(0).toInt(), 0);
+    // The whole table in one read, as the catalogue search does.
+    RecordSet third("ADMINIST");
+    third.Refresh();
+    QVERIFY(third.readAll());
+    QCOMPARE(third.RecordCount(), n - 1);
+    QCOMPARE(third.value(n - 2, "NOMBRE").toString(), all.at(n - 2));
 }
 
 QTEST_MAIN(TestRecordSet)

@@ -68,6 +68,33 @@ private slots:
         QCOMPARE(r.cause, cause);
     }
 
+    // A drive with no diskette: the cause says so and names the removable
+    // media mounted now, when there are any.
+    void noDisketteNamesRemovableMedia_data()
+    {
+        QTest::addColumn<QStringList>("media");
+        QTest::addColumn<QString>("cause");
+        const QString none = "NO HAY UN DISKETTE MONTADO EN LA UNIDAD A: (/media/floppy0, /media/floppy, /mnt/floppy0, /mnt/floppy)";
+        QTest::newRow("none") << QStringList{} << none;
+        QTest::newRow("two") << QStringList{"/media/ana/PENDRIVE", "/run/media/ana/DISCO"}
+                             << none + "\rHAY DISCOS EXTRAIBLES MONTADOS EN: /media/ana/PENDRIVE, /run/media/ana/DISCO "
+                                       "(ELIJA UNO EN LA LISTA O CON EXAMINAR)";
+    }
+
+    void noDisketteNamesRemovableMedia()
+    {
+        QFETCH(QStringList, media);
+        QFETCH(QString, cause);
+        ExportTarget::Probe probe;
+        probe.isMountPoint = [](const QString &) { return false; };
+        probe.mountPointOf = [](const QString &) { return QString(); };
+        probe.removableFolders = [&] { return media; };
+        QCOMPARE(ExportTarget::folderFor("A:", probe).cause, cause);
+        // A diskette in the drive is used, whatever else is mounted.
+        probe.isMountPoint = [](const QString &f) { return f == "/media/floppy0"; };
+        QCOMPARE(ExportTarget::folderFor("A:", probe).folder, QStringLiteral("/media/floppy0"));
+    }
+
     void removableFolders()
     {
         const QList<ExportTarget::Volume> volumes = {

@@ -8,6 +8,9 @@
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "db/Database.h"
+#include "db/Location.h"
+#include "declaration/Completeness.h"
+#include "declaration/Fingerprint.h"
 #include "export/ExportTarget.h"
 #include "export/SafeCopy.h"
 
@@ -113,6 +116,7 @@ private slots:
         scratch.reset();
         program.reset();
         Module1::ApplicantKind().clear();
+        Module1::LastExport() = {};
     }
 
     void layoutAndFocus()
@@ -242,6 +246,58 @@ private slots:
         VERIFY_BOXES(boxes);
         processDeletes();
         QCOMPARE(openWindowNames(), open);
+    }
+
+    // "Examinar..." puts the folder chosen in the standard dialog into the
+    // box, and the export goes there; a cancelled dialog changes nothing.
+    void browseForTheFolder()
+    {
+        QWidget *d = open();
+        QVERIFY(d);
+        auto *box = control<QComboBox>(d, "Combo1");
+        FileDialogs::setNextAnswer(QString());
+        QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QCOMPARE(box->currentText(), QStringLiteral("A:"));
+        QCOMPARE(control<QPushButton>(d, "Command3")->text(), QStringLiteral("E&xaminar..."));
+
+        FileDialogs::setNextAnswer(scratch->path());
+        QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QCOMPARE(box->currentText(), scratch->path());
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(queryRows(QDir(scratch->path()).filePath("SOLICITUDES.MDB"), "SELECT NOMBRE FROM SOL_GENERAL")
+                     .value(0).value(0).toString(),
+                 QStringLiteral("ACME S.A."));
+    }
+
+    // The dialog shows what the declaration lacks, as the closing page does;
+    // the success box's detail is the fingerprint of the copy, read from the
+    // copy, and the closing page shows it afterwards.
+    void completenessAndFingerprint()
+    {
+        QWidget *d = open();
+        QVERIFY(d);
+        const QString missing = Completeness::summary(Completeness::missing(Location::databasePath(), "OPERADOR"));
+        QVERIFY(missing.startsWith(QStringLiteral("Faltan")));
+        QCOMPARE(control<QLabel>(d, "CompletenessText")->text(), missing);
+
+        typeTarget(d, scratch->path());
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        const QString copy = QDir(scratch->path()).filePath("SOLICITUDES.MDB");
+        const QString fingerprint = Fingerprint::of(copy);
+        QCOMPARE(boxes.shown().last().detail, QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint);
+        QCOMPARE(Module1::LastExport().path, copy);
+        QCOMPARE(Module1::LastExport().fingerprint, fingerprint);
+
+        processDeletes();
+        QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
+        QWidget *closing = Navigation::find("frmOpe1");
+        QVERIFY(control<QLabel>(closing, "CompletenessText")->text().contains(fingerprint));
     }
 
     void failedCopy_data()

@@ -115,6 +115,8 @@ private slots:
         QCOMPARE(queryRows(r.targetPath, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(),
                  QStringLiteral("ACME S.A."));
         QCOMPARE(queryRows(r.targetPath, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
+        // Byte for byte the program's file.
+        QCOMPARE(readAll(r.targetPath), readAll(program->databasePath()));
         // Self-contained: a rollback-journal file with nothing beside it.
         QCOMPARE(queryRows(r.targetPath, "PRAGMA journal_mode").value(0).value(0).toString(), QStringLiteral("delete"));
         QCOMPARE(leftovers(folder), QStringList());
@@ -184,6 +186,8 @@ private slots:
             << "rows" << "LA COPIA EN <target> NO COINCIDE CON LA BASE DE DATOS: LA TABLA ADMINIST TIENE 0 FILAS EN LA COPIA Y 3 EN EL ORIGINAL";
         QTest::newRow("copy changed") << "changed" << "LA COPIA EN <target> NO COINCIDE CON LA BASE DE DATOS: LA TABLA SOL_GENERAL TIENE OTROS DATOS";
         QTest::newRow("copy cut short") << "truncated" << "LA COPIA EN <target> ESTA DAÑADA (database disk image is malformed)";
+        // A medium that changes a byte no row reads: the copy is not the file.
+        QTest::newRow("copy differs outside the rows") << "bytes" << "LA COPIA EN <target> NO COINCIDE CON LA BASE DE DATOS";
         QTest::newRow("path over SQLite's limit")
             << "long" << "LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE HASTA 504 BYTES "
                          "PARA EL NOMBRE COMPLETO DE SU ARCHIVO Y LA COPIA NECESITA <need>: <folder>";
@@ -223,6 +227,12 @@ private slots:
             SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(execOn(tmp, "DELETE FROM ADMINIST")); });
         if (situation == "changed")
             SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(execOn(tmp, "UPDATE SOL_GENERAL SET CUIT = '1'")); });
+        if (situation == "bytes")
+            SafeCopy::setAfterSnapshotHook([](const QString &tmp) {
+                QFile f(tmp);
+                // In the header's space reserved for expansion, which SQLite does not read.
+                QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(80) && f.write("\x01", 1) == 1);
+            });
         if (situation == "truncated")
             SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(QFile::resize(tmp, 3 * 4096)); });
 

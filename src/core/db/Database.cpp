@@ -2,6 +2,7 @@
 #include "db/DbError.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +14,34 @@ namespace {
 QString connectionName(const QString &path)
 {
     return QStringLiteral("solicitudes:") + QFileInfo(path).absoluteFilePath();
+}
+
+QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> &statements()
+{
+    static QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> kept;
+    return kept;
+}
+
+quint64 &closings()
+{
+    static quint64 n = 0;
+    return n;
+}
+
+// A connection is closed only with its statements finalized: SQLite refuses
+// to close one that has live statements, and the file would stay open.
+void closeConnection(const QString &name)
+{
+    ++closings();
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (sqlite3 *h = Database::handle(db)) {
+            for (sqlite3_stmt *st : statements().take(h))
+                sqlite3_finalize(st);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 } // namespace
 
@@ -28,6 +57,7 @@ QSqlDatabase connection(const QString &path)
                 return db;
         }
         // No handle may be alive when a connection is removed.
+        ++closings();
         QSqlDatabase::removeDatabase(name);
     }
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(QFileInfo(path).absoluteFilePath());
@@ -62,26 +92,50 @@ QSqlDatabase connection(const QString &path)
 void close(const QString &path)
 {
     const QString name = connectionName(path);
-    if (!QSqlDatabase::contains(name))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    if (QSqlDatabase::contains(name))
+        closeConnection(name);
+}
+
+quint64 generation()
+{
+    return closings();
 }
 
 void closeAll()
 {
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        if (!name.startsWith(QStringLiteral("solicitudes:")))
-            continue;
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name.startsWith(QStringLiteral("solicitudes:")))
+            closeConnection(name);
+}
+
+sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation)
+{
+    if (!db)
+        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    QHash<QString, sqlite3_stmt *> &kept = statements()[db];
+    if (sqlite3_stmt *st = kept.value(sql))
+        return st;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw DbError(operation, causeOfLast(db));
     }
+    kept.insert(sql, st);
+    return st;
+}
+
+Use::~Use()
+{
+    sqlite3_reset(m_st);
+    sqlite3_clear_bindings(m_st);
+}
+
+void run(sqlite3 *db, const QString &sql, const QString &operation)
+{
+    const Use st(prepared(db, sql, operation));
+    if (sqlite3_step(*st) != SQLITE_DONE)
+        throw DbError(operation, causeOfLast(db));
 }
 
 QString strayCompanion(const QString &path)
@@ -215,6 +269,11 @@ QString causeOfSqliteCode(int code, const QString &detail)
     if (const auto m = noColumn.match(detail); m.hasMatch())
         return QStringLiteral("FALTA EL CAMPO %1 EN LA BASE DE DATOS").arg(m.captured(1));
     return QStringLiteral("ERROR DE LA BASE DE DATOS (%1)").arg(detail);
+}
+
+QString causeOfLast(sqlite3 *db)
+{
+    return causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 QString causeOf(const QSqlError &error)

@@ -5,6 +5,7 @@
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class QSqlError;
 
 // Connections to database files. Every record set on the same file shares one
@@ -20,6 +21,9 @@ QSqlDatabase connection(const QString &path);
 // Closes every connection (tests, and before the database file is replaced).
 void closeAll();
 void close(const QString &path);
+// Changes whenever a connection is closed: a handle kept by a caller is good
+// only while this stays the same.
+quint64 generation();
 
 sqlite3 *handle(const QSqlDatabase &db);
 
@@ -30,6 +34,30 @@ QString strayCompanion(const QString &path);
 
 // Runs a statement that returns nothing. Throws DbError with `operation`.
 void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
+
+// A statement of the connection `db`, prepared on first use and kept until
+// the connection is closed here: the record sets run the same few statements
+// on every store and every block of rows they read. Comes back reset, with no
+// bindings. Throws DbError with `operation`.
+sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation);
+
+// Resets a prepared statement when it goes out of scope, so that none holds
+// a read lock on the file between operations.
+class Use
+{
+public:
+    explicit Use(sqlite3_stmt *st) : m_st(st) {}
+    ~Use();
+    Use(const Use &) = delete;
+    Use &operator=(const Use &) = delete;
+    sqlite3_stmt *operator*() const { return m_st; }
+
+private:
+    sqlite3_stmt *m_st;
+};
+
+// Runs a prepared statement that returns nothing. Throws DbError.
+void run(sqlite3 *db, const QString &sql, const QString &operation);
 
 // The table's column names in their stored order, or empty when the table
 // does not exist.
@@ -65,5 +93,7 @@ QString quoted(const QString &identifier);
 // Spanish, upper-case cause of a failed statement, for the user.
 QString causeOf(const QSqlError &error);
 QString causeOfSqliteCode(int code, const QString &detail = QString());
+// The cause of the last failure on the connection.
+QString causeOfLast(sqlite3 *db);
 
 } // namespace Database

@@ -3,14 +3,16 @@
 #include "db/DbError.h"
 #include "db/Location.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <limits>
 #include <sqlite3.h>
 
 const QString RecordSet::DeclaredConnectionString =
     QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Solicitudes.mdb;Persist Security Info=False");
 
 namespace {
+
+// The rowid of a row the table no longer held when its block was read.
+constexpr qint64 Gone = std::numeric_limits<qint64>::min();
 
 // Texts are stored exactly as typed: an empty box is the empty text, not null.
 QVariant storable(const QVariant &v)
@@ -27,6 +29,89 @@ bool sameValue(const QVariant &stored, const QVariant &wanted)
     return stored.toString() == wanted.toString();
 }
 
+void bind(sqlite3_stmt *st, int index, const QVariant &v)
+{
+    if (v.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(st, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        sqlite3_bind_text64(st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+}
+
+QVariant column(sqlite3_stmt *st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB: {
+        const void *b = sqlite3_column_blob(st, i);
+        return QVariant(QByteArray(static_cast<const char *>(b), b ? sqlite3_column_bytes(st, i) : 0));
+    }
+    case SQLITE_TEXT: {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(st, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVector<QVariant> columns(sqlite3_stmt *st, int first, int n)
+{
+    QVector<QVariant> row(n);
+    for (int i = 0; i < n; ++i)
+        row[i] = column(st, first + i);
+    return row;
+}
+
+// A read of several statements from one moment of the file.
+class ReadTransaction
+{
+public:
+    ReadTransaction(sqlite3 *db, const QString &operation) : m_db(db)
+    {
+        if (sqlite3_get_autocommit(db)) {
+            Database::run(db, QStringLiteral("BEGIN"), operation);
+            m_began = true;
+        }
+    }
+    ~ReadTransaction()
+    {
+        if (m_began && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3 *m_db;
+    bool m_began = false;
+};
+
 } // namespace
 
 RecordSet::RecordSet(const QString &recordSource, QObject *parent)
@@ -36,12 +121,27 @@ RecordSet::RecordSet(const QString &recordSource, QObject *parent)
 
 QString RecordSet::databasePath() const
 {
-    return Location::databasePathFromConnectionString(m_connectionString);
+    const QString folder = Location::dataDirectory();
+    if (m_path.isEmpty() || m_pathFor != m_connectionString || m_pathIn != folder) {
+        m_path = Location::databasePathFromConnectionString(m_connectionString);
+        m_pathFor = m_connectionString;
+        m_pathIn = folder;
+        m_handle = nullptr;
+    }
+    return m_path;
 }
 
-QSqlDatabase RecordSet::db() const
+sqlite3 *RecordSet::handle(const QString &operation) const
 {
-    return Database::connection(databasePath());
+    const QString path = databasePath();
+    if (m_handle && m_handleGeneration == Database::generation())
+        return m_handle;
+    sqlite3 *h = Database::handle(Database::connection(path));
+    if (!h)
+        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    m_handle = h;
+    m_handleGeneration = Database::generation();
+    return h;
 }
 
 void RecordSet::Refresh()
@@ -49,50 +149,134 @@ void RecordSet::Refresh()
     const QString operation = QStringLiteral("LEER LA TABLA %1").arg(m_recordSource);
     m_mode = Mode::None;
     m_pending.clear();
-    QSqlDatabase conn = db();
+    sqlite3 *h = handle(operation);
+    const ReadTransaction snapshot(h, operation);
 
-    QSqlQuery find(conn);
-    find.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    find.addBindValue(m_recordSource);
-    if (!find.exec())
-        throw DbError(operation, Database::causeOf(find.lastError()));
-    if (!find.next())
-        throw DbError(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
-    const QString table = find.value(0).toString();
-    find.finish();
-
-    const QStringList fields = Database::columns(conn, table);
+    QString table;
+    {
+        const Database::Use find(Database::prepared(
+            h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), operation));
+        bind(*find, 1, m_recordSource);
+        const int rc = sqlite3_step(*find);
+        if (rc == SQLITE_ROW)
+            table = column(*find, 0).toString();
+        else if (rc == SQLITE_DONE)
+            throw DbError(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
+        else
+            throw DbError(operation, Database::causeOfLast(h));
+    }
+    QStringList fields;
+    {
+        const Database::Use names(
+            Database::prepared(h, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), operation));
+        bind(*names, 1, table);
+        int rc;
+        while ((rc = sqlite3_step(*names)) == SQLITE_ROW)
+            fields << column(*names, 0).toString();
+        if (rc != SQLITE_DONE)
+            throw DbError(operation, Database::causeOfLast(h));
+    }
     QStringList quotedFields;
     for (const QString &f : fields)
         quotedFields << Database::quoted(f);
-
-    QSqlQuery q(conn);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                    .arg(quotedFields.join(QLatin1String(", ")), Database::quoted(table))))
-        throw DbError(operation, Database::causeOf(q.lastError()));
-    QList<qint64> rowids;
-    QList<QVector<QVariant>> rows;
-    const int n = int(fields.size());
-    while (q.next()) {
-        rowids << q.value(0).toLongLong();
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = q.value(i + 1);
-        rows << std::move(row);
+    qint64 count = 0;
+    {
+        const Database::Use q(
+            Database::prepared(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(table)), operation));
+        if (sqlite3_step(*q) != SQLITE_ROW)
+            throw DbError(operation, Database::causeOfLast(h));
+        count = sqlite3_column_int64(*q, 0);
     }
-    if (q.lastError().isValid())
-        throw DbError(operation, Database::causeOf(q.lastError()));
+
+    // The new state is put together apart, so that a failure leaves the rows
+    // of the last good Refresh in place.
+    RecordSet next(m_recordSource);
+    next.m_connectionString = m_connectionString;
+    next.m_table = table;
+    next.m_fields = fields;
+    next.m_fieldList = quotedFields.join(QLatin1String(", "));
+    next.m_quotedFields = quotedFields;
+    next.m_rowids.resize(qsizetype(count));
+    next.m_rows.resize(qsizetype(count));
+    next.read(0, int(qMin<qint64>(count, BlockRows)), operation);
 
     emit aboutToRefresh();
-    m_table = table;
-    m_fields = fields;
-    m_rowids = std::move(rowids);
-    m_rows = std::move(rows);
+    m_table = std::move(next.m_table);
+    m_fields = std::move(next.m_fields);
+    m_fieldList = std::move(next.m_fieldList);
+    m_quotedFields = std::move(next.m_quotedFields);
+    m_rowids = std::move(next.m_rowids);
+    m_rows = std::move(next.m_rows);
     m_open = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
     emit refreshed();
     emit currentRowChanged(currentRow());
+}
+
+void RecordSet::read(int first, int end, const QString &operation) const
+{
+    while (first < end && !m_rows.at(first).isEmpty())
+        ++first;
+    while (end > first && !m_rows.at(end - 1).isEmpty())
+        --end;
+    if (first >= end)
+        return;
+    sqlite3 *h = handle(operation);
+    // After a row already read, from its rowid; otherwise by position.
+    const bool after = first > 0 && !m_rows.at(first - 1).isEmpty() && m_rowids.at(first - 1) != Gone;
+    const QString table = Database::quoted(m_table);
+    const Database::Use q(Database::prepared(
+        h,
+        after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
+              : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table),
+        operation));
+    if (after) {
+        sqlite3_bind_int64(*q, 1, m_rowids.at(first - 1));
+        sqlite3_bind_int64(*q, 2, end - first);
+    } else {
+        sqlite3_bind_int64(*q, 1, end - first);
+        sqlite3_bind_int64(*q, 2, first);
+    }
+    const int n = int(m_fields.size());
+    int row = first;
+    int rc;
+    while ((rc = sqlite3_step(*q)) == SQLITE_ROW && row < end) {
+        if (m_rows.at(row).isEmpty()) {
+            m_rowids[row] = sqlite3_column_int64(*q, 0);
+            m_rows[row] = columns(*q, 1, n);
+        }
+        ++row;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DbError(operation, Database::causeOfLast(h));
+    // Removed behind this record set since it was refreshed.
+    for (; row < end; ++row) {
+        if (m_rows.at(row).isEmpty()) {
+            m_rowids[row] = Gone;
+            m_rows[row] = QVector<QVariant>(n);
+        }
+    }
+}
+
+const QVector<QVariant> &RecordSet::row(int row, const QString &operation) const
+{
+    if (m_rows.at(row).isEmpty()) {
+        const int first = row / BlockRows * BlockRows;
+        read(first, qMin(first + BlockRows, int(m_rows.size())), operation);
+    }
+    return m_rows.at(row);
+}
+
+bool RecordSet::readAll() const
+{
+    if (!m_open)
+        return false;
+    try {
+        read(0, int(m_rows.size()), QStringLiteral("LEER LA TABLA %1").arg(m_recordSource));
+    } catch (const DbError &) {
+        return false;
+    }
+    return true;
 }
 
 void RecordSet::requireOpen(const QString &operation) const
@@ -103,30 +287,47 @@ void RecordSet::requireOpen(const QString &operation) const
 
 int RecordSet::fieldIndex(const QString &name) const
 {
+    // The pages name fields as the table does; other cases are matched too.
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i] == name)
+            return i;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-QString RecordSet::field(const QString &name, const QString &operation) const
+template <class Operation>
+QString RecordSet::field(const QString &name, Operation operation) const
 {
-    requireOpen(operation);
+    if (!m_open)
+        requireOpen(operation());
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(operation, QStringLiteral("FALTA EL CAMPO %1 EN LA TABLA %2").arg(name, m_table));
+        throw DbError(operation(), QStringLiteral("FALTA EL CAMPO %1 EN LA TABLA %2").arg(name, m_table));
     return m_fields[i];
+}
+
+QVariant RecordSet::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    try {
+        return this->row(row, QStringLiteral("LEER LA TABLA %1").arg(m_recordSource)).value(column);
+    } catch (const DbError &) {
+        return {};
+    }
 }
 
 QVariant RecordSet::value(int row, const QString &name) const
 {
     const int i = fieldIndex(name);
-    return i < 0 ? QVariant() : m_rows.at(row).at(i);
+    return i < 0 ? QVariant() : value(row, i);
 }
 
 QVariant RecordSet::Fields(const QString &name) const
 {
-    const QString operation = QStringLiteral("LEER EL CAMPO %1 DE LA TABLA %2").arg(name, m_recordSource);
+    const auto operation = [&] { return QStringLiteral("LEER EL CAMPO %1 DE LA TABLA %2").arg(name, m_recordSource); };
     const QString f = field(name, operation);
     if (m_mode == Mode::Adding || m_mode == Mode::Editing) {
         for (const auto &p : m_pending)
@@ -136,7 +337,9 @@ QVariant RecordSet::Fields(const QString &name) const
             return QVariant();
     }
     if (Eof())
-        throw DbError(operation, QStringLiteral("NO HAY UNA FILA ACTUAL"));
+        throw DbError(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
+    if (m_rows.at(m_current).isEmpty())
+        row(m_current, operation());
     return m_rows.at(m_current).at(fieldIndex(f));
 }
 
@@ -149,11 +352,11 @@ void RecordSet::AddNew()
 
 void RecordSet::setField(const QString &name, const QVariant &value)
 {
-    const QString operation = QStringLiteral("GRABAR EN LA TABLA %1").arg(m_recordSource);
+    const auto operation = [&] { return QStringLiteral("GRABAR EN LA TABLA %1").arg(m_recordSource); };
     const QString f = field(name, operation);
     if (m_mode == Mode::None) {
         if (Eof())
-            throw DbError(operation, QStringLiteral("NO HAY UNA FILA ACTUAL"));
+            throw DbError(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
         m_mode = Mode::Editing;
     }
     for (auto &p : m_pending) {
@@ -171,24 +374,17 @@ void RecordSet::CancelUpdate()
     m_pending.clear();
 }
 
-QVector<QVariant> RecordSet::readRow(QSqlDatabase &conn, qint64 rowid, const QString &operation) const
+QVector<QVariant> RecordSet::readRow(sqlite3 *db, qint64 rowid, const QString &operation) const
 {
-    QStringList quotedFields;
-    for (const QString &f : m_fields)
-        quotedFields << Database::quoted(f);
-    QSqlQuery q(conn);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                  .arg(quotedFields.join(QLatin1String(", ")), Database::quoted(m_table)));
-    q.addBindValue(rowid);
-    if (!q.exec())
-        throw DbError(operation, Database::causeOf(q.lastError()));
-    QVector<QVariant> row;
-    if (q.next()) {
-        row.resize(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i)
-            row[i] = q.value(i);
-    }
-    return row;
+    const Database::Use q(Database::prepared(
+        db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_fieldList, Database::quoted(m_table)), operation));
+    sqlite3_bind_int64(*q, 1, rowid);
+    const int rc = sqlite3_step(*q);
+    if (rc == SQLITE_ROW)
+        return columns(*q, 0, int(m_fields.size()));
+    if (rc != SQLITE_DONE)
+        throw DbError(operation, Database::causeOfLast(db));
+    return {};
 }
 
 void RecordSet::Update()
@@ -208,54 +404,72 @@ void RecordSet::commitPending()
 {
     const QString operation = QStringLiteral("GRABAR EN LA TABLA %1").arg(m_recordSource);
     requireOpen(operation);
-    QSqlDatabase conn = db();
     const bool adding = m_mode == Mode::Adding;
+    if (!adding)
+        row(m_current, operation);
     const qint64 editedRowid = adding ? -1 : m_rowids.at(m_current);
+    sqlite3 *h = handle(operation);
 
+    // The statement hands back the row as stored (RETURNING), so no second
+    // read is needed when nothing else changed the file meanwhile.
     QStringList names, marks;
     for (const auto &p : m_pending) {
-        names << Database::quoted(p.first);
+        names << m_quotedFields.at(fieldIndex(p.first));
         marks << QStringLiteral("?");
     }
+    const QString table = Database::quoted(m_table);
     QString sql;
     if (adding) {
-        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Database::quoted(m_table))
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(Database::quoted(m_table), names.join(QLatin1String(", ")),
-                                         marks.join(QLatin1String(", ")));
+                                    .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        sql += QStringLiteral(" RETURNING rowid, ") + m_fieldList;
     } else {
         QStringList sets;
         for (const QString &n : names)
             sets << n + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                  .arg(Database::quoted(m_table), sets.join(QLatin1String(", ")));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? RETURNING rowid, %3")
+                  .arg(table, sets.join(QLatin1String(", ")), m_fieldList);
     }
 
-    // The row as written, read back; empty when it is not so in the table.
-    const auto readBack = [&](qint64 id) {
-        QVector<QVariant> row = readRow(conn, id, operation);
+    // The row as written, or empty when it is not so.
+    const auto asWritten = [&](QVector<QVariant> row) {
         for (const auto &p : m_pending)
             if (!row.isEmpty() && !sameValue(row.at(fieldIndex(p.first)), p.second))
                 row.clear();
         return row;
     };
+    const auto readBack = [&](qint64 id) { return asWritten(readRow(h, id, operation)); };
 
-    Database::exec(conn, QStringLiteral("BEGIN IMMEDIATE"), operation);
+    Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
     qint64 rowid = editedRowid;
     QString failure;
     QVector<QVariant> row;
     try {
-        QSqlQuery q(conn);
-        if (!q.prepare(sql)) {
-            failure = Database::causeOf(q.lastError());
+        const Database::Use q(Database::prepared(h, sql, operation));
+        int i = 1;
+        for (const auto &p : m_pending)
+            bind(*q, i++, p.second);
+        if (!adding)
+            sqlite3_bind_int64(*q, i, editedRowid);
+        const sqlite3_int64 changesBefore = sqlite3_total_changes64(h);
+        int rc = sqlite3_step(*q);
+        int returned = 0;
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(*q)) {
+            if (++returned == 1) {
+                rowid = sqlite3_column_int64(*q, 0);
+                row = columns(*q, 1, int(m_fields.size()));
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            failure = Database::causeOfLast(h);
         } else {
-            for (const auto &p : m_pending)
-                q.addBindValue(p.second);
-            if (!adding)
-                q.addBindValue(editedRowid);
-            if (!q.exec()) {
-                failure = Database::causeOf(q.lastError());
-            } else if (q.numRowsAffected() == 0 && !adding && readRow(conn, editedRowid, operation).isEmpty()) {
+            const sqlite3_int64 changed = sqlite3_changes64(h);
+            // A trigger or a conflict clause of the file may have changed
+            // more than this row, or this row after the statement: then the
+            // row as it now stands decides.
+            const bool alone = changed == 1 && returned == 1 && sqlite3_total_changes64(h) - changesBefore == 1;
+            if (changed == 0 && !adding && readRow(h, editedRowid, operation).isEmpty()) {
                 // Removed meanwhile through another record set on the file.
                 failure = QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
             } else {
@@ -263,9 +477,11 @@ void RecordSet::commitPending()
                 // written, before the commit: a conflict clause that ignores
                 // the statement, or anything that changes the row behind it,
                 // is not a store.
-                if (adding)
-                    rowid = q.numRowsAffected() == 1 ? q.lastInsertId().toLongLong() : -1;
-                if (q.numRowsAffected() == 1)
+                if (changed != 1)
+                    row.clear();
+                else if (alone)
+                    row = asWritten(row);
+                else
                     row = readBack(rowid);
                 if (row.isEmpty())
                     failure = adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
@@ -276,10 +492,10 @@ void RecordSet::commitPending()
         failure = e.cause();
     }
     if (!failure.isEmpty()) {
-        QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         throw DbError(operation, failure);
     }
-    commitOrCheck(conn, operation, [&] { return !readBack(rowid).isEmpty(); });
+    commitOrCheck(h, operation, [&] { return !readBack(rowid).isEmpty(); });
 
     if (adding) {
         emit rowAboutToBeInserted(int(m_rows.size()));
@@ -295,18 +511,18 @@ void RecordSet::commitPending()
     emit changes().committed(m_table);
 }
 
-void RecordSet::commitOrCheck(QSqlDatabase &conn, const QString &operation,
-                              const std::function<bool()> &madeIt) const
+void RecordSet::commitOrCheck(sqlite3 *h, const QString &operation, const std::function<bool()> &madeIt) const
 {
-    QSqlQuery commit(conn);
-    if (commit.exec(QStringLiteral("COMMIT")))
-        return;
-    const QString cause = Database::causeOf(commit.lastError());
-    commit.finish();
-    sqlite3 *h = Database::handle(conn);
-    if (h && !sqlite3_get_autocommit(h)) {
+    QString cause;
+    {
+        const Database::Use commit(Database::prepared(h, QStringLiteral("COMMIT"), operation));
+        if (sqlite3_step(*commit) == SQLITE_DONE)
+            return;
+        cause = Database::causeOfLast(h);
+    }
+    if (!sqlite3_get_autocommit(h)) {
         // Still inside the transaction: undo it, nothing was changed.
-        QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         throw DbError(operation, cause);
     }
     // SQLite ended the transaction itself. Whether the change made it is not
@@ -353,19 +569,21 @@ void RecordSet::removeRow(int row)
     requireOpen(operation);
     if (row < 0 || row >= m_rows.size())
         return;
-    QSqlDatabase conn = db();
-    Database::exec(conn, QStringLiteral("BEGIN IMMEDIATE"), operation);
-    QSqlQuery q(conn);
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)));
-    q.addBindValue(m_rowids.at(row));
-    if (!q.exec()) {
-        const QString cause = Database::causeOf(q.lastError());
-        QSqlQuery(conn).exec(QStringLiteral("ROLLBACK"));
-        throw DbError(operation, cause);
-    }
-    q.finish();
+    this->row(row, operation);
     const qint64 rowid = m_rowids.at(row);
-    commitOrCheck(conn, operation, [&] { return readRow(conn, rowid, operation).isEmpty(); });
+    sqlite3 *h = handle(operation);
+    Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
+    {
+        const Database::Use q(
+            Database::prepared(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation));
+        sqlite3_bind_int64(*q, 1, rowid);
+        if (sqlite3_step(*q) != SQLITE_DONE) {
+            const QString cause = Database::causeOfLast(h);
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw DbError(operation, cause);
+        }
+    }
+    commitOrCheck(h, operation, [&] { return readRow(h, rowid, operation).isEmpty(); });
     CancelUpdate();
     emit rowAboutToBeRemoved(row);
     m_rowids.removeAt(row);

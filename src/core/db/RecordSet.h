@@ -9,11 +9,16 @@
 #include <QVector>
 #include <functional>
 
+struct sqlite3;
+
 // A record set over one table of the application database, with the
 // operations the pages are written against: a connection string and a record
 // source (a table name), Refresh, RecordCount, Fields, AddNew, field
 // assignment, Update, MoveFirst, MoveNext and Eof. It opens the whole table in
-// insertion order; rows are cached so grids stay smooth on large tables.
+// insertion order. Refresh counts the rows and reads the first block of them;
+// the others are read a block at a time when first asked for (a grid
+// scrolling to them), and kept, so a page opens as fast over 10,000 rows as
+// over ten.
 //
 // Update commits at once, in its own transaction: when it returns the row is on
 // disk. When it throws (DbError) the transaction has been rolled back, the
@@ -49,6 +54,8 @@ public:
     bool isOpen() const { return m_open; }
 
     int RecordCount() const { return int(m_rows.size()); }
+    // Rows read at a time.
+    static constexpr int BlockRows = 256;
     // Value of a field of the current row (null when not set). Throws DbError
     // when there is no current row or no such field.
     QVariant Fields(const QString &name) const;
@@ -70,11 +77,15 @@ public:
     int currentRow() const { return Eof() ? -1 : m_current; }
     void setCurrentRow(int row);
 
-    // Rows as the grids read them.
+    // Rows as the grids read them: a row not read yet is read with its block;
+    // one that cannot be read shows as null.
     const QStringList &fieldNames() const { return m_fields; }
     int fieldIndex(const QString &name) const;
-    QVariant value(int row, int column) const { return m_rows.at(row).at(column); }
+    QVariant value(int row, int column) const;
     QVariant value(int row, const QString &field) const;
+    // Reads every row not read yet, in one query (a search over the whole
+    // table). False when the table could not be read.
+    bool readAll() const;
 
     // Removes a stored row; only the user does this, from a list table's grid.
     void removeRow(int row);
@@ -95,22 +106,36 @@ signals:
 
 private:
     enum class Mode { None, Adding, Editing };
-    QSqlDatabase db() const;
+    sqlite3 *handle(const QString &operation) const;
     void requireOpen(const QString &operation) const;
-    QVector<QVariant> readRow(QSqlDatabase &db, qint64 rowid, const QString &operation) const;
-    QString field(const QString &name, const QString &operation) const;
+    QVector<QVariant> readRow(sqlite3 *db, qint64 rowid, const QString &operation) const;
+    // Reads rows [first, end) that are not read yet; throws DbError.
+    void read(int first, int end, const QString &operation) const;
+    // The row read (with its block) or throws DbError.
+    const QVector<QVariant> &row(int row, const QString &operation) const;
+    // The field as named in the table; throws DbError naming `operation()`.
+    template <class Operation>
+    QString field(const QString &name, Operation operation) const;
     void commitPending();
     // COMMIT; on failure rolls back, or asks `madeIt` when SQLite already ended
     // the transaction. Throws DbError when the change is not in the file.
-    void commitOrCheck(QSqlDatabase &conn, const QString &operation, const std::function<bool()> &madeIt) const;
+    void commitOrCheck(sqlite3 *db, const QString &operation, const std::function<bool()> &madeIt) const;
 
     QString m_connectionString;
     QString m_recordSource;
     bool m_open = false;
     QString m_table;  // the table as named in the file
     QStringList m_fields;
-    QList<qint64> m_rowids;
-    QList<QVector<QVariant>> m_rows;
+    QStringList m_quotedFields;
+    QString m_fieldList;  // every field, quoted, comma-separated
+    // The file and its connection, looked up once while they stay the same.
+    mutable QString m_pathFor, m_pathIn, m_path;
+    mutable sqlite3 *m_handle = nullptr;
+    mutable quint64 m_handleGeneration = 0;
+    // Per row: its rowid and values once read (empty before). A row the table
+    // no longer held when its block was read has no rowid and null values.
+    mutable QList<qint64> m_rowids;
+    mutable QList<QVector<QVariant>> m_rows;
     int m_current = -1;
     Mode m_mode = Mode::None;
     QList<QPair<QString, QVariant>> m_pending;

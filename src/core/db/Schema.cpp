@@ -21,7 +21,7 @@ const QList<Table> &tables()
         auto it = create.globalMatch(script());
         while (it.hasNext()) {
             const auto m = it.next();
-            Table t{m.captured(1), {}, {}};
+            Table t{m.captured(1), {}, {}, m.captured(0).chopped(1)};
             for (const QString &col : m.captured(2).split(QLatin1Char(','))) {
                 const QString c = col.trimmed();
                 if (c.isEmpty())

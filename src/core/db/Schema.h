@@ -12,6 +12,7 @@ struct Table {
     QString name;
     QStringList fields;
     QStringList types;  // declared type of each field, as in the schema
+    QString statement;  // its CREATE TABLE statement, as SQLite keeps it
 };
 
 const QList<Table> &tables();

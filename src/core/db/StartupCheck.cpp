@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -141,10 +144,21 @@ bool journalOfAnotherFile(const QString &journalPath, const QByteArray &header, 
     return false;
 }
 
+// SQLite matches names without regard to ASCII case only.
+QString nameKey(const QString &name)
+{
+    QString key = name;
+    for (QChar &c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
+}
+
 // The file's catalogue against the program's schema: every table an ordinary
 // rowid table with the fields as declared (no key, no default, not computed),
 // no field that hides the rowid, and no trigger or view, which the program
-// never makes. Missing tables and fields go first, then what differs.
+// never makes. Missing tables and fields go first, then what differs. The
+// whole catalogue is read in a few queries, not three per table.
 QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
 {
     QStringList missing, differ;
@@ -167,24 +181,72 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
             throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
         return out;
     };
+    // The fast way: the file's CREATE statement of every table is the
+    // program's own, character for character (what the build makes, and
+    // what SQLite keeps of any change to a table), so the fields are as
+    // declared; only triggers and views remain to be told.
+    const QList<QVariantList> objects = rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid"), {});
+    {
+        QHash<QString, QString> created;
+        for (const QVariantList &o : objects)
+            if (o[0].toString() == QLatin1String("table"))
+                created.insert(nameKey(o[1].toString()), o[3].toString());
+        const bool asMade = std::all_of(Schema::tables().begin(), Schema::tables().end(), [&](const Schema::Table &t) {
+            const auto c = created.constFind(t.name);
+            return c != created.constEnd() && *c == t.statement;
+        });
+        if (asMade) {
+            for (const QVariantList &o : objects) {
+                if (o[0].toString() == QLatin1String("view"))
+                    differ << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
+                else if (o[0].toString() == QLatin1String("trigger"))
+                    differ << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
+            }
+            *onlyMissing = differ.isEmpty();
+            return differ;
+        }
+    }
+    // Every table of the file: name as stored, type, without rowid.
+    QHash<QString, QVariantList> kinds;
+    for (const QVariantList &r : rows(QStringLiteral("SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main'"), {}))
+        if (!kinds.contains(nameKey(r[0].toString())))
+            kinds.insert(nameKey(r[0].toString()), r);
+    // The fields and unique indexes of the program's tables that are
+    // ordinary tables of the file, by their stored names (bound as one list).
+    QStringList ordinary;
     for (const Schema::Table &t : Schema::tables()) {
-        const auto kind = rows(QStringLiteral("SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ? COLLATE NOCASE"),
-                               {t.name});
-        if (kind.isEmpty()) {
+        const auto k = kinds.constFind(t.name);
+        if (k != kinds.constEnd() && (*k)[1].toString() == QLatin1String("table"))
+            ordinary << (*k)[0].toString();
+    }
+    const QVariant names = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ordinary)).toJson(QJsonDocument::Compact));
+    QHash<QString, QList<QVariantList>> columnsOf, uniqueOf;
+    for (const QVariantList &r : rows(QStringLiteral("SELECT t.value, x.name, x.type, x.dflt_value, x.pk, x.hidden "
+                                                     "FROM json_each(?) AS t JOIN pragma_table_xinfo(t.value) AS x "
+                                                     "ORDER BY t.key, x.cid"), {names}))
+        columnsOf[nameKey(r[0].toString())] << r.mid(1);
+    for (const QVariantList &r : rows(QStringLiteral("SELECT t.value, i.name FROM json_each(?) AS t "
+                                                     "JOIN pragma_index_list(t.value) AS i WHERE i.origin <> 'c' "
+                                                     "ORDER BY t.key, i.seq"), {names}))
+        uniqueOf[nameKey(r[0].toString())] << r.mid(1);
+
+    for (const Schema::Table &t : Schema::tables()) {
+        const auto kind = kinds.constFind(t.name);
+        if (kind == kinds.constEnd()) {
             missing << QStringLiteral("TABLA %1").arg(t.name);
             continue;
         }
-        if (kind[0][0].toString() == QLatin1String("view")) {
+        if ((*kind)[1].toString() == QLatin1String("view")) {
             differ << QStringLiteral("LA TABLA %1 ES UNA VISTA").arg(t.name);
             continue;
         }
-        if (kind[0][0].toString() != QLatin1String("table")) {
+        if ((*kind)[1].toString() != QLatin1String("table")) {
             differ << QStringLiteral("LA TABLA %1 NO ES UNA TABLA COMUN").arg(t.name);
             continue;
         }
-        if (kind[0][1].toInt() != 0)
+        if ((*kind)[2].toInt() != 0)
             differ << QStringLiteral("LA TABLA %1 NO TIENE ROWID").arg(t.name);
-        const auto columns = rows(QStringLiteral("SELECT name, type, dflt_value, pk, hidden FROM pragma_table_xinfo(?)"), {t.name});
+        const QList<QVariantList> columns = columnsOf.value(t.name);
         for (const QVariantList &c : columns) {
             const QString name = c[0].toString();
             if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
@@ -209,14 +271,15 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
                 differ << where + QStringLiteral(" TIENE UN VALOR POR OMISION");
         }
         // A UNIQUE or PRIMARY KEY constraint may replace or drop stored rows.
-        for (const QVariantList &i : rows(QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE origin <> 'c'"), {t.name}))
+        for (const QVariantList &i : uniqueOf.value(t.name))
             differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, i[0].toString());
     }
-    for (const QVariantList &o : rows(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_schema "
-                                                     "WHERE type IN ('trigger', 'view') ORDER BY rowid"), {}))
-        differ << (o[0].toString() == QLatin1String("view")
-                       ? QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString())
-                       : QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString()));
+    for (const QVariantList &o : objects) {
+        if (o[0].toString() == QLatin1String("view"))
+            differ << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
+        else if (o[0].toString() == QLatin1String("trigger"))
+            differ << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
+    }
     *onlyMissing = differ.isEmpty();
     return missing + differ;
 }

@@ -29,6 +29,7 @@ Probe systemProbe()
         const QStorageInfo s(path);
         return s.isValid() && QDir::cleanPath(s.rootPath()) == path;
     };
+    p.removableFolders = systemRemovableFolders;
     p.mountPointOf = [](const QString &device) {
         for (const QStorageInfo &s : QStorageInfo::mountedVolumes())
             if (QString::fromLocal8Bit(s.device()) == device)
@@ -75,9 +76,14 @@ Resolved folderFor(const QString &boxText, const Probe &probe)
                 }
             }
         }
-        if (base.isEmpty())
-            return {{}, QStringLiteral("NO HAY UN DISKETTE MONTADO EN LA UNIDAD %1 (%2)")
-                            .arg(drive, floppyMountPoints(index).join(QStringLiteral(", ")))};
+        if (base.isEmpty()) {
+            QString cause = QStringLiteral("NO HAY UN DISKETTE MONTADO EN LA UNIDAD %1 (%2)")
+                                .arg(drive, floppyMountPoints(index).join(QStringLiteral(", ")));
+            if (const QStringList media = probe.removableFolders ? probe.removableFolders() : QStringList(); !media.isEmpty())
+                cause += QStringLiteral("\rHAY DISCOS EXTRAIBLES MONTADOS EN: %1 (ELIJA UNO EN LA LISTA O CON EXAMINAR)")
+                             .arg(media.join(QStringLiteral(", ")));
+            return {{}, cause};
+        }
         // A folder on the diskette stays on it: ".." cannot climb out of the
         // medium, nor a link lead elsewhere.
         const QString root = QDir::cleanPath(base);

@@ -25,6 +25,8 @@ struct Probe {
     std::function<bool(const QString &folder)> isMountPoint;
     // The folder where a device (e.g. "/dev/fd0") is mounted, or empty.
     std::function<QString(const QString &device)> mountPointOf;
+    // The removable media mounted now (named when a drive has no diskette).
+    std::function<QStringList()> removableFolders;
 };
 Probe systemProbe();
 
@@ -36,6 +38,8 @@ struct Resolved {
 
 // The candidate mount points of diskette drive 0 (A:) or 1 (B:), in order.
 QStringList floppyMountPoints(int drive);
+// A drive with no diskette is refused with a cause that names the removable
+// media mounted now, if any, so the user knows what to choose instead.
 Resolved folderFor(const QString &boxText, const Probe &probe);
 
 // A mounted file system, as far as choosing an export target cares.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -132,42 +133,79 @@ struct TableDigest {
     QString cause;     // why it could not be read
 };
 
-// The digest of every table of the schema. The names come from the compiled
-// schema, never from the user; the reading is bounded (Database::ReadBudget).
+// What one table of the schema holds; the name comes from the compiled
+// schema, never from the user.
+TableDigest digestOfTable(sqlite3 *db, const QString &table)
+{
+    TableDigest d;
+    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + Database::quoted(table) + QStringLiteral(" ORDER BY rowid")).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 rows = 0;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(st)) != SQLITE_ROW)
+            break;
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const char type = char('0' + sqlite3_column_type(st, c));
+            const int n = sqlite3_column_bytes(st, c);
+            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, c));
+            hash.addData(QByteArrayView(&type, 1));
+            hash.addData(QByteArray::number(n) + ':');
+            hash.addData(QByteArrayView(bytes, bytes ? n : 0));
+        }
+    }
+    if (rc == SQLITE_DONE) {
+        d.rows = rows;
+        d.hash = hash.result();
+    } else {
+        d.cause = Database::causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_finalize(st);
+    return d;
+}
+
+// The digest of every table of the schema; the reading is bounded
+// (Database::ReadBudget).
 QList<TableDigest> digestOf(sqlite3 *db)
 {
     const Database::ReadBudget budget(db);
     QList<TableDigest> digests;
-    for (const Schema::Table &t : Schema::tables()) {
-        TableDigest d;
-        const QByteArray sql = (QStringLiteral("SELECT * FROM ") + Database::quoted(t.name) + QStringLiteral(" ORDER BY rowid")).toUtf8();
+    for (const Schema::Table &t : Schema::tables())
+        digests << digestOfTable(db, t.name);
+    return digests;
+}
+
+// Every table of the schema is an ordinary table of the file, which reads to
+// its end. Anything else in its place (a view, a missing table) is read as a
+// check by content would read it, within a bound, to say why it cannot be.
+void requireReadable(sqlite3 *db)
+{
+    QSet<QString> stored;
+    {
         sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        qint64 rows = 0;
-        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-            if ((rc = sqlite3_step(st)) != SQLITE_ROW)
-                break;
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const char type = char('0' + sqlite3_column_type(st, c));
-                const int n = sqlite3_column_bytes(st, c);
-                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, c));
-                hash.addData(QByteArrayView(&type, 1));
-                hash.addData(QByteArray::number(n) + ':');
-                hash.addData(QByteArrayView(bytes, bytes ? n : 0));
+        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                // SQLite matches names without regard to ASCII case only.
+                QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                for (QChar &c : name)
+                    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                        c = QChar(c.unicode() - 'a' + 'A');
+                stored.insert(name);
             }
         }
-        if (rc == SQLITE_DONE) {
-            d.rows = rows;
-            d.hash = hash.result();
-        } else {
-            d.cause = Database::causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-        }
         sqlite3_finalize(st);
-        digests << d;
     }
-    return digests;
+    const Database::ReadBudget budget(db);
+    for (const Schema::Table &t : Schema::tables()) {
+        if (stored.contains(t.name))
+            continue;
+        const TableDigest d = digestOfTable(db, t.name);
+        if (d.rows < 0)
+            throw Failure{QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2").arg(t.name, d.cause)};
+    }
 }
 
 QString integrityOf(sqlite3 *db)
@@ -188,40 +226,126 @@ QString integrityOf(sqlite3 *db)
     return lines.join(QStringLiteral("; "));
 }
 
-void snapshot(sqlite3 *source, const QString &temporaryPath, const QString &what)
+// The source file as the program's own connection has it open, read through
+// SQLite's file handle: a second descriptor of our own on the file would drop
+// SQLite's locks when it is closed.
+struct SourceFile {
+    sqlite3_file *file = nullptr;
+    qint64 size = 0;
+    QString path;
+    void read(char *into, qint64 n, qint64 offset) const
+    {
+        if (file->pMethods->xRead(file, into, int(n), offset) != SQLITE_OK)
+            throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(path)};
+    }
+};
+
+// The program's connection in a read transaction: no one can commit to the
+// file until it ends, so the bytes read meanwhile are one consistent file
+// (a hot journal, if any, has been rolled back by the first read).
+class ReadLock
 {
-    Connection dest;
-    dest.db = openOwn(temporaryPath, SQLITE_OPEN_READWRITE, what);
-    run(dest.db, "PRAGMA journal_mode=DELETE", what);
-    run(dest.db, "PRAGMA synchronous=FULL", what);
-    sqlite3_backup *backup = sqlite3_backup_init(dest.db, "main", source, "main");
-    if (!backup)
-        throw Failure{causeOfSqlite(sqlite3_extended_errcode(dest.db), dest.db, what)};
-    int rc;
-    int waits = 0;
-    // The whole file in one step: the snapshot is of one moment.
-    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (++waits > 50)
+public:
+    ReadLock(sqlite3 *db, const QString &path) : m_db(db)
+    {
+        const int rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            release();
+            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+                throw Failure{QStringLiteral("LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA")};
+            throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1: %2").arg(path, Database::causeOfLast(db))};
+        }
+    }
+    ~ReadLock() { release(); }
+    void release()
+    {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3 *m_db;
+};
+
+constexpr qint64 Chunk = 1 << 20;
+
+// Writes the source's bytes into the temporary file and flushes it to the medium.
+void copyBytes(const SourceFile &source, const QString &temporaryPath, const QString &what)
+{
+    const int fd = ::open(QFile::encodeName(temporaryPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        throw Failure{causeOfErrno(errno, what)};
+    QByteArray buffer(int(Chunk), Qt::Uninitialized);
+    int err = 0;
+    for (qint64 at = 0; at < source.size && !err;) {
+        const qint64 n = std::min(Chunk, source.size - at);
+        try {
+            source.read(buffer.data(), n, at);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        for (qint64 done = 0; done < n;) {
+            const ssize_t w = ::write(fd, buffer.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                err = w < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    // Once on the medium its pages leave the cache, so that the comparison
+    // reads what the medium holds.
+    if (!err)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (::close(fd) != 0 && !err && errno != EINTR)
+        err = errno;
+    if (err)
+        throw Failure{causeOfErrno(err, what)};
+}
+
+// Whether the file at `path` holds exactly the source's bytes.
+bool sameBytes(const SourceFile &source, const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && st.st_size == source.size;
+    QByteArray ours(int(Chunk), Qt::Uninitialized), theirs(int(Chunk), Qt::Uninitialized);
+    for (qint64 at = 0; same && at < source.size;) {
+        const qint64 n = std::min(Chunk, source.size - at);
+        qint64 got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, theirs.data() + got, size_t(n - got), at + got);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        if (got != n) {
+            same = false;
             break;
-        sqlite3_sleep(100);
+        }
+        source.read(ours.data(), n, at);
+        same = std::memcmp(ours.constData(), theirs.constData(), size_t(n)) == 0;
+        at += n;
     }
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            throw Failure{QStringLiteral("LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA")};
-        throw Failure{causeOfSqlite(sqlite3_extended_errcode(dest.db) != SQLITE_OK ? sqlite3_extended_errcode(dest.db) : rc,
-                                    dest.db, what)};
-    }
-    // The backup copies the source's header: make sure the copy needs no -wal beside it.
-    run(dest.db, "PRAGMA journal_mode=DELETE", what);
-    if (sqlite3_close(dest.db) != SQLITE_OK)
-        throw Failure{causeOfSqlite(sqlite3_extended_errcode(dest.db), dest.db, what)};
-    dest.db = nullptr;
+    ::close(fd);
+    return same;
 }
 
 // Checks the copy at `path`, opened as SQLite opens it (so whatever lies
 // beside it counts): intact, and every table holds what the source holds.
-void verify(const QString &path, const QList<TableDigest> &expected, const QString &what)
+// The copy is still where it was written, with nothing beside it that
+// SQLite would apply to it.
+void requirePresent(const QString &path, const QString &what)
 {
     if (!QFileInfo::exists(path))
         throw Failure{QStringLiteral("LA COPIA DESAPARECIO DEL DESTINO MIENTRAS SE HACIA (SE RETIRO EL DISCO O SE BORRO "
@@ -229,6 +353,11 @@ void verify(const QString &path, const QList<TableDigest> &expected, const QStri
     for (const char *suffix : {"-journal", "-wal"})
         if (QFileInfo::exists(path + QLatin1String(suffix)))
             throw Failure{QStringLiteral("LA COPIA QUEDO INCOMPLETA EN %1").arg(what)};
+}
+
+void verify(const QString &path, const QList<TableDigest> &expected, const QString &what)
+{
+    requirePresent(path, what);
     Connection copy;
     copy.db = openOwn(path, SQLITE_OPEN_READONLY, what);
     const QString integrity = integrityOf(copy.db);
@@ -378,16 +507,31 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
             temporaryPath = QFile::decodeName(name);
         }
 
-        snapshot(source, temporaryPath, target);
-        fsyncPath(temporaryPath, false, target);
-        if (afterSnapshotHook())
-            afterSnapshotHook()(temporaryPath);
-        const QList<TableDigest> expected = digestOf(source);
-        for (qsizetype i = 0; i < expected.size(); ++i)
-            if (expected[i].rows < 0)
-                throw Failure{QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2")
-                                  .arg(Schema::tables().at(i).name, expected[i].cause)};
-        verify(temporaryPath, expected, target);
+        {
+            // The copy is made and compared with the source under one read
+            // lock: equal bytes prove a complete, identical copy.
+            const ReadLock lock(source, sourcePath);
+            requireReadable(source);
+            SourceFile file;
+            file.path = sourcePath;
+            sqlite3_int64 size = 0;
+            if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file.file) != SQLITE_OK || !file.file
+                || !file.file->pMethods || file.file->pMethods->xFileSize(file.file, &size) != SQLITE_OK)
+                throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath)};
+            file.size = size;
+            copyBytes(file, temporaryPath, target);
+            if (afterSnapshotHook())
+                afterSnapshotHook()(temporaryPath);
+            requirePresent(temporaryPath, target);
+            if (!sameBytes(file, temporaryPath)) {
+                // Say what differs, as a check by content sees it.
+                verify(temporaryPath, digestOf(source), target);
+                throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target)};
+            }
+        }
+        struct stat written {};
+        if (::stat(QFile::encodeName(temporaryPath).constData(), &written) != 0)
+            throw Failure{causeOfErrno(errno, target)};
 
         // What lies beside the target is dealt with, durably, before the
         // copy takes its name.
@@ -397,8 +541,16 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
             throw Failure{causeOfErrno(errno, target)};
         temporaryPath.clear();
         fsyncPath(folder, true, folder);
-        // The copy as it will be read from now on, under its own name.
-        verify(target, expected, target);
+        // The copy as it will be read from now on: under its own name the very
+        // file that was compared, nothing beside it, and SQLite opens it.
+        requirePresent(target, target);
+        struct stat now {};
+        if (::stat(QFile::encodeName(target).constData(), &now) != 0 || now.st_dev != written.st_dev
+            || now.st_ino != written.st_ino || now.st_size != written.st_size)
+            throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target)};
+        Connection copy;
+        copy.db = openOwn(target, SQLITE_OPEN_READONLY, target);
+        run(copy.db, "SELECT count(*) FROM sqlite_schema", target);
     } catch (const Failure &f) {
         result.cause = f.cause;
     }

@@ -3,13 +3,17 @@
 
 #include <memory>
 
+class CompletenessPanel;
+
 namespace Ui {
 class frmExportarDb;
 }
 
 // The export dialog: copies the application database as SOLICITUDES.MDB to
-// the drive or folder in Combo1, then ends the program or goes back to the
-// closing page of the applicant's kind.
+// the drive or folder in Combo1 (typed, picked from the list, or chosen with
+// "Examinar..."), then ends the program or goes back to the closing page of
+// the applicant's kind. Above its buttons it shows what the declaration still
+// lacks; after a copy, the fingerprint read back from the copy.
 class frmExportarDb : public Page
 {
     Q_OBJECT
@@ -21,6 +25,7 @@ public:
 public slots:
     void Command1_Click();  // "&Exportar"
     void Command2_Click();  // "&Cancelar"
+    void Command3_Click();  // "Examinar...": the standard folder dialog
 
 private:
     // Back to the closing page named by ApplicantKind, then unload.
@@ -28,4 +33,5 @@ private:
     void setReady(bool ready);
 
     std::unique_ptr<Ui::frmExportarDb> ui;
+    CompletenessPanel *m_completeness;
 };

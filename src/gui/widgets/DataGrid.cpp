@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 RecordSetModel::RecordSetModel(RecordSet *rs, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_rs(rs), m_columns(std::move(columns))
 {
@@ -119,9 +121,9 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
                     r->setCurrentRow(current.row());
             });
     connect(rs, &RecordSet::currentRowChanged, this, &DataGrid::followCurrentRow);
-    connect(rs, &RecordSet::refreshed, this, [this] { fitColumns(false); });
+    connect(rs, &RecordSet::refreshed, this, [this] { fitColumns(0, FittedRows, false); });
     // A new row may need more room; what the user widened stays.
-    connect(rs, &RecordSet::rowInserted, this, [this] { fitColumns(true); });
+    connect(rs, &RecordSet::rowInserted, this, [this](int row) { fitColumns(row, 1, true); });
     // A model reset forgets hidden rows, and new rows must pass the filter too.
     connect(rs, &RecordSet::refreshed, this, [this] {
         if (m_rowFilter)
@@ -134,18 +136,34 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
     followCurrentRow(rs->currentRow());
     if (m_rowFilter)
         applyRowFilter();
-    fitColumns(false);
+    fitColumns(0, FittedRows, false);
 }
 
-void DataGrid::fitColumns(bool growOnly)
+void DataGrid::fitColumns(int firstRow, int rows, bool growOnly)
 {
     // Each column as wide as its caption and its first rows ask, within a
     // bound, so that codes stay narrow and long texts get the room; the last
     // column takes what is left, and the user can still drag any of them.
-    horizontalHeader()->setResizeContentsPrecision(200);
+    // Measuring a text is dear (it is shaped), so of each column only the
+    // longest few texts are measured: width follows length closely enough.
+    constexpr int Candidates = 3;
     const int widest = 40 * fontMetrics().averageCharWidth();
+    const int end = qMin(m_model->rowCount(), firstRow + rows);
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        const int wanted = qMin(qMax(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c)), widest);
+        QList<QPair<qsizetype, int>> longest;  // (length, row), longest first
+        for (int r = firstRow; r < end; ++r) {
+            const qsizetype length = m_model->index(r, c).data().toString().size();
+            if (longest.size() == Candidates && length <= longest.last().first)
+                continue;
+            auto at = std::find_if(longest.begin(), longest.end(), [&](const auto &p) { return p.first < length; });
+            longest.insert(at, {length, r});
+            if (longest.size() > Candidates)
+                longest.removeLast();
+        }
+        int wanted = growOnly ? 0 : horizontalHeader()->sectionSizeHint(c);
+        for (const auto &[length, r] : longest)
+            wanted = qMax(wanted, sizeHintForIndex(m_model->index(r, c)).width() + (showGrid() ? 1 : 0));
+        wanted = qMin(wanted, widest);
         if (!growOnly || wanted > columnWidth(c))
             setColumnWidth(c, wanted);
     }

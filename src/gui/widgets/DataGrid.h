@@ -73,8 +73,10 @@ protected:
 private:
     void followCurrentRow(int row);
     void applyRowFilter();
-    // Columns sized to their caption and first rows; `growOnly` never narrows one.
-    void fitColumns(bool growOnly);
+    // Columns sized to their caption and to rows [firstRow, firstRow + rows);
+    // `growOnly` never narrows one.
+    void fitColumns(int firstRow, int rows, bool growOnly);
+    static constexpr int FittedRows = 200;
     RecordSetModel *m_model = nullptr;
     bool m_removable = false;
     std::function<bool(int)> m_rowFilter;

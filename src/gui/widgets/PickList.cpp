@@ -264,6 +264,8 @@ QString PickList::title() const
 const QStringList &PickList::searchKeys()
 {
     if (!m_keysValid || m_keys.size() != m_lookup->RecordCount()) {
+        // The whole catalogue in one read, not a block at a time.
+        m_lookup->readAll();
         m_keys.clear();
         for (int row = 0; row < m_lookup->RecordCount(); ++row)
             m_keys << folded(m_lookup->value(row, QStringLiteral("CODIGO")).toString() + QLatin1Char(' ')

@@ -166,7 +166,10 @@ private slots:
                               "planta o unidad generadora", "categorías de control", "residuos",
                               "medidas para minimizar la corriente de desechos", "método de análisis de lixiviado",
                               "documentación"}));
-        QVERIFY(Completeness::missing(dir.databasePath(), "").isEmpty());
+        // No kind chosen: the common part, and the kind itself.
+        QCOMPARE(whats(Completeness::missing(dir.databasePath(), "")),
+                 (QStringList{"actividad grabada en los datos de la empresa", "nombre o razón social",
+                              "fecha de inicio de actividad"}));
     }
 };
 

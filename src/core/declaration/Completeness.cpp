@@ -117,15 +117,16 @@ bool satisfied(const Requirement &r, FirstRows &first, const Kinds::Kind &kind)
 
 QList<Item> missing(QSqlDatabase &db, const QString &kindName)
 {
+    // Without a kind only what every declaration holds can be asked for, and
+    // the kind itself is missing.
     const Kinds::Kind *kind = Kinds::byName(kindName);
-    if (!kind)
-        return {};
     FirstRows first{db, {}};
     QList<Item> out;
     for (const Requirement &r : requirements) {
         if (r.kind && kindName != QLatin1String(r.kind))
             continue;
-        if (!satisfied(r, first, *kind))
+        const bool ok = kind ? satisfied(r, first, *kind) : r.test != Test::Kind && satisfied(r, first, Kinds::all().first());
+        if (!ok)
             out.append({QString::fromUtf8(r.what), QString::fromUtf8(r.page)});
     }
     return out;

@@ -13,8 +13,8 @@ struct Item {
     QString page;  // where it is entered: "página de la empresa"
 };
 
-// What the declaration of `kind` in the database lacks, in page order. An
-// unknown kind lacks nothing it could be asked for. Throws DbError.
+// What the declaration of `kind` in the database lacks, in page order; with
+// no known kind, what every declaration holds and the kind. Throws DbError.
 QList<Item> missing(QSqlDatabase &db, const QString &kind);
 QList<Item> missing(const QString &databasePath, const QString &kind);
 

@@ -14,6 +14,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QTextBlock>
@@ -34,7 +35,7 @@ double mm(double millimetres)
 constexpr double BodyPoints = 9.0;
 constexpr double FooterPoints = 8.0;
 // A table at most this part of a page high is never split.
-constexpr double SmallTable = 1.0 / 3.0;
+constexpr double SmallTable = 0.5;
 // Qt draws a line that only touches the area it is asked to draw; the areas
 // asked for are kept this far inside a page's part of the long column, so a
 // line of the part before or after is neither painted nor put in the PDF's text.
@@ -165,7 +166,18 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc->setDefaultTextOption(option);
     doc->setDefaultStyleSheet(QString::fromLatin1(BaseStyle));
-    doc->setHtml(html);
+    // Qt drops the space below a table whose last cell is empty (the block
+    // after the table is lost on import): such a cell gets an invisible word
+    // joiner, so a blank form keeps the spacing of a filled one.
+    static const QRegularExpression emptyLastCell(QStringLiteral("<td([^>]*)>(\\s*</td>\\s*</tr>\\s*</table>)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    if (html.contains(QLatin1String("</td>"), Qt::CaseInsensitive)) {
+        QString filled = html;
+        filled.replace(emptyLastCell, QStringLiteral("<td\\1>&#x2060;\\2"));
+        doc->setHtml(filled);
+    } else {
+        doc->setHtml(html);
+    }
     doc->setTextWidth(width);
     return doc;
 }

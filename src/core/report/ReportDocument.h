@@ -22,7 +22,7 @@ class QBuffer;
 // a page ends only between the rows of a table (rows joined by a cell that
 // spans them stay together), between blocks, or between the lines of a
 // paragraph; a heading goes to the next page with what follows it; a small
-// table (a third of a page at most) is not split; a table that goes on from
+// table (half a page at most) is not split; a table that goes on from
 // the page before starts with a line saying so and its column headings. Only
 // a row taller than a whole page is cut, and then between lines of text.
 class ReportDocument

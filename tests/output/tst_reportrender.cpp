@@ -161,6 +161,7 @@ private slots:
     void emptyDeclarationIsTheWholeForm();
     void sectionsKeepTheirPlaceEmptyOrFull();
     void textReadsAsTyped();
+    void rowTallerThanAPageIsCutBetweenLines();
     void pdfIsProposedInTheDocumentsFolder();
     // What ties the paper to the file, and what a draft lacks.
     void footerCarriesTheFingerprint();
@@ -610,6 +611,33 @@ void tst_ReportRender::textReadsAsTyped()
     QVERIFY(text.contains("flujo@fiscal.com.ar"));
     for (const QChar c : text)
         QVERIFY2(c.unicode() < 0xFB00 || c.unicode() > 0xFB06, qPrintable(QString("ligature U+%1").arg(c.unicode(), 4, 16)));
+}
+
+// Only a row taller than a whole page is cut, and then between two lines:
+// every line is printed once, whole, and the page after says the table goes on.
+void tst_ReportRender::rowTallerThanAPageIsCutBetweenLines()
+{
+    TestProgramDir dir;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QString("RENGLON %1 DEL ALMACENAJE").arg(i);
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (1, 'GENERADORA')"));
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO GEN_RESI (TIPO, RESIDUO, ALMACENA, TRATAMIEN) VALUES ('SOLIDOS', 'ESCORIA', ?, 'NINGUNO')",
+                   {lines.join("\r\n")}));
+    const auto doc = ReportDocument::fromTemplate(dir.path() + "/GENERADOR.RPT", dir.databasePath());
+    const QString pdf = dir.path() + "/alto.pdf";
+    doc->writePdf(pdf);
+    const QString text = pdfText(pdf);
+    if (!qEnvironmentVariableIsEmpty("KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("KEEP_PDF"));
+    for (const QString &line : lines)
+        QVERIFY2(text.count(QRegularExpression("\\b" + line + "\\b")) == 1, qPrintable(line));
+    int continued = 0;
+    for (int p = 2; p <= doc->pageCount(); ++p)
+        if (pdfText(pdf, p).contains("10. IDENTIFICACIÓN DE RESIDUOS (continuación)"))
+            ++continued;
+    QVERIFY(continued >= 1);
+    QVERIFY(printedExactly(printedWords(pdf), "NINGUNO"));
 }
 
 // "Archivo PDF", and the system print dialog's own PDF choice, propose the

@@ -32,14 +32,16 @@ double mm(double millimetres)
     return millimetres / 25.4 * ReportDocument::LayoutDpi;
 }
 
-constexpr double BodyPoints = 9.0;
-constexpr double FooterPoints = 8.0;
+constexpr double BodyPoints = ReportDocument::BodyPoints;
+constexpr double FooterPoints = ReportDocument::FooterPoints;
 // A table at most this part of a page high is never split.
 constexpr double SmallTable = 0.5;
-// Qt draws a line that only touches the area it is asked to draw; the areas
-// asked for are kept this far inside a page's part of the long column, so a
-// line of the part before or after is neither painted nor put in the PDF's text.
-constexpr double Inside = 0.25;
+// Qt draws a line that only touches the area it is asked to draw (and rounds
+// a line's height up to a whole dot); the areas asked for are kept this far
+// inside a page's part of the long column, so a line of the part before or
+// after is neither painted nor put in the PDF's text. Text starts more than
+// this below a page's part (a cell's padding, a line's own top).
+constexpr double Inside = 1.5;
 
 // Qt's rich text with a style of its own, so a template needs no fonts or
 // colours. Cells are white on the table's own background: a table with
@@ -94,9 +96,20 @@ struct ReportDocument::Unit {
     bool remainder = false;  // what is left of a unit cut at a page's end
     QTextTable *rows = nullptr;  // a table's rows rowFrom..rowTo (to cut one taller than a page)
     int rowFrom = 0, rowTo = 0;
+    int block = -1, line = 0;    // a paragraph's line: its block's number and the line in it
 };
 
 const QString ReportDocument::MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
+
+QFont ReportDocument::font(double points)
+{
+    return reportFont(points);
+}
+
+QString ReportDocument::styleSheet()
+{
+    return QString::fromLatin1(BaseStyle);
+}
 
 QString ReportDocument::fontFamily()
 {
@@ -307,7 +320,10 @@ QList<ReportDocument::Unit> ReportDocument::units(const Poll &poll)
             const QTextLine line = lines->lineAt(i);
             const double top = i == 0 ? box.top() : box.top() + line.y();
             const double bottom = i == count - 1 ? box.bottom() : box.top() + line.y() + line.height();
-            out.append({top, bottom});
+            Unit u{top, bottom};
+            u.block = block.blockNumber();
+            u.line = i;
+            out.append(u);
         }
     }
     return out;
@@ -373,6 +389,32 @@ double cutBetweenLines(QTextDocument &doc, QTextTable *table, int rowFrom, int r
 
 } // namespace
 
+QList<int> ReportDocument::straddling(const Unit &unit, double from) const
+{
+    QList<int> blocks;
+    if (unit.block >= 0 && unit.line > 0)
+        blocks << unit.block;
+    if (!unit.rows || !unit.remainder)
+        return blocks;
+    QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+    for (int r = unit.rowFrom; r <= unit.rowTo; ++r) {
+        for (int c = 0; c < unit.rows->columns(); ++c) {
+            const QTextTableCell cell = unit.rows->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            for (QTextBlock b = m_body->findBlock(cell.firstPosition()); b.isValid() && b.position() <= cell.lastPosition();
+                 b = b.next()) {
+                const QRectF box = layout->blockBoundingRect(b);
+                if (box.top() >= from)
+                    break;
+                if (box.bottom() > from + Inside)
+                    blocks << b.blockNumber();
+            }
+        }
+    }
+    return blocks;
+}
+
 void ReportDocument::paginate(const Poll &poll)
 {
     QList<Unit> list = units(poll);
@@ -399,7 +441,7 @@ void ReportDocument::paginate(const Poll &poll)
         while (j < n && list.at(j).bottom <= limit)
             ++j;
         if (j == n) {
-            m_pages.append({from, list.last().bottom, continued});
+            m_pages.append({from, list.last().bottom, continued, straddling(u, from)});
             break;
         }
         // No page ends after a heading, a table's column headings or inside a
@@ -407,16 +449,29 @@ void ReportDocument::paginate(const Poll &poll)
         int k = j;
         while (k > i && list.at(k - 1).keepWithNext)
             --k;
-        if (k > i)
+        if (k > i) {
             j = k;
+        } else if (j > i && list.at(j).rows && list.at(j - 1).keepWithNext) {
+            // The page is all one chain (a heading, column headings) before
+            // a row taller than the rest of it: the row starts here, cut.
+            Unit &next = list[j];
+            const double cut = cutBetweenLines(*m_body, next.rows, next.rowFrom, next.rowTo, next.top, limit);
+            if (cut > next.top + 1) {
+                m_pages.append({from, cut, continued, straddling(u, from)});
+                next.top = cut;
+                next.remainder = true;
+                i = j;
+                continue;
+            }
+        }
         if (j > i) {
-            m_pages.append({from, list.at(j - 1).bottom, continued});
+            m_pages.append({from, list.at(j - 1).bottom, continued, straddling(u, from)});
             i = j;
             continue;
         }
         // A unit taller than the room left on a fresh page: cut between lines.
         const double cut = u.rows ? cutBetweenLines(*m_body, u.rows, u.rowFrom, u.rowTo, from, limit) : limit;
-        m_pages.append({from, cut, continued});
+        m_pages.append({from, cut, continued, straddling(u, from)});
         u.top = cut;
         u.remainder = true;
     }
@@ -543,7 +598,36 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
                 y += t.headerTo - t.headerFrom - t.spacing;
             }
         }
-        slice(page.from, page.to, y);
+        if (page.straddling.isEmpty()) {
+            slice(page.from, page.to, y);
+        } else {
+            // Qt draws a cut block from the line before the cut: it is left
+            // out, and its lines on this page are drawn here.
+            QList<QTextBlock> cut;
+            for (int n : page.straddling)
+                cut << m_body->findBlockByNumber(n);
+            for (QTextBlock &b : cut)
+                b.setVisible(false);
+            slice(page.from, page.to, y);
+            for (QTextBlock &b : cut)
+                b.setVisible(true);
+            QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+            p.save();
+            p.translate(m_left, y - page.from);
+            p.setClipRect(QRectF(0, page.from, m_bodyWidth, page.to - page.from));
+            p.setPen(Qt::black);
+            for (const QTextBlock &b : cut) {
+                const QTextLayout *tl = b.layout();
+                const QPointF at = layout->blockBoundingRect(b).topLeft() - tl->boundingRect().topLeft();
+                for (int l = 0; l < tl->lineCount(); ++l) {
+                    const QTextLine line = tl->lineAt(l);
+                    const double top = at.y() + line.y();
+                    if (top >= page.from - Inside && top + line.height() <= page.to + Inside)
+                        line.draw(&p, at);
+                }
+            }
+            p.restore();
+        }
 
         auto footer = makeDocument(footerHtml(i + 1, pages), m_bodyWidth, FooterPoints);
         p.save();

@@ -1,6 +1,7 @@
 #pragma once
 #include "report/ReportTemplate.h"
 
+#include <QFont>
 #include <QList>
 #include <QPair>
 #include <QSizeF>
@@ -87,11 +88,21 @@ public:
     // The family of the font shipped with the program, registered on first use.
     // Throws ReportError when it cannot be loaded.
     static QString fontFamily();
+    // The report's look, for a bare document made like the report (the
+    // benchmarks' baseline): its font at a size, its style sheet, its wrapping.
+    static QFont font(double points);
+    static QString styleSheet();
+    static constexpr double BodyPoints = 9.0;
+    static constexpr double FooterPoints = 8.0;
 
     // Where each page's body comes from in the long column (tests).
     struct Page {
         double from = 0, to = 0;  // the part of the long column on this page
         int continued = -1;       // the table that goes on from the page before
+        // Blocks the page begins inside of (a cut cell or paragraph): their
+        // lines on this page are drawn one by one, since Qt would also draw
+        // (out of sight, but into a PDF's text) the line before the cut.
+        QList<int> straddling;
     };
     const QList<Page> &pages() const { return m_pages; }
 
@@ -108,6 +119,7 @@ private:
     void paginate(const Poll &poll);
     QList<Unit> units(const Poll &poll);
     double prefixHeight(int table) const;
+    QList<int> straddling(const Unit &unit, double from) const;
     QString footerHtml(int page, int pages) const;
 
     QString m_title;

@@ -250,6 +250,10 @@ void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progres
 {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer, doc);
+    // Without a printer the preview's print button writes a PDF file, and
+    // proposes the printer's file name: ours.
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setOutputFileName(proposedPdf(doc));
     QPrintPreviewDialog preview(&printer, window());
     preview.setWindowTitle(QStringLiteral("IMPRESION - %1").arg(doc.title()));
     preview.installEventFilter(new ProposePdf(&preview, proposedPdf(doc)));

@@ -224,7 +224,7 @@ void tst_ReportRender::everyValueOnEveryPage()
 
     const QString all = pdfText(pdf);
     if (!qEnvironmentVariableIsEmpty("KEEP_PDF"))
-        QFile::copy(pdf, qEnvironmentVariable("KEEP_PDF"));
+        QFile::copy(pdf, QDir(qEnvironmentVariable("KEEP_PDF")).filePath(QString("%1-%2.pdf").arg(file).arg(rows)));
     const QSet<QString> printedWords = words(all);
     for (const QString &v : printed)
         QVERIFY2(printedWords.contains(v), qPrintable(v + " not printed"));
@@ -502,6 +502,9 @@ void tst_ReportRender::longValuesStayInTheirCells()
     const auto doc = ReportDocument::fromTemplate(path, dir.databasePath());
     const QString pdf = dir.path() + "/largo.pdf";
     doc->writePdf(pdf);
+    // KEEP_PDF=FOLDER keeps the declaration, to look at.
+    if (!qEnvironmentVariableIsEmpty("KEEP_PDF"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("KEEP_PDF")).filePath("largo-" + file + ".pdf"));
     QVERIFY(doc->pageCount() > 2);
 
     const QStringList broken = brokenWords(path, true, pdf);
@@ -629,7 +632,7 @@ void tst_ReportRender::rowTallerThanAPageIsCutBetweenLines()
     doc->writePdf(pdf);
     const QString text = pdfText(pdf);
     if (!qEnvironmentVariableIsEmpty("KEEP_PDF"))
-        QFile::copy(pdf, qEnvironmentVariable("KEEP_PDF"));
+        QFile::copy(pdf, QDir(qEnvironmentVariable("KEEP_PDF")).filePath("alto.pdf"));
     for (const QString &line : lines)
         QVERIFY2(text.count(QRegularExpression("\\b" + line + "\\b")) == 1, qPrintable(line));
     int continued = 0;
@@ -638,6 +641,16 @@ void tst_ReportRender::rowTallerThanAPageIsCutBetweenLines()
             ++continued;
     QVERIFY(continued >= 1);
     QVERIFY(printedExactly(printedWords(pdf), "NINGUNO"));
+
+    // A paragraph goes on over pages the same way, each of its lines once.
+    TestProgramDir memo;
+    QVERIFY(execOn(memo.databasePath(), "INSERT INTO TRA_MTEC (MEMORIA) VALUES (?)", {lines.join("\r\n")}));
+    const auto memoDoc = ReportDocument::fromTemplate(memo.path() + "/TRANSPORTISTA.RPT", memo.databasePath());
+    const QString memoPdf = memo.path() + "/memoria.pdf";
+    memoDoc->writePdf(memoPdf);
+    const QString memoText = pdfText(memoPdf);
+    for (const QString &line : lines)
+        QVERIFY2(memoText.count(QRegularExpression("\\b" + line + "\\b")) == 1, qPrintable(line));
 }
 
 // "Archivo PDF", and the system print dialog's own PDF choice, propose the

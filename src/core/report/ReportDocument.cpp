@@ -420,7 +420,7 @@ void ReportDocument::paginate(const Poll &poll)
     QList<Unit> list = units(poll);
     m_pages.clear();
     if (list.isEmpty()) {
-        m_pages.append({0, m_body->size().height(), -1});
+        m_pages.append({0, m_body->size().height(), -1, {}});
         return;
     }
     const int n = int(list.size());

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QPainter>
 #include <QPrintDialog>
@@ -104,17 +105,21 @@ void proposeFile(QPrintDialog &dialog, const QString &path)
         file->setText(QDir::toNativeSeparators(path));
 }
 
-// The print dialog that the preview window opens from its print button gets
-// the same proposal when it is shown.
+// Proposes it when a print dialog is shown (after the dialog has filled in its
+// own widgets): the one it watches, or one that a window it watches opens (the
+// preview window's print button).
 class ProposePdf : public QObject
 {
 public:
     ProposePdf(QObject *parent, QString path) : QObject(parent), m_path(std::move(path)) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ChildAdded) {
-            if (auto *child = qobject_cast<QPrintDialog *>(static_cast<QChildEvent *>(event)->child()))
+        if (event->type() == QEvent::ChildPolished) {
+            auto *child = qobject_cast<QPrintDialog *>(static_cast<QChildEvent *>(event)->child());
+            if (child && !m_watched.contains(child)) {
+                m_watched << child;
                 child->installEventFilter(this);
+            }
         } else if (event->type() == QEvent::Show) {
             if (auto *dialog = qobject_cast<QPrintDialog *>(watched))
                 proposeFile(*dialog, m_path);
@@ -124,6 +129,7 @@ public:
 
 private:
     QString m_path;
+    QList<QPointer<QObject>> m_watched;
 };
 
 // The whole sheet, A4 upright: the pages carry their own margins.
@@ -250,10 +256,6 @@ void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progres
 {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer, doc);
-    // Without a printer the preview's print button writes a PDF file, and
-    // proposes the printer's file name: ours.
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        printer.setOutputFileName(proposedPdf(doc));
     QPrintPreviewDialog preview(&printer, window());
     preview.setWindowTitle(QStringLiteral("IMPRESION - %1").arg(doc.title()));
     preview.installEventFilter(new ProposePdf(&preview, proposedPdf(doc)));
@@ -292,6 +294,8 @@ void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progre
                           | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
         dialog.setMinMax(1, doc.pageCount());
         proposeFile(dialog, proposedPdf(doc));
+        ProposePdf propose(nullptr, proposedPdf(doc));
+        dialog.installEventFilter(&propose);
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (!accepted)

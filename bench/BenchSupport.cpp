@@ -2,6 +2,19 @@
 #include "db/Database.h"
 #include "db/Location.h"
 #include "db/StartupCheck.h"
+#include "declaration/Completeness.h"
+#include "report/ReportDocument.h"
+#include "report/ReportTemplate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +105,108 @@ void storeApplicant(const QString &databasePath)
                 "(1, 'QUIMICA DEL SUR S.A.', '30712345678', '01/03/1998', 'AV. SAN MARTIN', '1234', 'QUILMES', "
                 "'1878', 'BA', 'CORRIENTES', '800', 'CABA', '1043', 'CF', '4444-5555', 'info@qds.com.ar')");
     sqlite3_close(db);
+}
+
+ReportHtml reportHtml(const QString &templatePath, const QString &databasePath)
+{
+    const Report::Template tpl = Report::Template::load(templatePath);
+    QSqlDatabase db = Database::connection(databasePath);
+    Report::Html html = Report::render(tpl, Report::read(tpl, db));
+    QList<QPair<QString, QString>> missing;
+    const QString name = QFileInfo(templatePath).completeBaseName().toUpper();
+    for (const Completeness::Item &item : Completeness::missing(db, name))
+        missing.append({item.what, item.page});
+    const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
+    html.body.insert(end < 0 ? html.body.size() : end, ReportDocument::missingHtml(missing));
+    return {html.header, html.body};
+}
+
+namespace {
+double mm(double v)
+{
+    return v / 25.4 * ReportDocument::LayoutDpi;
+}
+
+std::unique_ptr<QTextDocument> bareDocument(const QString &html, QPaintDevice *device, double points, double width)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(device);
+    doc->setUseDesignMetrics(true);
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(ReportDocument::font(points));
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(option);
+    doc->setDefaultStyleSheet(ReportDocument::styleSheet());
+    doc->setHtml(html);
+    doc->setTextWidth(width);
+    return doc;
+}
+
+void draw(QPainter &p, QTextDocument &doc, const QRectF &clip)
+{
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = clip;
+    doc.documentLayout()->draw(&p, ctx);
+}
+} // namespace
+
+int printBare(const ReportHtml &html, const QString &pdfPath)
+{
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    QPdfWriter writer(&file);
+    writer.setResolution(ReportDocument::LayoutDpi);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    const QSizeF page(mm(a4.width()), mm(a4.height()));
+    const double left = mm(20), top = mm(12), width = page.width() - 2 * left;
+    const QString note = QStringLiteral("Huella de la declaración: 0000-0000-0000-0000");
+    const auto footerHtml = [&](int i, int n) {
+        return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"65%\">%1</td>"
+                              "<td width=\"35%\" align=\"right\">Página %2 de %3</td></tr></table>")
+            .arg(note).arg(i).arg(n);
+    };
+    auto header = bareDocument(html.header, &writer, ReportDocument::BodyPoints, width);
+    const double bodyTop = top + header->size().height() + mm(4);
+    const double footerTop =
+        page.height() - mm(12) - bareDocument(footerHtml(8888, 8888), &writer, ReportDocument::FooterPoints, width)->size().height();
+    const double bodyHeight = footerTop - mm(4) - bodyTop;
+    auto body = bareDocument(html.body, &writer, ReportDocument::BodyPoints, width);
+    body->setPageSize(QSizeF(width, bodyHeight));
+    const int pages = body->pageCount();
+    QPainter p(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        p.save();
+        p.translate(left, top);
+        draw(p, *header, QRectF(QPointF(0, 0), header->size()));
+        p.restore();
+        p.save();
+        p.translate(left, bodyTop);
+        p.setClipRect(QRectF(0, 0, width, bodyHeight));
+        p.translate(0, -i * bodyHeight);
+        draw(p, *body, QRectF(0, i * bodyHeight, width, bodyHeight));
+        p.restore();
+        auto footer = bareDocument(footerHtml(i + 1, pages), &writer, ReportDocument::FooterPoints, width);
+        p.save();
+        p.translate(left, footerTop);
+        draw(p, *footer, QRectF(QPointF(0, 0), footer->size()));
+        p.restore();
+    }
+    p.end();
+    return pages;
+}
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
 }
 
 } // namespace Bench

@@ -47,4 +47,20 @@ void fillOperatorGrids(const QString &databasePath, int rows);
 // The applicant's stored record.
 void storeApplicant(const QString &databasePath);
 
+// The like-for-like baseline of a printed declaration: the HTML our report
+// lays out (the template filled from the database, with the list of what the
+// declaration lacks), read once.
+struct ReportHtml {
+    QString header, body;
+};
+ReportHtml reportHtml(const QString &templatePath, const QString &databasePath);
+// That HTML printed by a bare QTextDocument made like the report (its font,
+// style sheet, wrapping, design metrics, the same A4 page with the same header
+// and footer area), paginated by Qt itself, each page painted with its header
+// and its footer ("Página i de N" beside a fingerprint-long note) into a PDF
+// file. Returns the number of pages.
+int printBare(const ReportHtml &html, const QString &pdfPath);
+// The pages of a PDF file, counted in the file.
+int pdfPages(const QString &path);
+
 } // namespace Bench

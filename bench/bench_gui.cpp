@@ -1,5 +1,5 @@
-// The pages and the outputs: opening a page whose grids hold 10,000 rows each,
-// rendering a large declaration to PDF and exporting a 50 MB database, each
+// The pages and the outputs: opening a page whose grids hold 10,000 rows each
+// and exporting a 50 MB database (the large declaration is bench_report), each
 // against the bare Qt or system way of doing the same thing in the same run.
 #include "BenchSupport.h"
 #include "PaintWatch.h"
@@ -115,70 +115,6 @@ void OpenPage_allRowsBaseline(benchmark::State &state)
 }
 
 // A large declaration: the applicant and 500 rows in each of five lists.
-void fillDeclaration(const QString &db)
-{
-    Bench::storeApplicant(db);
-    constexpr int rows = 500;
-    const auto texts = [](int columns) {
-        return [columns](sqlite3_stmt *st, int i) {
-            for (int c = 1; c <= columns; ++c) {
-                const QByteArray v = "VALOR " + QByteArray::number(i) + "-" + QByteArray::number(c) + " DE LA LISTA";
-                sqlite3_bind_text(st, c, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            }
-        };
-    };
-    Bench::fillTable(db, QStringLiteral("INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"), rows, texts(5));
-    Bench::fillTable(db, QStringLiteral("INSERT INTO DIRECTOR (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"), rows, texts(5));
-    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_ACTI (ACTIVIDAD, DESCRIP) VALUES (?, ?)"), rows, texts(2));
-    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_RESI (TIPO, RESIDUO, CANTIDAD, HUMEDAD, CONCENTRA, ALMACENA, TRATAMIEN, TRANSPORTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), rows, texts(8));
-    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, texts(2));
-}
-
-int pdfPages(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(f.readAll()).count(page));
-}
-
-void ReportPdf_ours(benchmark::State &state)
-{
-    BenchProgramDir dir;
-    fillDeclaration(dir.databasePath());
-    answerBoxes();
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("declaracion.pdf"));
-    ReportComponent component;
-    component.setDestination(ReportComponent::PdfFile);
-    component.setReportFileName(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
-    for (auto _ : state) {
-        FileDialogs::setNextAnswer(pdf);
-        component.printReport();
-    }
-    state.counters["pages"] = pdfPages(pdf);
-    Messages::setHandler({});
-}
-
-void ReportPdf_baseline(benchmark::State &state)
-{
-    BenchProgramDir dir;
-    fillDeclaration(dir.databasePath());
-    const Report::Template tpl = Report::Template::load(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
-    QSqlDatabase db = Database::connection(dir.databasePath());
-    const Report::Html html = Report::render(tpl, Report::read(tpl, db));
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("bare.pdf"));
-    for (auto _ : state) {
-        QTextDocument doc;
-        doc.setHtml(html.header + html.body);
-        QPdfWriter writer(pdf);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 12, 20, 12),
-                                         QPageLayout::Millimeter));
-        doc.print(&writer);
-    }
-    state.counters["pages"] = pdfPages(pdf);
-}
-
 // About 50 MB of declaration rows.
 void fillLarge(const QString &db)
 {
@@ -233,8 +169,6 @@ void Export_baseline(benchmark::State &state)
 BENCHMARK(OpenPage_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenPage_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenPage_allRowsBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ReportPdf_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ReportPdf_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Export_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Export_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -167,19 +167,12 @@ void TraReportPdf_baseline(benchmark::State &state)
 {
     BenchProgramDir dir;
     fillDeclaration(dir.databasePath());
-    const Report::Template tpl = Report::Template::load(QDir(dir.path()).filePath(QStringLiteral("TRANSPORTISTA.RPT")));
-    QSqlDatabase db = Database::connection(dir.databasePath());
-    const Report::Html html = Report::render(tpl, Report::read(tpl, db));
+    const Bench::ReportHtml html = Bench::reportHtml(QDir(dir.path()).filePath(QStringLiteral("TRANSPORTISTA.RPT")), dir.databasePath());
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("bare.pdf"));
-    for (auto _ : state) {
-        QTextDocument doc;
-        doc.setHtml(html.header + html.body);
-        QPdfWriter writer(pdf);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 12, 20, 12),
-                                         QPageLayout::Millimeter));
-        doc.print(&writer);
-    }
-    state.counters["pages"] = pdfPages(pdf);
+    int pages = 0;
+    for (auto _ : state)
+        pages = Bench::printBare(html, pdf);
+    state.counters["pages"] = pages;
 }
 
 } // namespace

@@ -15,7 +15,7 @@ reps="${BENCH_REPETITIONS:-5}"
 out=build-bench/bench-results
 rm -rf "$out" build-bench/bench-scratch
 mkdir -p "$out"
-for b in bench_store bench_gui bench_generator bench_transporter bench_process; do
+for b in bench_store bench_gui bench_generator bench_transporter bench_report bench_process; do
   echo "running $b ..." >&2
   "build-bench/bench/$b" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
     --benchmark_format=json --benchmark_out="$out/$b.json" --benchmark_out_format=json >/dev/null 2>"$out/$b.log" \

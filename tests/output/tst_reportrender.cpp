@@ -18,6 +18,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include "app/Messages.h"
+#include "declaration/Completeness.h"
+#include "declaration/Fingerprint.h"
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QStandardPaths>
+#include <functional>
 
 namespace {
 
@@ -82,13 +89,16 @@ QString markOf(const QString &table, const QString &field, int row)
 // Fills the applicant's tables and every table of the kind: `rows` rows in
 // each list, one in each single-record table, every value distinct. Returns
 // the values that must be printed.
-QStringList fill(const QString &db, int code, const QString &prefix, int rows)
+using ValueOf = std::function<QString(const QString &table, const QString &field, int row)>;
+
+QStringList fill(const QString &db, int code, const QString &prefix, int rows, const ValueOf &valueOf = markOf,
+                 const QHash<QString, int> &rowsOf = {})
 {
     QStringList printed;
     QSqlDatabase conn = Database::connection(db);
     for (const QString &name : applicantTables + kindTables(prefix)) {
         const Schema::Table *t = Schema::table(name);
-        const int count = singleRecord.contains(name) ? 1 : rows;
+        const int count = singleRecord.contains(name) ? 1 : rowsOf.value(name, rows);
         QStringList marks;
         for (int i = 0; i < t->fields.size(); ++i)
             marks << "?";
@@ -106,7 +116,7 @@ QStringList fill(const QString &db, int code, const QString &prefix, int rows)
                 } else if (name == "REPLEGAL" && f == "CARGO") {
                     values << QVariant();
                 } else {
-                    const QString v = markOf(name, f, r);
+                    const QString v = valueOf(name, f, r);
                     values << v;
                     printed << v;
                 }
@@ -144,6 +154,18 @@ private slots:
     void previewPrinterAndPdfGiveTheSamePages();
     void printerFailureIsReported();
     void longPrintShowsProgressAndCancels();
+    // A declaration that reads like a form.
+    void longValuesStayInTheirCells_data();
+    void longValuesStayInTheirCells();
+    void emptyDeclarationIsTheWholeForm_data() { longValuesStayInTheirCells_data(); }
+    void emptyDeclarationIsTheWholeForm();
+    void sectionsKeepTheirPlaceEmptyOrFull();
+    void textReadsAsTyped();
+    void rowTallerThanAPageIsCutBetweenLines();
+    void pdfIsProposedInTheDocumentsFolder();
+    // What ties the paper to the file, and what a draft lacks.
+    void footerCarriesTheFingerprint();
+    void missingItemsOnlyWhenSomethingIsMissing();
 };
 
 void tst_ReportRender::cleanup()
@@ -171,7 +193,7 @@ void tst_ReportRender::everyValueOnEveryPage_data()
     } kinds[] = {
         {"GENERADOR.RPT", 1, "GEN_", "GENERADOR", "FECHA DE INGRESO", "GEN_PERS"},
         {"OPERADOR.RPT", 2, "OPE_", "OPERADOR", "CUIT / CUIL", "ADMINIST"},
-        {"TRANSPORTISTA.RPT", 3, "TRA_", "TRANSPORTISTA", "IDENTIFICACION", "TRA_CONT"},
+        {"TRANSPORTISTA.RPT", 3, "TRA_", "TRANSPORTISTA", "IDENTIFICACIÓN", "TRA_CONT"},
     };
     for (const auto &k : kinds) {
         for (int rows : {2, 150}) {
@@ -201,11 +223,13 @@ void tst_ReportRender::everyValueOnEveryPage()
         QVERIFY(pages > 10);
 
     const QString all = pdfText(pdf);
+    if (!qEnvironmentVariableIsEmpty("KEEP_PDF"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("KEEP_PDF")).filePath(QString("%1-%2.pdf").arg(file).arg(rows)));
     const QSet<QString> printedWords = words(all);
     for (const QString &v : printed)
         QVERIFY2(printedWords.contains(v), qPrintable(v + " not printed"));
-    QVERIFY(squeezed(all).contains(squeezed("INSCRIPCION COMO " + kind)));
-    QVERIFY(all.contains("FIRMA") && all.contains("ACLARACION"));
+    QVERIFY(squeezed(all).contains(squeezed("INSCRIPCIÓN COMO " + kind)));
+    QVERIFY(all.contains("FIRMA") && all.contains("ACLARACIÓN"));
 
     const QString company = markOf("SOL_GENERAL", "NOMBRE", 1);
     const QString listMark = markOf(repeatedTable, Schema::table(repeatedTable)->fields.last(), 1).chopped(1);
@@ -214,13 +238,16 @@ void tst_ReportRender::everyValueOnEveryPage()
         const QString text = pdfText(pdf, p);
         const QString where = QString("page %1").arg(p);
         QVERIFY2(text.contains(QString("Página %1 de %2").arg(p).arg(pages)), qPrintable(where));
-        QVERIFY2(squeezed(text).contains(squeezed("DECLARACION JURADA - " + kind)), qPrintable(where));
+        QVERIFY2(squeezed(text).contains(squeezed("DECLARACIÓN JURADA - " + kind)), qPrintable(where));
         QVERIFY2(words(text).contains(company), qPrintable(where));
         // A list that runs over several pages shows its column headers on each.
         const QSet<QString> w = words(text);
         if (std::any_of(w.begin(), w.end(), [&](const QString &x) { return x.startsWith(listMark); })) {
             ++pagesWithList;
             QVERIFY2(squeezed(text).contains(squeezed(repeatedHeader)), qPrintable(where));
+            // Where the list goes on from the page before, the page says so.
+            if (pagesWithList > 1)
+                QVERIFY2(text.contains("(continuación)"), qPrintable(where));
         }
     }
     QVERIFY(pagesWithList >= (rows > 100 ? 2 : 1));
@@ -276,8 +303,9 @@ void tst_ReportRender::emptyListsSayNoData()
 {
     TestProgramDir dir;
     const auto doc = ReportDocument::fromTemplate(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath());
-    // Company record, four officer lists and the eight transporter tables: all empty.
-    QCOMPARE(doc->bodyText().count("SIN DATOS"), 1 + 4 + 8);
+    // The four officer lists and the eight transporter tables say so; the
+    // company record prints its labels with the values blank.
+    QCOMPARE(doc->bodyText().count("SIN DATOS"), 4 + 8);
 }
 
 void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
@@ -360,7 +388,7 @@ void tst_ReportRender::printerFailureIsReported()
 void tst_ReportRender::longPrintShowsProgressAndCancels()
 {
     TestProgramDir dir;
-    fill(dir.databasePath(), 3, "TRA_", 300);
+    fill(dir.databasePath(), 3, "TRA_", 800);
     ReportComponent component;
     component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
     component.setDestination(ReportComponent::PdfFile);
@@ -384,6 +412,338 @@ void tst_ReportRender::longPrintShowsProgressAndCancels()
     QVERIFY(!QFileInfo::exists(pdf));
     QCOMPARE(QDir(dir.path()).entryList({"largo*"}, QDir::Files | QDir::Hidden), QStringList());
     VERIFY_BOXES(boxes);
+}
+
+namespace {
+
+const struct KindCase {
+    const char *file;
+    int code;
+    const char *prefix;
+    const char *kind;
+} Kinds3[] = {
+    {"GENERADOR.RPT", 1, "GEN_", "GENERADOR"},
+    {"OPERADOR.RPT", 2, "OPE_", "OPERADOR"},
+    {"TRANSPORTISTA.RPT", 3, "TRA_", "TRANSPORTISTA"},
+};
+
+// The words a template prints by itself (labels, headings, fixed text), each
+// with the number of times it is written there: for a declaration with rows
+// in every table (`full`) or without any. A label broken inside a word prints
+// fewer of that word than this.
+QHash<QString, int> templateWords(const QString &path, bool full)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QString t = QString::fromUtf8(f.readAll());
+    const auto dot = QRegularExpression::DotMatchesEverythingOption;
+    t.remove(QRegularExpression("\\{\\{!.*?!\\}\\}", dot));
+    t.remove(QRegularExpression("<style>.*?</style>", dot));
+    t.remove(QRegularExpression(full ? "\\{\\{\\^(\\w+)\\}\\}.*?\\{\\{/\\1\\}\\}" : "\\{\\{[#?](\\w+)\\}\\}.*?\\{\\{/\\1\\}\\}", dot));
+    t.replace(QRegularExpression("\\{\\{[^}]*\\}\\}"), " ");
+    t.replace(QRegularExpression("<[^>]*>"), " ");
+    QHash<QString, int> words;
+    for (const QString &w : t.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+        ++words[w];
+    return words;
+}
+
+QHash<QString, int> countWords(const QString &text)
+{
+    QHash<QString, int> words;
+    for (const QString &w : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+        ++words[w];
+    return words;
+}
+
+// The template's words that the PDF prints fewer times than the template has them.
+QStringList brokenWords(const QString &templatePath, bool full, const QString &pdf)
+{
+    const QHash<QString, int> printed = countWords(run("pdftotext", {"-enc", "UTF-8", pdf, "-"}));
+    const QHash<QString, int> wanted = templateWords(templatePath, full);
+    QStringList broken;
+    for (auto it = wanted.begin(); it != wanted.end(); ++it)
+        if (printed.value(it.key()) < it.value())
+            broken << QString("%1 (%2 of %3)").arg(it.key()).arg(printed.value(it.key())).arg(it.value());
+    return broken;
+}
+
+// A long value: its mark, a word too long for any cell, then ordinary words.
+QString longValue(const QString &table, const QString &field, int row)
+{
+    return markOf(table, field, row) + " " + QString("x%1").arg(markOf(table, field, row)).repeated(4).toLower()
+           + "abcdefgh uno dos tres cuatro cinco seis";
+}
+
+} // namespace
+
+void tst_ReportRender::longValuesStayInTheirCells_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("kind");
+    for (const KindCase &k : Kinds3)
+        QTest::newRow(k.kind) << k.file << k.code << k.prefix << k.kind;
+}
+
+// A very long value in every field and a list that crosses pages: no label
+// breaks inside a word, every value is printed whole inside its cell, the
+// columns keep their widths, and no page ends with a heading.
+void tst_ReportRender::longValuesStayInTheirCells()
+{
+    QFETCH(QString, file);
+    QFETCH(int, code);
+    QFETCH(QString, prefix);
+    QFETCH(QString, kind);
+    TestProgramDir dir;
+    const QStringList values = fill(dir.databasePath(), code, prefix, 1, longValue, {{"ADMINIST", 30}});
+    const QString path = dir.path() + "/" + file;
+    const auto doc = ReportDocument::fromTemplate(path, dir.databasePath());
+    const QString pdf = dir.path() + "/largo.pdf";
+    doc->writePdf(pdf);
+    // KEEP_PDF=FOLDER keeps the declaration, to look at.
+    if (!qEnvironmentVariableIsEmpty("KEEP_PDF"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("KEEP_PDF")).filePath("largo-" + file + ".pdf"));
+    QVERIFY(doc->pageCount() > 2);
+
+    const QStringList broken = brokenWords(path, true, pdf);
+    QVERIFY2(broken.isEmpty(), qPrintable("labels broken: " + broken.join(", ")));
+    const QList<PrintedWord> words = printedWords(pdf);
+    for (const QString &v : values)
+        QVERIFY2(printedExactly(words, v), qPrintable("not printed whole: " + v));
+
+    // A long value never widens its column: the officers' columns start where
+    // they start with short values.
+    TestProgramDir shortDir;
+    fill(shortDir.databasePath(), code, prefix, 1);
+    const QString shortPdf = shortDir.path() + "/corto.pdf";
+    ReportDocument::fromTemplate(shortDir.path() + "/" + file, shortDir.databasePath())->writePdf(shortPdf);
+    const auto columns = [](const QList<PrintedWord> &w) {
+        QList<double> x;
+        for (qsizetype i = 0; i < w.size(); ++i)
+            if (w[i].text == "NOMBRE" && i + 2 < w.size() && w[i + 1].text == "TIPO" && w[i + 2].text == "DOC.")
+                return QList<double>{w[i].x0, w[i + 1].x0};
+        return x;
+    };
+    QVERIFY(!columns(words).isEmpty());
+    QCOMPARE(columns(words), columns(printedWords(shortPdf)));
+
+    // No page ends with a heading: the lowest line of each page's body is
+    // not a section's heading.
+    QStringList headings;
+    for (const QString &line : run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}).split('\n'))
+        if (QRegularExpression("^\\d+\\. [A-ZÁÉÍÓÚÑ /()]+$").match(line.trimmed()).hasMatch())
+            headings << line.trimmed();
+    QVERIFY(headings.size() > 5);
+    const QStringList lines = printedLines(words);
+    int page = 0;
+    QString lastBodyLine;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i].page != page) {
+            QVERIFY2(!headings.contains(lastBodyLine.trimmed()), qPrintable(QString("page %1 ends with %2").arg(page).arg(lastBodyLine)));
+            page = words[i].page;
+        }
+        // The footer is the page's last line; the line above it ends the body.
+        if (words[i].startsLine && !words[i].text.startsWith("Huella")) {
+            QString line;
+            for (qsizetype k = i; k < words.size() && (k == i || !words[k].startsLine); ++k)
+                line += (k > i ? " " : "") + words[k].text;
+            lastBodyLine = line;
+        }
+    }
+}
+
+// An empty declaration prints the whole form: every label, every list with
+// its columns and "SIN DATOS", and the list of what it lacks.
+void tst_ReportRender::emptyDeclarationIsTheWholeForm()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    TestProgramDir dir;
+    const QString path = dir.path() + "/" + file;
+    const auto doc = ReportDocument::fromTemplate(path, dir.databasePath());
+    const QString pdf = dir.path() + "/vacia.pdf";
+    doc->writePdf(pdf);
+    const QStringList broken = brokenWords(path, false, pdf);
+    QVERIFY2(broken.isEmpty(), qPrintable("labels missing or broken: " + broken.join(", ")));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const int lists = int(QString::fromUtf8(f.readAll())
+                              .remove(QRegularExpression("\\{\\{!.*?!\\}\\}", QRegularExpression::DotMatchesEverythingOption))
+                              .count(QRegularExpression("\\{\\{\\^\\w+\\}\\}")));
+    QCOMPARE(doc->bodyText().count("SIN DATOS"), lists);
+    const QString last = pdfText(pdf, doc->pageCount());
+    QVERIFY(last.contains(ReportDocument::MissingHeading));
+    QSqlDatabase db = Database::connection(dir.databasePath());
+    for (const Completeness::Item &item : Completeness::missing(db, kind))
+        QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
+}
+
+// The sections stand where they stand whether their lists are empty or hold
+// a row: a list without rows keeps its columns and says "SIN DATOS" in the
+// height of a row.
+void tst_ReportRender::sectionsKeepTheirPlaceEmptyOrFull()
+{
+    TestProgramDir empty, full;
+    fill(full.databasePath(), 2, "OPE_", 1);
+    const auto places = [](const TestProgramDir &dir) {
+        const QString pdf = dir.path() + "/out.pdf";
+        ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
+        QStringList at;
+        for (const PrintedWord &w : printedWords(pdf))
+            if (w.startsLine && QRegularExpression("^\\d+\\.$").match(w.text).hasMatch())
+                at << QString("%1 page %2 y %3").arg(w.text).arg(w.page).arg(w.y0, 0, 'f', 1);
+        return at;
+    };
+    const QStringList emptyPlaces = places(empty);
+    QVERIFY(emptyPlaces.size() >= 8);
+    QCOMPARE(places(full).join('\n'), emptyPlaces.join('\n'));
+}
+
+// Printed text reads back as typed: no ligature signs ("ﬂ" for "fl").
+void tst_ReportRender::textReadsAsTyped()
+{
+    TestProgramDir dir;
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, EMAIL) VALUES (2, ?, ?)",
+                   {"AFLUENTES fluidos finos", "flujo@fiscal.com.ar"}));
+    const QString pdf = dir.path() + "/out.pdf";
+    ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains("AFLUENTES fluidos finos"));
+    QVERIFY(text.contains("flujo@fiscal.com.ar"));
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0xFB00 || c.unicode() > 0xFB06, qPrintable(QString("ligature U+%1").arg(c.unicode(), 4, 16)));
+}
+
+// Only a row taller than a whole page is cut, and then between two lines:
+// every line is printed once, whole, and the page after says the table goes on.
+void tst_ReportRender::rowTallerThanAPageIsCutBetweenLines()
+{
+    TestProgramDir dir;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QString("RENGLON %1 DEL ALMACENAJE").arg(i);
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (1, 'GENERADORA')"));
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO GEN_RESI (TIPO, RESIDUO, ALMACENA, TRATAMIEN) VALUES ('SOLIDOS', 'ESCORIA', ?, 'NINGUNO')",
+                   {lines.join("\r\n")}));
+    const auto doc = ReportDocument::fromTemplate(dir.path() + "/GENERADOR.RPT", dir.databasePath());
+    const QString pdf = dir.path() + "/alto.pdf";
+    doc->writePdf(pdf);
+    const QString text = pdfText(pdf);
+    if (!qEnvironmentVariableIsEmpty("KEEP_PDF"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("KEEP_PDF")).filePath("alto.pdf"));
+    for (const QString &line : lines)
+        QVERIFY2(text.count(QRegularExpression("\\b" + line + "\\b")) == 1, qPrintable(line));
+    int continued = 0;
+    for (int p = 2; p <= doc->pageCount(); ++p)
+        if (pdfText(pdf, p).contains("10. IDENTIFICACIÓN DE RESIDUOS (continuación)"))
+            ++continued;
+    QVERIFY(continued >= 1);
+    QVERIFY(printedExactly(printedWords(pdf), "NINGUNO"));
+
+    // A paragraph goes on over pages the same way, each of its lines once.
+    TestProgramDir memo;
+    QVERIFY(execOn(memo.databasePath(), "INSERT INTO TRA_MTEC (MEMORIA) VALUES (?)", {lines.join("\r\n")}));
+    const auto memoDoc = ReportDocument::fromTemplate(memo.path() + "/TRANSPORTISTA.RPT", memo.databasePath());
+    const QString memoPdf = memo.path() + "/memoria.pdf";
+    memoDoc->writePdf(memoPdf);
+    const QString memoText = pdfText(memoPdf);
+    for (const QString &line : lines)
+        QVERIFY2(memoText.count(QRegularExpression("\\b" + line + "\\b")) == 1, qPrintable(line));
+}
+
+// "Archivo PDF", and the system print dialog's own PDF choice, propose the
+// user's documents folder and a name made of the kind and the CUIT.
+void tst_ReportRender::pdfIsProposedInTheDocumentsFolder()
+{
+    TestProgramDir dir;
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (2, 'ACME', '30-71234567-8')"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString expected = QDir(folder).filePath("DDJJ_OPERADOR_30712345678.pdf");
+
+    ReportComponent component;
+    component.setReportFileName(dir.path() + "/OPERADOR.RPT");
+    component.setDestination(ReportComponent::PdfFile);
+    BoxScript boxes;
+    FileDialogs::setNextAnswer(QString());  // cancelled: nothing written
+    component.printReport();
+    QCOMPARE(FileDialogs::lastSuggested(), expected);
+    QVERIFY(!QFileInfo::exists(expected) || QFileInfo(expected).lastModified().secsTo(QDateTime::currentDateTime()) > 60);
+
+    QString proposed = "no dialog";
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QPrintDialog *>(w);
+            if (dialog && dialog->isVisible()) {
+                auto *box = dialog->findChild<QLineEdit *>("filename");
+                proposed = box ? box->text() : QString("no file box");
+                dialog->reject();
+            }
+        }
+    });
+    watch.start(50);
+    component.setDestination(ReportComponent::Printer);
+    component.printReport();
+    QCOMPARE(proposed, QDir::toNativeSeparators(expected));
+    VERIFY_BOXES(boxes);
+}
+
+// Every page's footer carries the fingerprint of the database printed.
+void tst_ReportRender::footerCarriesTheFingerprint()
+{
+    TestProgramDir dir;
+    fill(dir.databasePath(), 3, "TRA_", 40);
+    const auto doc = ReportDocument::fromTemplate(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath());
+    const QString pdf = dir.path() + "/out.pdf";
+    doc->writePdf(pdf);
+    const QString fingerprint = Fingerprint::of(dir.databasePath());
+    QVERIFY(QRegularExpression("^[0-9A-F]{4}(-[0-9A-F]{4}){3}$").match(fingerprint).hasMatch());
+    QVERIFY(doc->pageCount() > 3);
+    for (int p = 1; p <= doc->pageCount(); ++p) {
+        const QString text = pdfText(pdf, p);
+        QVERIFY2(text.contains("Huella de la declaración: " + fingerprint), qPrintable(QString("page %1").arg(p)));
+        QVERIFY2(text.contains(QString("Página %1 de %2").arg(p).arg(doc->pageCount())), qPrintable(QString("page %1").arg(p)));
+    }
+    // Another declaration, another fingerprint on the paper.
+    QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET NOMBRE = NOMBRE || 'X'"));
+    const QString other = dir.path() + "/otra.pdf";
+    ReportDocument::fromTemplate(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath())->writePdf(other);
+    QVERIFY(Fingerprint::of(dir.databasePath()) != fingerprint);
+    QVERIFY(pdfText(other, 1).contains("Huella de la declaración: " + Fingerprint::of(dir.databasePath())));
+}
+
+// A draft says on its last page what it lacks; a complete declaration does not.
+void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
+{
+    TestProgramDir draft;
+    QVERIFY(execOn(draft.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (2, 'ACME')"));
+    QSqlDatabase db = Database::connection(draft.databasePath());
+    const QList<Completeness::Item> missing = Completeness::missing(db, "OPERADOR");
+    QVERIFY(!missing.isEmpty());
+    const auto doc = ReportDocument::fromTemplate(draft.path() + "/OPERADOR.RPT", draft.databasePath());
+    const QString pdf = draft.path() + "/borrador.pdf";
+    doc->writePdf(pdf);
+    const QString last = pdfText(pdf, doc->pageCount());
+    QVERIFY(last.contains(ReportDocument::MissingHeading));
+    for (const Completeness::Item &item : missing) {
+        QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
+        QVERIFY2(squeezed(last).contains(squeezed(item.page)), qPrintable(item.page));
+    }
+    for (int p = 1; p < doc->pageCount(); ++p)
+        QVERIFY(!pdfText(pdf, p).contains(ReportDocument::MissingHeading));
+
+    TestProgramDir complete;
+    fill(complete.databasePath(), 2, "OPE_", 2);
+    QVERIFY(execOn(complete.databasePath(), "UPDATE SOL_GENERAL SET FINICIO = '01/03/1998'"));
+    QSqlDatabase full = Database::connection(complete.databasePath());
+    QCOMPARE(Completeness::summary(Completeness::missing(full, "OPERADOR")), Completeness::summary({}));
+    const QString done = complete.path() + "/completa.pdf";
+    ReportDocument::fromTemplate(complete.path() + "/OPERADOR.RPT", complete.databasePath())->writePdf(done);
+    QVERIFY(!pdfText(done).contains(ReportDocument::MissingHeading));
 }
 
 QTEST_MAIN(tst_ReportRender)

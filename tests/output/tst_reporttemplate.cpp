@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "app/Provinces.h"
 #include "report/ReportError.h"
 #include "report/ReportTemplate.h"
 #include "support/TestSupport.h"
@@ -64,6 +65,7 @@ private slots:
     void valuesAreEscapedAndKeepLineBreaks();
     void sectionsFollowTheRows();
     void kindNames();
+    void provincesByNameWithTheirCode();
     void deliveredTemplatesCoverTheirKind_data();
     void deliveredTemplatesCoverTheirKind();
     void missingTemplateIsAnError();
@@ -173,6 +175,27 @@ void tst_ReportTemplate::kindNames()
     QCOMPARE(kindName(3), QStringLiteral("TRANSPORTISTA"));
     QCOMPARE(kindName(QVariant()), QString());
     QCOMPARE(kindName(7), QStringLiteral("7"));
+}
+
+// A province code prints by its name, with its accents, and the code; any
+// other value prints as stored. The names are the province selector's own.
+void tst_ReportTemplate::provincesByNameWithTheirCode()
+{
+    QCOMPARE(provinceName("CBA"), QStringLiteral("CÓRDOBA (CBA)"));
+    QCOMPARE(provinceName("SDE"), QStringLiteral("SANTIAGO DEL ESTERO (SDE)"));
+    QCOMPARE(provinceName("TUC"), QStringLiteral("TUCUMÁN (TUC)"));
+    QCOMPARE(provinceName("cba"), QStringLiteral("cba"));
+    QCOMPARE(provinceName(" CBA"), QStringLiteral(" CBA"));
+    QCOMPARE(provinceName(QVariant()), QString());
+    QCOMPARE(Provinces::all().size(), 24);
+    for (const Provinces::Province &p : Provinces::all())
+        QCOMPARE(Provinces::byCode(p.code), &p);
+
+    Data data;
+    data.tables.insert("OPE_UBIC", table({"PROVINCIA"}, {{"MEN"}}));
+    data.tables.insert("TRA_LAVA", table({"PROVINCIA"}, {{"SAL"}, {"<X>"}}));
+    QCOMPARE(renderWith("{{OPE_UBIC.PROVINCIA|PROVINCIA}}|{{#TRA_LAVA}}{{PROVINCIA|PROVINCIA}};{{/TRA_LAVA}}", data),
+             shown("MENDOZA (MEN)") + "|" + shown("SALTA (SAL)") + ";" + shown("&lt;X&gt;") + ";");
 }
 
 void tst_ReportTemplate::deliveredTemplatesCoverTheirKind_data()

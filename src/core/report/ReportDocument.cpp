@@ -1,19 +1,29 @@
 #include "report/ReportDocument.h"
+#include "app/Kinds.h"
 #include "db/Database.h"
+#include "declaration/Completeness.h"
+#include "declaration/Fingerprint.h"
 #include "report/ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlQuery>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,16 +32,84 @@ double mm(double millimetres)
     return millimetres / 25.4 * ReportDocument::LayoutDpi;
 }
 
-constexpr double BodyPoints = 9.0;
-constexpr double FooterPoints = 8.0;
+constexpr double BodyPoints = ReportDocument::BodyPoints;
+constexpr double FooterPoints = ReportDocument::FooterPoints;
+// A table at most this part of a page high is never split.
+constexpr double SmallTable = 0.5;
+// Qt draws a line that only touches the area it is asked to draw (and rounds
+// a line's height up to a whole dot); the areas asked for are kept this far
+// inside a page's part of the long column, so a line of the part before or
+// after is neither painted nor put in the PDF's text. Text starts more than
+// this below a page's part (a cell's padding, a line's own top).
+constexpr double Inside = 1.5;
 
-// Qt's rich text with a style of its own, so a template needs no fonts or colours.
+// Qt's rich text with a style of its own, so a template needs no fonts or
+// colours. Cells are white on the table's own background: a table with
+// cellspacing="1" and bgcolor="#000000" shows a grid of 1-pixel lines (the look
+// of a collapsed border, laid out and painted in a fraction of its time).
 const char *const BaseStyle =
     "body { color: #000000; }"
-    "table { border-collapse: collapse; }"
-    "th { background-color: #e0e0e0; font-weight: bold; }";
+    "td { background-color: #ffffff; vertical-align: top; }"
+    "th { background-color: #e0e0e0; font-weight: bold; vertical-align: top; }";
+
+// The report's font with ligatures off, so that the printed text reads back
+// as typed ("fl", not the single sign of a ligature): Qt shapes text without
+// ligatures when the font has a letter spacing, and this one is a 64th of a
+// pixel, too little to be seen.
+QFont reportFont(double points)
+{
+    QFont font(ReportDocument::fontFamily());
+    font.setPointSizeF(points);
+    font.setStyleHint(QFont::SansSerif);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
+    return font;
+}
+
+QString kindOfTemplate(const QString &templatePath)
+{
+    const QString name = QFileInfo(templatePath).fileName();
+    for (const Kinds::Kind &k : Kinds::all())
+        if (k.report.compare(name, Qt::CaseInsensitive) == 0)
+            return k.name;
+    return {};
+}
+
+QString storedCuit(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1")) && q.next())
+        return q.value(0).toString();
+    return {};
+}
 
 } // namespace
+
+// One piece of the long column that a page may not cut: a line of a
+// paragraph, a heading, a group of table rows joined by spanning cells, a
+// table's column headings. `keepWithNext`: no page ends after it.
+struct ReportDocument::Unit {
+    double top = 0, bottom = 0;
+    bool keepWithNext = false;
+    int table = -1;        // index into m_tables, -1 outside a table
+    bool header = false;   // the table's column headings
+    bool remainder = false;  // what is left of a unit cut at a page's end
+    QTextTable *rows = nullptr;  // a table's rows rowFrom..rowTo (to cut one taller than a page)
+    int rowFrom = 0, rowTo = 0;
+    int block = -1, line = 0;    // a paragraph's line: its block's number and the line in it
+};
+
+const QString ReportDocument::MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
+
+QFont ReportDocument::font(double points)
+{
+    return reportFont(points);
+}
+
+QString ReportDocument::styleSheet()
+{
+    return QString::fromLatin1(BaseStyle);
+}
 
 QString ReportDocument::fontFamily()
 {
@@ -52,7 +130,9 @@ QString ReportDocument::fontFamily()
     return family;
 }
 
-ReportDocument::ReportDocument(const Report::Html &html, const QString &title) : m_title(title)
+ReportDocument::ReportDocument(const Report::Html &html, const QString &title, const QString &footerNote,
+                               const Poll &poll)
+    : m_title(title), m_footerNote(footerNote)
 {
     m_sink = std::make_unique<QBuffer>();
     m_layoutDevice = std::make_unique<QPdfWriter>(m_sink.get());
@@ -67,7 +147,7 @@ ReportDocument::ReportDocument(const Report::Html &html, const QString &title) :
 
     m_header = makeDocument(html.header, m_bodyWidth, BodyPoints);
     const double headerHeight = html.header.trimmed().isEmpty() ? 0.0 : m_header->size().height() + mm(4);
-    auto footer = makeDocument(QStringLiteral("<p align=\"center\">Página 8888 de 8888</p>"), m_bodyWidth, FooterPoints);
+    auto footer = makeDocument(footerHtml(8888, 8888), m_bodyWidth, FooterPoints);
     const double footerHeight = footer->size().height();
     const double bottom = mm(12);
 
@@ -77,10 +157,11 @@ ReportDocument::ReportDocument(const Report::Html &html, const QString &title) :
     if (m_bodyHeight < m_page.height() / 3)
         throw ReportError(QStringLiteral("EL ENCABEZADO DE LA PLANTILLA NO DEJA LUGAR EN LA PAGINA"));
 
+    // One long column, laid out without pages: the pages are cut from it below.
     m_body = makeDocument(html.body, m_bodyWidth, BodyPoints);
-    m_body->setPageSize(QSizeF(m_bodyWidth, m_bodyHeight));
     if (m_body->toPlainText().trimmed().isEmpty())
         throw ReportError(QStringLiteral("LA PLANTILLA NO TIENE NADA QUE IMPRIMIR"));
+    paginate(poll);
 }
 
 ReportDocument::~ReportDocument() = default;
@@ -91,14 +172,309 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
     doc->setUseDesignMetrics(true);
     doc->setDocumentMargin(0);
-    QFont font(fontFamily());
-    font.setPointSizeF(pointSize);
-    font.setStyleHint(QFont::SansSerif);
-    doc->setDefaultFont(font);
+    doc->setDefaultFont(reportFont(pointSize));
+    // A value wraps at its blanks, and inside a word only when the word is
+    // wider than its cell: a long value never widens its column.
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(option);
     doc->setDefaultStyleSheet(QString::fromLatin1(BaseStyle));
-    doc->setHtml(html);
+    // Qt drops the space below a table whose last cell is empty (the block
+    // after the table is lost on import): such a cell gets an invisible word
+    // joiner, so a blank form keeps the spacing of a filled one.
+    static const QRegularExpression emptyLastCell(QStringLiteral("<td([^>]*)>(\\s*</td>\\s*</tr>\\s*</table>)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    if (html.contains(QLatin1String("</td>"), Qt::CaseInsensitive)) {
+        QString filled = html;
+        filled.replace(emptyLastCell, QStringLiteral("<td\\1>&#x2060;\\2"));
+        doc->setHtml(filled);
+    } else {
+        doc->setHtml(html);
+    }
     doc->setTextWidth(width);
     return doc;
+}
+
+QList<ReportDocument::Unit> ReportDocument::units(const Poll &poll)
+{
+    QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+    QList<Unit> out;
+    QString heading;
+    QHash<QString, int> captions;
+    int steps = 0;
+    const auto step = [&] {
+        if (poll && (++steps & 15) == 0 && !poll())
+            throw Cancelled();
+    };
+    for (QTextFrame::iterator it = m_body->rootFrame()->begin(); !it.atEnd(); ++it) {
+        step();
+        if (QTextFrame *frame = it.currentFrame()) {
+            const QRectF box = layout->frameBoundingRect(frame);
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table || table->rows() == 0) {
+                out.append({box.top(), box.bottom()});
+                continue;
+            }
+            const QTextTableFormat format = table->format();
+            const int rows = table->rows();
+            const int columns = table->columns();
+            const double spacing = format.cellSpacing();
+            const double top = box.top() + format.topMargin() + format.border() + format.padding();
+            const double bottom = box.bottom() - format.bottomMargin() - format.border() - format.padding();
+
+            // The top of each row (its first own cell's content, less the
+            // cell's padding), and how far down the cells starting in it reach.
+            std::vector<double> rowTop(rows + 1, top + spacing);
+            std::vector<int> reach(rows);
+            for (int r = 0; r < rows; ++r) {
+                if ((r & 63) == 63)
+                    step();
+                reach[r] = r;
+                bool found = false;
+                for (int c = 0; c < columns; ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                        continue;
+                    reach[r] = std::max(reach[r], r + cell.rowSpan() - 1);
+                    if (found)
+                        continue;
+                    found = true;
+                    const QTextBlock block = cell.firstCursorPosition().block();
+                    const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                    const double padding = cf.hasProperty(QTextFormat::TableCellTopPadding) ? cf.topPadding()
+                                                                                             : format.cellPadding();
+                    rowTop[r] = layout->blockBoundingRect(block).top() - block.blockFormat().topMargin() - padding;
+                }
+                if (!found && r > 0) {
+                    rowTop[r] = rowTop[r - 1];
+                    reach[r - 1] = std::max(reach[r - 1], r);
+                }
+            }
+            rowTop[rows] = bottom;
+
+            Table t;
+            t.spacing = spacing;
+            const QString caption = heading.isEmpty() ? QStringLiteral("(continuación)")
+                                                      : heading + QStringLiteral(" (continuación)");
+            auto c = captions.find(caption);
+            if (c == captions.end()) {
+                m_captions.push_back(makeDocument(QStringLiteral("<p style=\"margin-bottom: 3px\"><b>%1</b></p>")
+                                                      .arg(caption.toHtmlEscaped()),
+                                                  m_bodyWidth, BodyPoints));
+                c = captions.insert(caption, int(m_captions.size()) - 1);
+            }
+            t.caption = *c;
+            const int index = int(m_tables.size());
+            const int firstUnit = int(out.size());
+            const int headerRows = std::min(format.headerRowCount(), rows);
+            int r = 0;
+            if (headerRows > 0) {
+                r = headerRows;
+                while (r < rows && *std::max_element(reach.begin(), reach.begin() + r) >= r)
+                    ++r;
+                t.headerFrom = rowTop[0] - spacing;
+                t.headerTo = rowTop[r];
+                Unit u{t.headerFrom, t.headerTo, true, index, true};
+                out.append(u);
+            }
+            while (r < rows) {
+                int end = reach[r];
+                for (int k = r; k <= end && k < rows; ++k)
+                    end = std::max(end, reach[k]);
+                end = std::min(end, rows - 1);
+                Unit u{rowTop[r] - spacing, rowTop[end + 1], false, index};
+                u.rows = table;
+                u.rowFrom = r;
+                u.rowTo = end;
+                out.append(u);
+                r = end + 1;
+            }
+            if (!out.isEmpty() && int(out.size()) > firstUnit)
+                out.last().bottom = bottom;
+            // A small table stays whole: no page ends inside it.
+            if (bottom - (rowTop[0] - spacing) <= m_bodyHeight * SmallTable)
+                for (int u = firstUnit; u + 1 < int(out.size()); ++u)
+                    out[u].keepWithNext = true;
+            m_tables.append(t);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const QTextBlockFormat format = block.blockFormat();
+        // Empty blocks (the ones Qt puts around tables, line breaks alone) are
+        // only space: a page may begin or end in them.
+        if (block.text().trimmed().isEmpty() && !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            continue;
+        const QRectF box = layout->blockBoundingRect(block);
+        if (format.headingLevel() > 0) {
+            heading = block.text().simplified();
+            out.append({box.top(), box.bottom(), true});
+            continue;
+        }
+        const QTextLayout *lines = block.layout();
+        const int count = lines ? lines->lineCount() : 0;
+        if (count <= 1) {
+            out.append({box.top(), box.bottom()});
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const double top = i == 0 ? box.top() : box.top() + line.y();
+            const double bottom = i == count - 1 ? box.bottom() : box.top() + line.y() + line.height();
+            Unit u{top, bottom};
+            u.block = block.blockNumber();
+            u.line = i;
+            out.append(u);
+        }
+    }
+    return out;
+}
+
+double ReportDocument::prefixHeight(int table) const
+{
+    const Table &t = m_tables.at(table);
+    double h = m_captions.at(t.caption)->size().height();
+    if (t.headerTo > t.headerFrom)
+        h += t.headerTo - t.headerFrom - t.spacing;
+    return h;
+}
+
+namespace {
+
+// The lowest place at most `limit` down inside `rows` that cuts no line of
+// text of any of its cells; `limit` itself when a single line is taller than
+// the page.
+double cutBetweenLines(QTextDocument &doc, QTextTable *table, int rowFrom, int rowTo, double from, double limit)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    std::vector<std::pair<double, double>> lines;
+    for (int r = rowFrom; r <= rowTo; ++r) {
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            for (QTextBlock b = doc.findBlock(cell.firstPosition()); b.isValid() && b.position() <= cell.lastPosition();
+                 b = b.next()) {
+                const QRectF box = layout->blockBoundingRect(b);
+                if (box.bottom() <= from || box.top() >= limit) {
+                    if (box.top() >= limit)
+                        break;
+                    continue;
+                }
+                const QTextLayout *tl = b.layout();
+                for (int i = 0; tl && i < tl->lineCount(); ++i) {
+                    const QTextLine line = tl->lineAt(i);
+                    lines.emplace_back(box.top() + line.y(), box.top() + line.y() + line.height());
+                }
+            }
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    // The lines that `limit` falls in, merged with those they overlap.
+    double cut = limit;
+    double start = 0, end = -1;
+    for (const auto &[top, bottom] : lines) {
+        if (top >= end) {
+            start = top;
+            end = bottom;
+        } else {
+            end = std::max(end, bottom);
+        }
+        if (start < limit && limit < end)
+            cut = start;
+        if (top > limit)
+            break;
+    }
+    return cut > from + 1 ? cut : limit;
+}
+
+} // namespace
+
+QList<int> ReportDocument::straddling(const Unit &unit, double from) const
+{
+    QList<int> blocks;
+    if (unit.block >= 0 && unit.line > 0)
+        blocks << unit.block;
+    if (!unit.rows || !unit.remainder)
+        return blocks;
+    QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+    for (int r = unit.rowFrom; r <= unit.rowTo; ++r) {
+        for (int c = 0; c < unit.rows->columns(); ++c) {
+            const QTextTableCell cell = unit.rows->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            for (QTextBlock b = m_body->findBlock(cell.firstPosition()); b.isValid() && b.position() <= cell.lastPosition();
+                 b = b.next()) {
+                const QRectF box = layout->blockBoundingRect(b);
+                if (box.top() >= from)
+                    break;
+                if (box.bottom() > from + Inside)
+                    blocks << b.blockNumber();
+            }
+        }
+    }
+    return blocks;
+}
+
+void ReportDocument::paginate(const Poll &poll)
+{
+    QList<Unit> list = units(poll);
+    m_pages.clear();
+    if (list.isEmpty()) {
+        m_pages.append({0, m_body->size().height(), -1, {}});
+        return;
+    }
+    const int n = int(list.size());
+    int i = 0;
+    while (i < n) {
+        if (poll && (m_pages.size() & 7) == 7 && !poll())
+            throw Cancelled();
+        Unit &u = list[i];
+        const bool goesOn = u.table >= 0 && !u.header
+                            && (u.remainder || (i > 0 && list.at(i - 1).table == u.table));
+        const int continued = goesOn ? u.table : -1;
+        const double from = u.top;
+        double room = m_bodyHeight - (continued >= 0 ? prefixHeight(continued) : 0.0);
+        if (room < m_bodyHeight / 2)
+            room = m_bodyHeight / 2;
+        const double limit = from + room;
+        int j = i;
+        while (j < n && list.at(j).bottom <= limit)
+            ++j;
+        if (j == n) {
+            m_pages.append({from, list.last().bottom, continued, straddling(u, from)});
+            break;
+        }
+        // No page ends after a heading, a table's column headings or inside a
+        // small table; unless all of the page is such a chain.
+        int k = j;
+        while (k > i && list.at(k - 1).keepWithNext)
+            --k;
+        if (k > i) {
+            j = k;
+        } else if (j > i && list.at(j).rows && list.at(j - 1).keepWithNext) {
+            // The page is all one chain (a heading, column headings) before
+            // a row taller than the rest of it: the row starts here, cut.
+            Unit &next = list[j];
+            const double cut = cutBetweenLines(*m_body, next.rows, next.rowFrom, next.rowTo, next.top, limit);
+            if (cut > next.top + 1) {
+                m_pages.append({from, cut, continued, straddling(u, from)});
+                next.top = cut;
+                next.remainder = true;
+                i = j;
+                continue;
+            }
+        }
+        if (j > i) {
+            m_pages.append({from, list.at(j - 1).bottom, continued, straddling(u, from)});
+            i = j;
+            continue;
+        }
+        // A unit taller than the room left on a fresh page: cut between lines.
+        const double cut = u.rows ? cutBetweenLines(*m_body, u.rows, u.rowFrom, u.rowTo, from, limit) : limit;
+        m_pages.append({from, cut, continued, straddling(u, from)});
+        u.top = cut;
+        u.remainder = true;
+    }
 }
 
 std::unique_ptr<ReportDocument> ReportDocument::fromTemplate(const QString &templatePath, const QString &databasePath,
@@ -107,21 +483,65 @@ std::unique_ptr<ReportDocument> ReportDocument::fromTemplate(const QString &temp
     const Report::Template tpl = Report::Template::load(templatePath);
     QSqlDatabase db = Database::connection(databasePath);
     const Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
-    auto doc = std::make_unique<ReportDocument>(Report::render(tpl, data), QFileInfo(templatePath).completeBaseName());
-    // Laid out block by block, so that a long one can be stopped between them.
-    if (poll) {
-        for (QTextBlock b = doc->m_body->begin(); b.isValid(); b = b.next()) {
-            doc->m_body->documentLayout()->blockBoundingRect(b);
-            if (!poll())
-                throw Cancelled();
-        }
+    Report::Html html = Report::render(tpl, data);
+
+    const QString kind = kindOfTemplate(templatePath);
+    QList<QPair<QString, QString>> missing;
+    for (const Completeness::Item &item : Completeness::missing(db, kind))
+        missing.append({item.what, item.page});
+    if (!missing.isEmpty()) {
+        const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
+        html.body.insert(end < 0 ? html.body.size() : end, missingHtml(missing));
     }
+    const QString fingerprint = Fingerprint::of(databasePath);
+    auto doc = std::make_unique<ReportDocument>(html, QFileInfo(templatePath).completeBaseName(),
+                                                QStringLiteral("Huella de la declaración: ") + fingerprint, poll);
+    doc->m_kind = kind;
+    doc->m_cuit = storedCuit(db);
     return doc;
+}
+
+QString ReportDocument::missingHtml(const QList<QPair<QString, QString>> &missing)
+{
+    if (missing.isEmpty())
+        return {};
+    QString rows;
+    for (const auto &[what, where] : missing)
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(what.toHtmlEscaped(), where.toHtmlEscaped());
+    return QStringLiteral("<h2>%1</h2>\n"
+                          "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
+                          "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
+                          "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
+                          "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
+               .arg(MissingHeading)
+           + rows + QStringLiteral("</table>\n");
+}
+
+QString ReportDocument::proposedFileName() const
+{
+    QString cuit;
+    for (const QChar c : m_cuit)
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            cuit += c;
+    QStringList parts = {QStringLiteral("DDJJ"), m_kind.isEmpty() ? m_title : m_kind};
+    if (!cuit.isEmpty())
+        parts << cuit;
+    return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
+}
+
+QString ReportDocument::footerHtml(int page, int pages) const
+{
+    const QString number = QStringLiteral("Página %1 de %2").arg(page).arg(pages);
+    if (m_footerNote.isEmpty())
+        return QStringLiteral("<p align=\"center\">%1</p>").arg(number);
+    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                          "<td width=\"65%\">%1</td><td width=\"35%\" align=\"right\">%2</td></tr></table>")
+        .arg(m_footerNote.toHtmlEscaped(), number);
 }
 
 int ReportDocument::pageCount() const
 {
-    return m_body->pageCount();
+    return int(m_pages.size());
 }
 
 QString ReportDocument::bodyText() const
@@ -144,9 +564,18 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
     const int pages = pageCount();
     const int first = fromPage > 0 ? std::min(fromPage, pages) - 1 : 0;
     const int last = toPage > 0 ? std::min(toPage, pages) - 1 : pages - 1;
+    // The part from..to of the long column, drawn with its top at y.
+    const auto slice = [&](double from, double to, double y) {
+        p.save();
+        p.translate(m_left, y - from);
+        p.setClipRect(QRectF(0, from, m_bodyWidth, to - from));
+        drawDocument(p, *m_body, QRectF(0, from + Inside, m_bodyWidth, std::max(0.0, to - from - 2 * Inside)));
+        p.restore();
+    };
     for (int i = first; i <= last; ++i) {
         if (i > first && !newPage())
             return false;
+        const Page &page = m_pages.at(i);
         p.save();
         p.scale(scale, scale);
 
@@ -155,15 +584,52 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
         drawDocument(p, *m_header, QRectF(QPointF(0, 0), m_header->size()));
         p.restore();
 
-        p.save();
-        p.translate(m_left, m_bodyTop);
-        p.setClipRect(QRectF(0, 0, m_bodyWidth, m_bodyHeight));
-        p.translate(0, -i * m_bodyHeight);
-        drawDocument(p, *m_body, QRectF(0, i * m_bodyHeight, m_bodyWidth, m_bodyHeight));
-        p.restore();
+        double y = m_bodyTop;
+        if (page.continued >= 0) {
+            const Table &t = m_tables.at(page.continued);
+            QTextDocument &caption = *m_captions.at(t.caption);
+            p.save();
+            p.translate(m_left, y);
+            drawDocument(p, caption, QRectF(QPointF(0, 0), caption.size()));
+            p.restore();
+            y += caption.size().height();
+            if (t.headerTo > t.headerFrom) {
+                slice(t.headerFrom, t.headerTo, y);
+                y += t.headerTo - t.headerFrom - t.spacing;
+            }
+        }
+        if (page.straddling.isEmpty()) {
+            slice(page.from, page.to, y);
+        } else {
+            // Qt draws a cut block from the line before the cut: it is left
+            // out, and its lines on this page are drawn here.
+            QList<QTextBlock> cut;
+            for (int n : page.straddling)
+                cut << m_body->findBlockByNumber(n);
+            for (QTextBlock &b : cut)
+                b.setVisible(false);
+            slice(page.from, page.to, y);
+            for (QTextBlock &b : cut)
+                b.setVisible(true);
+            QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+            p.save();
+            p.translate(m_left, y - page.from);
+            p.setClipRect(QRectF(0, page.from, m_bodyWidth, page.to - page.from));
+            p.setPen(Qt::black);
+            for (const QTextBlock &b : cut) {
+                const QTextLayout *tl = b.layout();
+                const QPointF at = layout->blockBoundingRect(b).topLeft() - tl->boundingRect().topLeft();
+                for (int l = 0; l < tl->lineCount(); ++l) {
+                    const QTextLine line = tl->lineAt(l);
+                    const double top = at.y() + line.y();
+                    if (top >= page.from - Inside && top + line.height() <= page.to + Inside)
+                        line.draw(&p, at);
+                }
+            }
+            p.restore();
+        }
 
-        auto footer = makeDocument(QStringLiteral("<p align=\"center\">Página %1 de %2</p>").arg(i + 1).arg(pages),
-                                   m_bodyWidth, FooterPoints);
+        auto footer = makeDocument(footerHtml(i + 1, pages), m_bodyWidth, FooterPoints);
         p.save();
         p.translate(m_left, m_footerTop);
         drawDocument(p, *footer, QRectF(QPointF(0, 0), footer->size()));

@@ -1,10 +1,14 @@
 #pragma once
 #include "report/ReportTemplate.h"
 
+#include <QFont>
+#include <QList>
+#include <QPair>
 #include <QSizeF>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QTextDocument;
@@ -14,6 +18,14 @@ class QBuffer;
 // A report laid out in pages, the same for every output: the text is laid out
 // once on a fixed-resolution device (A4, the program's own font), and each
 // output (preview, printer, PDF file) paints those pages scaled to its device.
+//
+// The body is laid out as one long column and cut into pages here, not by Qt:
+// a page ends only between the rows of a table (rows joined by a cell that
+// spans them stay together), between blocks, or between the lines of a
+// paragraph; a heading goes to the next page with what follows it; a small
+// table (half a page at most) is not split; a table that goes on from
+// the page before starts with a line saying so and its column headings. Only
+// a row taller than a whole page is cut, and then between lines of text.
 class ReportDocument
 {
 public:
@@ -25,22 +37,41 @@ public:
 
     // Lays out the rendered template. Throws ReportError (font missing, a
     // header taller than the page, nothing to print).
-    ReportDocument(const Report::Html &html, const QString &title);
+    // A long report is made in steps; between them `poll` is called (to keep
+    // a window alive and ask whether the user cancelled): false stops it
+    // (Cancelled is thrown).
+    using Poll = std::function<bool()>;
+
+    // `footerNote` is printed in every page's footer beside "Página i de N"
+    // (the declaration's fingerprint).
+    ReportDocument(const Report::Html &html, const QString &title, const QString &footerNote = QString(),
+                   const Poll &poll = {});
     ~ReportDocument();
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
-    // A long report is made in steps; between them `poll` is called (to keep
-    // a window alive and ask whether the user cancelled): false stops it.
-    using Poll = std::function<bool()>;
-
     // The template at `templatePath` filled from the database at `databasePath`,
-    // laid out. Throws ReportError or DbError, or Cancelled when `poll` said so.
+    // laid out, with the declaration's fingerprint in the footer and, when the
+    // template is one kind's report and the declaration lacks something, the
+    // list of what it lacks at its end. Throws ReportError or DbError, or
+    // Cancelled when `poll` said so.
     static std::unique_ptr<ReportDocument> fromTemplate(const QString &templatePath, const QString &databasePath,
                                                         const Poll &poll = {});
 
     int pageCount() const;
     const QString &title() const { return m_title; }
+    const QString &footerNote() const { return m_footerNote; }
+    // The kind of the template ("OPERADOR" for OPERADOR.RPT), empty for another
+    // file name; and the declaration's CUIT, as stored (fromTemplate only).
+    const QString &kind() const { return m_kind; }
+    const QString &cuit() const { return m_cuit; }
+    // The name a PDF of this declaration is proposed under:
+    // "DDJJ_OPERADOR_30712345678.pdf" (kind and the CUIT's letters and digits).
+    QString proposedFileName() const;
+    // The heading of the list of what is missing, and its HTML for `missing`
+    // (what, where) pairs; empty when nothing is missing.
+    static const QString MissingHeading;
+    static QString missingHtml(const QList<QPair<QString, QString>> &missing);
     // The body's plain text (tests, diagnostics).
     QString bodyText() const;
 
@@ -57,12 +88,47 @@ public:
     // The family of the font shipped with the program, registered on first use.
     // Throws ReportError when it cannot be loaded.
     static QString fontFamily();
+    // The report's look, for a bare document made like the report (the
+    // benchmarks' baseline): its font at a size, its style sheet, its wrapping.
+    static QFont font(double points);
+    static QString styleSheet();
+    static constexpr double BodyPoints = 9.0;
+    static constexpr double FooterPoints = 8.0;
+
+    // Where each page's body comes from in the long column (tests).
+    struct Page {
+        double from = 0, to = 0;  // the part of the long column on this page
+        int continued = -1;       // the table that goes on from the page before
+        // Blocks the page begins inside of (a cut cell or paragraph): their
+        // lines on this page are drawn one by one, since Qt would also draw
+        // (out of sight, but into a PDF's text) the line before the cut.
+        QList<int> straddling;
+    };
+    const QList<Page> &pages() const { return m_pages; }
 
 private:
+    struct Table {
+        double headerFrom = 0, headerTo = 0;  // its column headings, if any
+        double spacing = 0;                   // the grid's line
+        int caption = -1;                     // index into m_captions
+    };
+    struct Unit;
+
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width, double pointSize) const;
     void drawDocument(QPainter &p, QTextDocument &doc, const QRectF &clip) const;
+    void paginate(const Poll &poll);
+    QList<Unit> units(const Poll &poll);
+    double prefixHeight(int table) const;
+    QList<int> straddling(const Unit &unit, double from) const;
+    QString footerHtml(int page, int pages) const;
 
     QString m_title;
+    QString m_footerNote;
+    QString m_kind;
+    QString m_cuit;
+    QList<Page> m_pages;
+    QList<Table> m_tables;
+    std::vector<std::unique_ptr<QTextDocument>> m_captions;
     std::unique_ptr<QBuffer> m_sink;
     std::unique_ptr<QPdfWriter> m_layoutDevice;
     std::unique_ptr<QTextDocument> m_header;

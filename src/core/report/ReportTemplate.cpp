@@ -1,5 +1,6 @@
 #include "report/ReportTemplate.h"
 #include "app/Kinds.h"
+#include "app/Provinces.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
@@ -19,6 +20,7 @@ namespace {
 const QString HeaderBlock = QStringLiteral("ENCABEZADO");
 const QString RowNumberTag = QStringLiteral("@FILA");
 const QString KindFilter = QStringLiteral("SOLICITANTE");
+const QString ProvinceFilter = QStringLiteral("PROVINCIA");
 // Sections inside sections, at most; the parser and the renderer recurse.
 constexpr int MaxNesting = 64;
 
@@ -197,7 +199,7 @@ private:
             if (bar >= 0) {
                 ref = t.left(bar).trimmed();
                 n.filter = t.mid(bar + 1).trimmed();
-                if (n.filter != KindFilter)
+                if (n.filter != KindFilter && n.filter != ProvinceFilter)
                     fail(tok.line, QStringLiteral("FILTRO DESCONOCIDO: \"%1\"").arg(n.filter));
             }
             const int dot = ref.indexOf(QLatin1Char('.'));
@@ -280,7 +282,10 @@ struct Renderer {
                 break;
             case Node::Value: {
                 const QVariant v = n.table.isEmpty() ? value(rowTable, n.field, row) : value(n.table, n.field, 0);
-                out += escapeValue(n.filter.isEmpty() ? (v.isNull() ? QString() : v.toString()) : kindName(v));
+                const QString text = n.filter.isEmpty() ? (v.isNull() ? QString() : v.toString())
+                                     : n.filter == KindFilter ? kindName(v)
+                                                              : provinceName(v);
+                out += escapeValue(text);
                 break;
             }
             case Node::Rows: {
@@ -430,6 +435,18 @@ QString kindName(const QVariant &code)
     const int k = code.toString().trimmed().toInt(&ok);
     const Kinds::Kind *kind = ok ? Kinds::byCode(k) : nullptr;
     return kind ? kind->printedName : code.toString();
+}
+
+} // namespace Report
+
+namespace Report {
+
+QString provinceName(const QVariant &code)
+{
+    if (code.isNull())
+        return {};
+    const Provinces::Province *p = Provinces::byCode(code.toString());
+    return p ? QStringLiteral("%1 (%2)").arg(p->printedName, p->code) : code.toString();
 }
 
 } // namespace Report

@@ -13,6 +13,8 @@
 //                             (single-record tables); empty when there is none
 //   {{TABLA.CAMPO|SOLICITANTE}}  the kind code 1/2/3 shown as GENERADOR,
 //                             OPERADOR, TRANSPORTISTA
+//   {{TABLA.CAMPO|PROVINCIA}} a province code shown by name with its code,
+//                             "CÓRDOBA (CBA)"; any other value as stored
 //   {{?TABLA}} ... {{/TABLA}} shown once when the table has rows
 //   {{^TABLA}} ... {{/TABLA}} shown when the table has no rows
 //   {{#TABLA}} ... {{/TABLA}} repeated for each row, in stored order; inside,
@@ -92,5 +94,7 @@ Html render(const Template &tpl, const Data &data);
 QString escapeValue(const QString &value);
 // The kind name for a kind code, or the value itself when it is none of 1, 2, 3.
 QString kindName(const QVariant &code);
+// "CÓRDOBA (CBA)" for a province code, or the value itself when it is none.
+QString provinceName(const QVariant &code);
 
 } // namespace Report

@@ -121,6 +121,17 @@ void setNextAnswer(const QString &answer)
     nextFileAnswer() = answer;
 }
 
+static QString &lastStart()
+{
+    static QString s;
+    return s;
+}
+
+const QString &lastSuggested()
+{
+    return lastStart();
+}
+
 static std::optional<QString> takeAnswer()
 {
     auto a = nextFileAnswer();
@@ -130,6 +141,7 @@ static std::optional<QString> takeAnswer()
 
 QString saveFileName(const QString &title, const QString &suggested, const QString &filter)
 {
+    lastStart() = suggested;
     if (auto a = takeAnswer())
         return *a;
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
@@ -137,6 +149,7 @@ QString saveFileName(const QString &title, const QString &suggested, const QStri
 
 QString existingFolder(const QString &title, const QString &start)
 {
+    lastStart() = start;
     if (auto a = takeAnswer())
         return *a;
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);

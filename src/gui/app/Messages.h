@@ -43,5 +43,7 @@ QString existingFolder(const QString &title, const QString &start);
 // The next call of either function returns `answer` without a dialog
 // (an empty text stands for Cancel).
 void setNextAnswer(const QString &answer);
+// The file or folder the last dialog proposed (tests).
+const QString &lastSuggested();
 
 } // namespace FileDialogs

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -82,10 +85,57 @@ private:
 
 namespace {
 
+// Where a PDF of the declaration is proposed: the user's documents folder
+// (their home when there is none), under a name made of the kind and the CUIT.
+QString proposedPdf(const ReportDocument &doc)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(doc.proposedFileName());
+}
+
+// The system print dialog proposes its own PDF choice's file in the working
+// folder (the program's, read-only when installed): it proposes ours instead.
+// Its file box is the line edit Qt's dialog names "filename"; the printer
+// chosen by default stays as it is.
+void proposeFile(QPrintDialog &dialog, const QString &path)
+{
+    if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+        file->setText(QDir::toNativeSeparators(path));
+}
+
+// Proposes it when a print dialog is shown (after the dialog has filled in its
+// own widgets): the one it watches, or one that a window it watches opens (the
+// preview window's print button).
+class ProposePdf : public QObject
+{
+public:
+    ProposePdf(QObject *parent, QString path) : QObject(parent), m_path(std::move(path)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            auto *child = qobject_cast<QPrintDialog *>(static_cast<QChildEvent *>(event)->child());
+            if (child && !m_watched.contains(child)) {
+                m_watched << child;
+                child->installEventFilter(this);
+            }
+        } else if (event->type() == QEvent::Show) {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(watched))
+                proposeFile(*dialog, m_path);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_path;
+    QList<QPointer<QObject>> m_watched;
+};
+
 // The whole sheet, A4 upright: the pages carry their own margins.
 void prepare(QPrinter &printer, const ReportDocument &doc)
 {
-    printer.setDocName(doc.title());
+    printer.setDocName(QFileInfo(doc.proposedFileName()).completeBaseName());
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
 }
@@ -208,6 +258,7 @@ void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progres
     prepare(printer, doc);
     QPrintPreviewDialog preview(&printer, window());
     preview.setWindowTitle(QStringLiteral("IMPRESION - %1").arg(doc.title()));
+    preview.installEventFilter(new ProposePdf(&preview, proposedPdf(doc)));
     // Printing from the preview goes through here too; a failure is told at once.
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *target) {
         try {
@@ -242,6 +293,9 @@ void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progre
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                           | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
         dialog.setMinMax(1, doc.pageCount());
+        proposeFile(dialog, proposedPdf(doc));
+        ProposePdf propose(nullptr, proposedPdf(doc));
+        dialog.installEventFilter(&propose);
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (!accepted)
@@ -253,8 +307,7 @@ void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progre
 
 void ReportComponent::toPdfFile(const ReportDocument &doc, PrintProgress &progress)
 {
-    const QString suggested = QDir(Location::programDirectory()).filePath(doc.title() + QStringLiteral(".pdf"));
-    QString path = FileDialogs::saveFileName(Title, suggested, QStringLiteral("Archivo PDF (*.pdf)"));
+    QString path = FileDialogs::saveFileName(Title, proposedPdf(doc), QStringLiteral("Archivo PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -1,23 +1,11 @@
 #include "widgets/ProvinceSelector.h"
+#include "app/Provinces.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
-struct Province {
-    const char *name;
-    const char *code;
-};
-// In the order the list shows them (not alphabetical).
-constexpr Province provinces[] = {
-    {"BUENOS AIRES", "BAI"}, {"CATAMARCA", "CAT"}, {"CORDOBA", "CBA"}, {"CAPITAL FEDERAL", "CFE"},
-    {"CHACO", "CHA"}, {"CHUBUT", "CHU"}, {"CORRIENTES", "COR"}, {"ENTRE RIOS", "ERI"},
-    {"FORMOSA", "FOR"}, {"JUJUY", "JUJ"}, {"LA PLATA", "LPA"}, {"LA RIOJA", "LRI"},
-    {"MENDOZA", "MEN"}, {"MISIONES", "MIS"}, {"NEUQUEN", "NEU"}, {"RIO NEGRO", "RNE"},
-    {"SALTA", "SAL"}, {"SANTA CRUZ", "SCR"}, {"STGO DEL ESTERO", "SDE"}, {"SANTA FE", "SFE"},
-    {"SAN JUAN", "SJU"}, {"SAN LUIS", "SLU"}, {"TIERRA DEL FUEGO", "TDF"}, {"TUCUMAN", "TUC"},
-};
 // In an editable list, Enter after typing a name would pick the matching item;
 // a typed name must not count as a choice, so Enter is kept from the list.
 class SwallowEnter : public QObject
@@ -41,16 +29,16 @@ namespace ProvinceSelector {
 QStringList names()
 {
     QStringList n;
-    for (const Province &p : provinces)
-        n << QString::fromLatin1(p.name);
+    for (const Provinces::Province &p : Provinces::all())
+        n << p.name;
     return n;
 }
 
 QString codeOf(const QString &name)
 {
-    for (const Province &p : provinces)
-        if (name == QLatin1String(p.name))
-            return QString::fromLatin1(p.code);
+    for (const Provinces::Province &p : Provinces::all())
+        if (name == p.name)
+            return p.code;
     return {};
 }
 

@@ -1,0 +1,93 @@
+// The large declaration: the generator's declaration with N rows in each of
+// five lists (administrators, directors, activities, wastes of four table rows
+// each, documentation) printed to PDF by the program, against the same HTML
+// printed by a bare QTextDocument made like the report (its font, style
+// sheet, page, header and footer; Qt's own pagination), at N = 100, 500,
+// 1,000, 2,000 and 5,000, so the table shows how the time grows with N.
+#include "BenchSupport.h"
+#include "app/Messages.h"
+#include "output/ReportComponent.h"
+
+#include <QApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+void answerBoxes()
+{
+    Messages::setHandler([](const Messages::Box &box) {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
+        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
+    });
+}
+
+void fillDeclaration(const QString &db, int rows)
+{
+    Bench::storeApplicant(db);
+    const auto texts = [](int columns) {
+        return [columns](sqlite3_stmt *st, int i) {
+            for (int c = 1; c <= columns; ++c) {
+                const QByteArray v = "VALOR " + QByteArray::number(i) + "-" + QByteArray::number(c) + " DE LA LISTA";
+                sqlite3_bind_text(st, c, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            }
+        };
+    };
+    Bench::fillTable(db, QStringLiteral("INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"), rows, texts(5));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO DIRECTOR (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"), rows, texts(5));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_ACTI (ACTIVIDAD, DESCRIP) VALUES (?, ?)"), rows, texts(2));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_RESI (TIPO, RESIDUO, CANTIDAD, HUMEDAD, CONCENTRA, ALMACENA, TRATAMIEN, TRANSPORTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), rows, texts(8));
+    Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, texts(2));
+}
+
+void LargeReport_ours(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillDeclaration(dir.databasePath(), int(state.range(0)));
+    answerBoxes();
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("declaracion.pdf"));
+    ReportComponent component;
+    component.setDestination(ReportComponent::PdfFile);
+    component.setReportFileName(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
+    for (auto _ : state) {
+        FileDialogs::setNextAnswer(pdf);
+        component.printReport();
+    }
+    state.counters["pages"] = Bench::pdfPages(pdf);
+    Messages::setHandler({});
+}
+
+void LargeReport_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    fillDeclaration(dir.databasePath(), int(state.range(0)));
+    const Bench::ReportHtml html =
+        Bench::reportHtml(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")), dir.databasePath());
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("bare.pdf"));
+    int pages = 0;
+    for (auto _ : state)
+        pages = Bench::printBare(html, pdf);
+    state.counters["pages"] = pages;
+}
+
+} // namespace
+
+// One print per repetition; fewer repetitions of the longest.
+BENCHMARK(LargeReport_ours)->Arg(100)->Arg(500)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeReport_baseline)->Arg(100)->Arg(500)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeReport_ours)->Arg(2000)->Arg(5000)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeReport_baseline)->Arg(2000)->Arg(5000)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

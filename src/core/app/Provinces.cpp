@@ -1,0 +1,42 @@
+#include "app/Provinces.h"
+
+namespace Provinces {
+
+const QList<Province> &all()
+{
+    static const QList<Province> provinces = [] {
+        const struct {
+            const char *name;
+            const char *code;
+            const char *printed;
+        } rows[] = {
+            {"BUENOS AIRES", "BAI", "BUENOS AIRES"},      {"CATAMARCA", "CAT", "CATAMARCA"},
+            {"CORDOBA", "CBA", "CÓRDOBA"},                {"CAPITAL FEDERAL", "CFE", "CAPITAL FEDERAL"},
+            {"CHACO", "CHA", "CHACO"},                    {"CHUBUT", "CHU", "CHUBUT"},
+            {"CORRIENTES", "COR", "CORRIENTES"},          {"ENTRE RIOS", "ERI", "ENTRE RÍOS"},
+            {"FORMOSA", "FOR", "FORMOSA"},                {"JUJUY", "JUJ", "JUJUY"},
+            {"LA PLATA", "LPA", "LA PLATA"},              {"LA RIOJA", "LRI", "LA RIOJA"},
+            {"MENDOZA", "MEN", "MENDOZA"},                {"MISIONES", "MIS", "MISIONES"},
+            {"NEUQUEN", "NEU", "NEUQUÉN"},                {"RIO NEGRO", "RNE", "RÍO NEGRO"},
+            {"SALTA", "SAL", "SALTA"},                    {"SANTA CRUZ", "SCR", "SANTA CRUZ"},
+            {"STGO DEL ESTERO", "SDE", "SANTIAGO DEL ESTERO"}, {"SANTA FE", "SFE", "SANTA FE"},
+            {"SAN JUAN", "SJU", "SAN JUAN"},              {"SAN LUIS", "SLU", "SAN LUIS"},
+            {"TIERRA DEL FUEGO", "TDF", "TIERRA DEL FUEGO"}, {"TUCUMAN", "TUC", "TUCUMÁN"},
+        };
+        QList<Province> list;
+        for (const auto &r : rows)
+            list.append({QString::fromUtf8(r.name), QString::fromUtf8(r.code), QString::fromUtf8(r.printed)});
+        return list;
+    }();
+    return provinces;
+}
+
+const Province *byCode(const QString &code)
+{
+    for (const Province &p : all())
+        if (p.code == code)
+            return &p;
+    return nullptr;
+}
+
+} // namespace Provinces

@@ -1,0 +1,21 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// The 24 provinces of the province selector (Part 2.1), in the order its list
+// shows them (not alphabetical): the name the list shows and the three-letter
+// code that is stored. The selector and the printed declaration read this one
+// table.
+namespace Provinces {
+
+struct Province {
+    QString name;  // as the list shows it: "CORDOBA"
+    QString code;  // as it is stored: "CBA"
+    QString printedName;  // as the declaration prints it, with its accents: "CÓRDOBA"
+};
+
+const QList<Province> &all();
+// nullptr when no province has that exact code.
+const Province *byCode(const QString &code);
+
+} // namespace Provinces

@@ -24,67 +24,22 @@ using Messages::Buttons;
 
 namespace {
 
-const QString ChangeOfForm =
-    QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?");
-const QString ExportTitle = QStringLiteral("EXPORTAR BASE DE DATOS");
-const QString Prompt = QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE");
-const QString Done = QStringLiteral("LA BASE DE DATOS FUE EXPORTADA EN FORMA EXITOSA\rCON ESTO TERMINA LA CARGA DE DATOS "
-                                    "DE LA D.D.J.J.\r¿DESEA SALIR DEL SISTEMA?");
 const QStringList ApplicantTables = {"SOL_GENERAL", "ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI"};
 const QStringList GeneratorTables = {"GEN_ACTI", "GEN_UBIC", "GEN_CATE", "GEN_CONS", "GEN_RESI",
                                      "GEN_MEDI", "GEN_PROC", "GEN_ELIM", "GEN_RECU", "GEN_LIXI",
                                      "GEN_PRIM", "GEN_PERS", "GEN_PREC", "GEN_FACT", "GEN_DOCU"};
 
-// (box, text) as entered.
-using Fills = QList<QPair<QString, QString>>;
 
 // What a page must show when it is opened again: its boxes' texts and how
 // many rows each grid holds.
 struct Shown {
-    Fills boxes;
+    BoxValues boxes;
     QList<QPair<QString, int>> grids;
 };
-
-QWidget *active(const QString &name)
-{
-    QWidget *w = openWindow(name);
-    if (w) {
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w))
-            qWarning("%s did not become active", qPrintable(name));
-    }
-    return w;
-}
-
-void fill(QWidget *page, const Fills &fills)
-{
-    for (const auto &[box, text] : fills)
-        enter(page, box, text);
-}
-
-// Whitespace does not count (the report breaks lines where it likes), nor do
-// the font's ligatures ("ﬁ" for "fi").
-QString squashed(QString s)
-{
-    s = s.normalized(QString::NormalizationForm_KC);
-    s.remove(QRegularExpression(QStringLiteral("\\s+")));
-    return s;
-}
-
-QList<QVariantList> all(const QString &db, const QString &table)
-{
-    return queryRows(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-}
 
 QList<QVariantList> catalogue(const QString &db, const QString &table)
 {
     return queryRows(db, QStringLiteral("SELECT CODIGO, DESCRIP FROM %1 ORDER BY rowid").arg(table));
-}
-
-int gridRows(QWidget *page, const QString &grid)
-{
-    auto *g = control<QAbstractItemView>(page, grid);
-    return g ? g->model()->rowCount() : -1;
 }
 
 // In a multi-line box a stored CR LF shows as a line break.
@@ -124,19 +79,19 @@ void TestGeneratorWalk::walk()
 
     // Moves on with a button that asks the change-of-form confirmation.
     const auto go = [&](QWidget *from, const char *button, const QString &target) -> QWidget * {
-        boxes.expect(ChangeOfForm, QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, Answer::Yes);
+        boxes.expect(Texts::ChangeOfForm, QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, Answer::Yes);
         click(from, QLatin1String(button));
         if (openWindowNames() != QStringList{target})
             qWarning("after %s: %s", button, qPrintable(openWindowNames().join(' ')));
-        return active(target);
+        return activate(target);
     };
 
     // Form1: the company and one officer on each tab.
     QCOMPARE(startApplication(dir.path()), 0);
-    QWidget *page = active(QStringLiteral("Form1"));
+    QWidget *page = activate(QStringLiteral("Form1"));
     QVERIFY(page);
     pick(page, "Combo2", QStringLiteral("GENERADOR"));
-    fill(page, {{"Text1", "METALURGICA DEL SUR SA"}, {"Text2", "30709876543"}, {"Text3", "02/05/1987"},
+    enterAll(page, {{"Text1", "METALURGICA DEL SUR SA"}, {"Text2", "30709876543"}, {"Text3", "02/05/1987"},
                 {"Text4", "AV GRAL PAZ"}, {"Text5", "4411"}, {"Text6", "2"}, {"Text7", "C"}, {"Text8", "SAN MARTIN"},
                 {"Text9", "B1650"}, {"Text11", "TUCUMAN"}, {"Text12", "141"}, {"Text13", "8"}, {"Text14", "F"},
                 {"Text15", "CABA"}, {"Text16", "C1049"}, {"Text18", "011-4753-0000"}, {"Text19", "ventas@mds.com.ar"}});
@@ -147,7 +102,7 @@ void TestGeneratorWalk::walk()
     QVERIFY(tabs);
     for (int tab = 0; tab < 4; ++tab) {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-        fill(page, {{"Text20", QStringLiteral("OFICIAL NUMERO %1").arg(tab + 1)}, {"Text21", QStringLiteral("2233445%1").arg(tab)},
+        enterAll(page, {{"Text20", QStringLiteral("OFICIAL NUMERO %1").arg(tab + 1)}, {"Text21", QStringLiteral("2233445%1").arg(tab)},
                     {"Text22", QStringLiteral("2022334455%1").arg(tab)}});
         if (tab != 2)
             type(page, "Text23", QStringLiteral("CARGO %1").arg(tab + 1));
@@ -155,7 +110,7 @@ void TestGeneratorWalk::walk()
     }
     VERIFY_BOXES(boxes);
     for (const QString &t : ApplicantTables)
-        QCOMPARE(all(db, t).size(), 1);
+        QCOMPARE(allRows(db, t).size(), 1);
 
     QMap<QString, Shown> shown;
 
@@ -169,15 +124,15 @@ void TestGeneratorWalk::walk()
     control<QCheckBox>(page, "Check1")->click();
     type(page, "Text1", QStringLiteral("RECUPERACION DE ESCORIAS DE FUNDICION"));
     click(page, "Command1");
-    const Fills plant = {{"Text4", "RUTA 197 KM 3"}, {"Text5", "3100"}, {"Text6", "PB"}, {"Text8", "JOSE C PAZ"},
+    const BoxValues plant = {{"Text4", "RUTA 197 KM 3"}, {"Text5", "3100"}, {"Text6", "PB"}, {"Text8", "JOSE C PAZ"},
                          {"Text9", "B1665"}, {"Text7", "CIRC III SECC B"}, {"Text11", "HAB 77/2001"},
                          {"Text2", "MEMORIA UNO: FUSION EN HORNO DE INDUCCION\nMEMORIA DOS: COLADA EN MOLDES DE ARENA"},
                          {"Text3", "DOS HORNOS DE 500 KG\nPUENTE GRUA"}};
-    fill(page, plant);
+    enterAll(page, plant);
     pick(page, "Combo4", QStringLiteral("SAN LUIS"));
     click(page, "Command3");
-    shown["frmGen1"] = {plant + Fills{{"Text10", "SLU"}, {"Combo4", ""}}, {{"DataGrid1", 2}}};
-    QCOMPARE(all(db, "GEN_ACTI"), (QList<QVariantList>{activities[300], {"999999", "RECUPERACION DE ESCORIAS DE FUNDICION"}}));
+    shown["frmGen1"] = {plant + BoxValues{{"Text10", "SLU"}, {"Combo4", ""}}, {{"DataGrid1", 2}}};
+    QCOMPARE(allRows(db, "GEN_ACTI"), (QList<QVariantList>{activities[300], {"999999", "RECUPERACION DE ESCORIAS DE FUNDICION"}}));
     QCOMPARE(queryRows(db, "SELECT PROVINCIA, MEMORIA FROM GEN_UBIC"),
              (QList<QVariantList>{{"SLU", "MEMORIA UNO: FUSION EN HORNO DE INDUCCION\r\nMEMORIA DOS: COLADA EN MOLDES DE ARENA"}}));
     VERIFY_BOXES(boxes);
@@ -193,14 +148,14 @@ void TestGeneratorWalk::walk()
     type(page, "Text2", QStringLiteral("OXIDOS DE HIERRO"));
     click(page, "Command4");
     shown["frmGen2"] = {{}, {{"DataGrid1", 1}, {"DataGrid3", 2}}};
-    QCOMPARE(all(db, "GEN_CATE"), QList<QVariantList>{catalogue(db, "TAB_CATE")[7]});
-    QCOMPARE(all(db, "GEN_CONS"), (QList<QVariantList>{catalogue(db, "TAB_CONS")[3], {"Y48", "OXIDOS DE HIERRO"}}));
+    QCOMPARE(allRows(db, "GEN_CATE"), QList<QVariantList>{catalogue(db, "TAB_CATE")[7]});
+    QCOMPARE(allRows(db, "GEN_CONS"), (QList<QVariantList>{catalogue(db, "TAB_CONS")[3], {"Y48", "OXIDOS DE HIERRO"}}));
     VERIFY_BOXES(boxes);
 
     // frmGen3: one waste with its three notes.
     page = go(page, "Command2", QStringLiteral("frmGen3"));
     QVERIFY(page);
-    fill(page, {{"Combo1", "SEMISOLIDOS"}, {"Text1", "BARROS DE DECAPADO"}, {"Text2", "12,5"}, {"Text3", "40"},
+    enterAll(page, {{"Combo1", "SEMISOLIDOS"}, {"Text1", "BARROS DE DECAPADO"}, {"Text2", "12,5"}, {"Text3", "40"},
                 {"Text4", "3 g/l Cr"}, {"Text5", "ALMACEN: TAMBORES 200 L\nBAJO TECHO"},
                 {"Text6", "TRATAMIENTO: NEUTRALIZACION CON CAL"}, {"Text7", "TRANSPORTE: CAMION HABILITADO\nHORNO EXTERNO"}});
     click(page, "Command3");
@@ -210,15 +165,15 @@ void TestGeneratorWalk::walk()
     // frmGen4: the five measures and one sampling procedure.
     page = go(page, "Command2", QStringLiteral("frmGen4"));
     QVERIFY(page);
-    const Fills measures = {{"Text1", "SUSTITUCION: ACIDO CLORHIDRICO POR SULFURICO"}, {"Text2", "CAMBIO: ENJUAGUE EN CASCADA"},
+    const BoxValues measures = {{"Text1", "SUSTITUCION: ACIDO CLORHIDRICO POR SULFURICO"}, {"Text2", "CAMBIO: ENJUAGUE EN CASCADA"},
                             {"Text3", QStringLiteral("RECICLAJE: ") + QString(20, QLatin1Char('R')) + QStringLiteral(" DEL AGUA DE ENJUAGUE EN CIRCUITO CERRADO CON RESINAS DE INTERCAMBIO IONICO Y EVAPORADOR AL VACIO")},
                             {"Text4", "SEPARACION: BARROS Y ACEITES"}, {"Text5", ""}};
-    fill(page, measures);
+    enterAll(page, measures);
     click(page, "Command3");
-    fill(page, {{"Combo1", "LIQUIDOS "}, {"Text7", "PILETA DE ENJUAGUE"}, {"Text6", "PROCEDIMIENTO: MUESTRA COMPUESTA\nCADA 4 HORAS"}});
+    enterAll(page, {{"Combo1", "LIQUIDOS "}, {"Text7", "PILETA DE ENJUAGUE"}, {"Text6", "PROCEDIMIENTO: MUESTRA COMPUESTA\nCADA 4 HORAS"}});
     click(page, "Command1");
     // An empty measure is stored, and shown again, as one blank.
-    shown["frmGen4"] = {measures.mid(0, 4) + Fills{{"Text5", " "}, {"Combo1", ""}}, {{"DataGrid2", 1}}};
+    shown["frmGen4"] = {measures.mid(0, 4) + BoxValues{{"Text5", " "}, {"Combo1", ""}}, {{"DataGrid2", 1}}};
     QCOMPARE(queryRows(db, "SELECT TIPO, OTROS FROM GEN_PROC, GEN_MEDI"), (QList<QVariantList>{{"LIQUIDOS ", " "}}));
     VERIFY_BOXES(boxes);
 
@@ -235,18 +190,18 @@ void TestGeneratorWalk::walk()
     type(page, "Text2", QStringLiteral("REFUNDICION DE VIRUTA"));
     click(page, "Command4");
     shown["frmGen5"] = {{}, {{"DataGrid1", 2}, {"DataGrid3", 2}}};
-    QCOMPARE(all(db, "GEN_ELIM"), (QList<QVariantList>{catalogue(db, "TAB_ELIM")[9], {"D16", "ENCAPSULADO EN HORMIGON"}}));
-    QCOMPARE(all(db, "GEN_RECU"), (QList<QVariantList>{catalogue(db, "TAB_RECU")[0], {"R14", "REFUNDICION DE VIRUTA"}}));
+    QCOMPARE(allRows(db, "GEN_ELIM"), (QList<QVariantList>{catalogue(db, "TAB_ELIM")[9], {"D16", "ENCAPSULADO EN HORMIGON"}}));
+    QCOMPARE(allRows(db, "GEN_RECU"), (QList<QVariantList>{catalogue(db, "TAB_RECU")[0], {"R14", "REFUNDICION DE VIRUTA"}}));
     VERIFY_BOXES(boxes);
 
     // frmGen6: the leachate method, a raw material and a person.
     page = go(page, "Command2", QStringLiteral("frmGen6"));
     QVERIFY(page);
-    fill(page, {{"Text5", "LIXIVIADO: TCLP EPA 1311\nRESULTADO BAJO LIMITE"}});
+    enterAll(page, {{"Text5", "LIXIVIADO: TCLP EPA 1311\nRESULTADO BAJO LIMITE"}});
     click(page, "Command1");
-    fill(page, {{"Text1", "ACIDO CLORHIDRICO"}, {"Combo1", "LIQUIDOS "}, {"Text2", "35"}, {"Combo2", "M3"}, {"Text3", "Y34"}});
+    enterAll(page, {{"Text1", "ACIDO CLORHIDRICO"}, {"Combo1", "LIQUIDOS "}, {"Text2", "35"}, {"Combo2", "M3"}, {"Text3", "Y34"}});
     click(page, "Command2");
-    fill(page, {{"Text4", "GOMEZ ANA MARIA"}, {"Text6", "JEFA DE PLANTA"}, {"Text7", "15/08/2005"}});
+    enterAll(page, {{"Text4", "GOMEZ ANA MARIA"}, {"Text6", "JEFA DE PLANTA"}, {"Text7", "15/08/2005"}});
     click(page, "Command4");
     shown["frmGen6"] = {{{"Text5", "LIXIVIADO: TCLP EPA 1311\nRESULTADO BAJO LIMITE"}}, {{"DataGrid1", 1}, {"DataGrid2", 1}}};
     VERIFY_BOXES(boxes);
@@ -254,17 +209,17 @@ void TestGeneratorWalk::walk()
     // frmGen7: a precaution, a document, the billing record.
     page = go(page, "Command3", QStringLiteral("frmGen7"));
     QVERIFY(page);
-    fill(page, {{"Text1", "MASCARAS Y GUANTES DE NITRILO"}, {"Text3", "DUCHAS DE EMERGENCIA"}});
+    enterAll(page, {{"Text1", "MASCARAS Y GUANTES DE NITRILO"}, {"Text3", "DUCHAS DE EMERGENCIA"}});
     click(page, "Command2");
     chooseRow(page, "DataGrid4", 1);
     click(page, "Command4");
     click(page, "Command1");
     shown["frmGen7"] = {{{"Text4", "0"}}, {{"DataGrid1", 1}, {"DataGrid3", 1}}};
-    QCOMPARE(all(db, "GEN_PREC"), (QList<QVariantList>{{"MASCARAS Y GUANTES DE NITRILO", "-", "DUCHAS DE EMERGENCIA"}}));
-    QCOMPARE(all(db, "GEN_FACT"), QList<QVariantList>{{0}});
+    QCOMPARE(allRows(db, "GEN_PREC"), (QList<QVariantList>{{"MASCARAS Y GUANTES DE NITRILO", "-", "DUCHAS DE EMERGENCIA"}}));
+    QCOMPARE(allRows(db, "GEN_FACT"), QList<QVariantList>{{0}});
     VERIFY_BOXES(boxes);
     for (const QString &t : GeneratorTables)
-        QVERIFY2(!all(db, t).isEmpty(), qPrintable(t + " is empty"));
+        QVERIFY2(!allRows(db, t).isEmpty(), qPrintable(t + " is empty"));
 
     // Back to frmGen1 and forward again: every page shows what it stored.
     const QList<QPair<QString, const char *>> back = {{"frmGen7", "Command3"}, {"frmGen6", "Command5"},
@@ -297,7 +252,7 @@ void TestGeneratorWalk::walk()
 
     // Print to PDF: every stored text is in it, the multi-line ones line by line.
     click(page, "Command7");
-    QWidget *print = active(QStringLiteral("frmImpresion"));
+    QWidget *print = activate(QStringLiteral("frmImpresion"));
     QVERIFY(print);
     QCOMPARE(Module1::SelectedReport(), QStringLiteral("GENERADOR.RPT"));
     control<QRadioButton>(print, QStringLiteral("Option3"))->click();
@@ -314,7 +269,7 @@ void TestGeneratorWalk::walk()
     for (const QString &table : ApplicantTables + GeneratorTables) {
         if (table == QLatin1String("GEN_FACT"))
             continue;  // the billing record the user never sees is not printed
-        for (const QVariantList &row : all(db, table))
+        for (const QVariantList &row : allRows(db, table))
             for (const QVariant &v : row)
                 if (!squashed(v.toString()).isEmpty() && v.typeId() == QMetaType::QString)
                     QVERIFY2(printed.contains(squashed(v.toString())), qPrintable(table + " not printed: " + v.toString()));
@@ -334,17 +289,17 @@ void TestGeneratorWalk::walk()
     // Export to a folder; No to leaving: frmGen7 again, built from the database.
     click(page, "Command6");
     QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
-    QWidget *exporter = active(QStringLiteral("frmExportarDb"));
+    QWidget *exporter = activate(QStringLiteral("frmExportarDb"));
     auto *drive = control<QComboBox>(exporter, QStringLiteral("Combo1"));
     drive->lineEdit()->selectAll();
     QTest::keyClick(drive->lineEdit(), Qt::Key_Delete);
     QTest::keyClicks(drive->lineEdit(), medium.path());
-    boxes.expect(Prompt, ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Done, ExportTitle, Buttons::YesNo, Answer::No);
+    boxes.expect(Texts::ExportPrompt, Texts::ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Texts::ExportDone, Texts::ExportTitle, Buttons::YesNo, Answer::No);
     click(exporter, "Command1");
     VERIFY_BOXES(boxes);
     const QString copy = QDir(medium.path()).filePath(QStringLiteral("SOLICITUDES.MDB"));
     for (const QString &table : ApplicantTables + GeneratorTables)
-        QCOMPARE(all(copy, table), all(db, table));
+        QCOMPARE(allRows(copy, table), allRows(db, table));
     QCOMPARE(openWindowNames(), QStringList{"frmGen7"});
     page = openWindow(QStringLiteral("frmGen7"));
     check(page, QStringLiteral("frmGen7"));

@@ -22,36 +22,7 @@ using Messages::Buttons;
 
 namespace {
 
-const QString ChangeOfForm =
-    QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?");
-const QString ExportTitle = QStringLiteral("EXPORTAR BASE DE DATOS");
-const QString Prompt = QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE");
-const QString Done = QStringLiteral("LA BASE DE DATOS FUE EXPORTADA EN FORMA EXITOSA\rCON ESTO TERMINA LA CARGA DE DATOS "
-                                    "DE LA D.D.J.J.\r¿DESEA SALIR DEL SISTEMA?");
 const QStringList Tables = {"SOL_GENERAL", "ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI", "OPE_UBIC", "OPE_DOCU"};
-
-QWidget *active(const QString &name)
-{
-    QWidget *w = openWindow(name);
-    if (w) {
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w))
-            qWarning("%s did not become active", qPrintable(name));
-    }
-    return w;
-}
-
-// Whitespace does not count: the report breaks lines where it likes.
-QString squashed(QString s)
-{
-    s.remove(QRegularExpression(QStringLiteral("\\s+")));
-    return s;
-}
-
-QList<QVariantList> all(const QString &db, const QString &table)
-{
-    return queryRows(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-}
 
 } // namespace
 
@@ -89,7 +60,7 @@ private slots:
 
         // Form1: the company, stored.
         QCOMPARE(startApplication(dir.path()), 0);
-        QWidget *form1 = active(QStringLiteral("Form1"));
+        QWidget *form1 = activate(QStringLiteral("Form1"));
         QVERIFY(form1);
         pick(form1, "Combo2", QStringLiteral("OPERADOR"));
         const QList<QPair<int, QString>> company = {
@@ -132,12 +103,12 @@ private slots:
         VERIFY_BOXES(boxes);
 
         // "&Siguiente" to the operator's page.
-        boxes.expect(ChangeOfForm, QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, Answer::Yes);
+        boxes.expect(Texts::ChangeOfForm, QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, Answer::Yes);
         click(form1, "Command3");
         VERIFY_BOXES(boxes);
         QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
         QCOMPARE(Module1::ApplicantKind(), QStringLiteral("OPERADOR"));
-        QWidget *ope = active(QStringLiteral("frmOpe1"));
+        QWidget *ope = activate(QStringLiteral("frmOpe1"));
 
         // The plant, stored; two documents, the second found with the search box.
         const QList<QPair<QString, QString>> plant = {{"Text4", "RUTA8KM50"}, {"Text5", "5000"}, {"Text6", "1"},
@@ -156,12 +127,12 @@ private slots:
         click(ope, "Command4");
         type(ope, QStringLiteral("DataGrid4Filter"), docs[4][0].toString());
         click(ope, "Command4");
-        QCOMPARE(all(dir.databasePath(), "OPE_DOCU"), (QList<QVariantList>{docs[0], docs[4]}));
+        QCOMPARE(allRows(dir.databasePath(), "OPE_DOCU"), (QList<QVariantList>{docs[0], docs[4]}));
         VERIFY_BOXES(boxes);
 
         // Print to a PDF file: every stored value is in it.
         click(ope, "Command1");
-        QWidget *print = active(QStringLiteral("frmImpresion"));
+        QWidget *print = activate(QStringLiteral("frmImpresion"));
         QVERIFY(print);
         QVERIFY(openWindow(QStringLiteral("frmOpe1")));
         QCOMPARE(Module1::SelectedReport(), QStringLiteral("OPERADOR.RPT"));
@@ -190,18 +161,18 @@ private slots:
         // Export to a folder; No to leaving: back to frmOpe1, built from the database.
         click(ope, "Command2");
         QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
-        QWidget *exporter = active(QStringLiteral("frmExportarDb"));
+        QWidget *exporter = activate(QStringLiteral("frmExportarDb"));
         auto *drive = control<QComboBox>(exporter, QStringLiteral("Combo1"));
         drive->lineEdit()->selectAll();
         QTest::keyClick(drive->lineEdit(), Qt::Key_Delete);
         QTest::keyClicks(drive->lineEdit(), medium.path());
-        boxes.expect(Prompt, ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Done, ExportTitle, Buttons::YesNo, Answer::No);
+        boxes.expect(Texts::ExportPrompt, Texts::ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Texts::ExportDone, Texts::ExportTitle, Buttons::YesNo, Answer::No);
         click(exporter, "Command1");
         VERIFY_BOXES(boxes);
         const QString copy = QDir(medium.path()).filePath(QStringLiteral("SOLICITUDES.MDB"));
         for (const QString &table : Tables) {
-            QVERIFY2(!all(dir.databasePath(), table).isEmpty(), qPrintable(table));
-            QCOMPARE(all(copy, table), all(dir.databasePath(), table));
+            QVERIFY2(!allRows(dir.databasePath(), table).isEmpty(), qPrintable(table));
+            QCOMPARE(allRows(copy, table), allRows(dir.databasePath(), table));
         }
         QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
         ope = openWindow(QStringLiteral("frmOpe1"));

@@ -22,50 +22,9 @@ using Messages::Buttons;
 
 namespace {
 
-const QString ChangeOfForm =
-    QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?");
-const QString ExportTitle = QStringLiteral("EXPORTAR BASE DE DATOS");
-const QString Prompt = QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE");
-const QString Done = QStringLiteral("LA BASE DE DATOS FUE EXPORTADA EN FORMA EXITOSA\rCON ESTO TERMINA LA CARGA DE DATOS "
-                                    "DE LA D.D.J.J.\r¿DESEA SALIR DEL SISTEMA?");
 const QStringList Tables = {"SOL_GENERAL", "ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI", "TRA_VEHI", "TRA_CONT",
                             "TRA_LAVA",    "TRA_PELI", "TRA_EMBA", "TRA_RESI", "TRA_MTEC", "TRA_DOCU"};
 
-using Fills = QList<QPair<QString, QString>>;
-
-QWidget *active(const QString &name)
-{
-    QWidget *w = openWindow(name);
-    if (w) {
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w))
-            qWarning("%s did not become active", qPrintable(name));
-    }
-    return w;
-}
-
-// Whitespace does not count: the report breaks lines where it likes.
-QString squashed(QString s)
-{
-    s.remove(QRegularExpression(QStringLiteral("\\s+")));
-    return s;
-}
-
-QList<QVariantList> all(const QString &db, const QString &table)
-{
-    return queryRows(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-}
-
-void fill(QWidget *page, const Fills &fills)
-{
-    for (const auto &[box, value] : fills)
-        enter(page, box, value);
-}
-
-int gridRows(QWidget *page, const char *grid)
-{
-    return control<DataGrid>(page, QLatin1String(grid))->model()->rowCount();
-}
 
 QString cell(QWidget *page, const char *grid, int row, int column)
 {
@@ -73,7 +32,7 @@ QString cell(QWidget *page, const char *grid, int row, int column)
 }
 
 // Two vehicles, every box different; the second with a type typed by hand.
-Fills vehicle(int n, const QString &caja, const QString &clase)
+BoxValues vehicle(int n, const QString &caja, const QString &clase)
 {
     const QString k = QString::number(n);
     return {{"Text1", "DOM" + k + "XY"},       {"Text2", "MARCA" + k},          {"Combo1", n == 1 ? "TRACTOR" : "CARRETON"},
@@ -95,7 +54,7 @@ class TestTransporterWalk : public QObject
 
     void go(QWidget *page, const char *button, const QString &target)
     {
-        boxes->expect(ChangeOfForm, QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, Answer::Yes);
+        boxes->expect(Texts::ChangeOfForm, QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, Answer::Yes);
         click(page, button);
         QCOMPARE(openWindowNames(), QStringList{target});
     }
@@ -123,15 +82,15 @@ private slots:
 
         // Form1: the company and one officer on each tab.
         QCOMPARE(startApplication(dir.path()), 0);
-        QWidget *form1 = active(QStringLiteral("Form1"));
+        QWidget *form1 = activate(QStringLiteral("Form1"));
         QVERIFY(form1);
         pick(form1, "Combo2", QStringLiteral("TRANSPORTISTA"));
-        const Fills company = {{"Text1", "TRANSPORTES DEL SUR SA"}, {"Text2", "30700111223"}, {"Text3", "02/05/2001"},
+        const BoxValues company = {{"Text1", "TRANSPORTES DEL SUR SA"}, {"Text2", "30700111223"}, {"Text3", "02/05/2001"},
                                {"Text4", "AV. MITRE"},    {"Text5", "455"},     {"Text6", "2"},    {"Text7", "C"},
                                {"Text8", "AVELLANEDA"},   {"Text9", "B1870"},   {"Text11", "SARMIENTO"},
                                {"Text12", "1010"},        {"Text13", "PB"},     {"Text14", "4"},   {"Text15", "LANUS"},
                                {"Text16", "B1824"},       {"Text18", "01142224444"}, {"Text19", "flota@tds.com.ar"}};
-        fill(form1, company);
+        enterAll(form1, company);
         pick(form1, "Combo3", QStringLiteral("CHUBUT"));
         pick(form1, "Combo4", QStringLiteral("JUJUY"));
         click(form1, "Command1");
@@ -141,12 +100,12 @@ private slots:
         auto *tabs = control<QTabBar>(form1, QStringLiteral("TabStrip1"));
         for (int tab = 0; tab < 4; ++tab) {
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-            Fills officer = {{"Text20", QStringLiteral("OFICIAL%1").arg(tab + 1)},
+            BoxValues officer = {{"Text20", QStringLiteral("OFICIAL%1").arg(tab + 1)},
                              {"Text21", QStringLiteral("2233445%1").arg(tab)},
                              {"Text22", QStringLiteral("2022334455%1").arg(tab)}};
             if (tab != 2)
                 officer.append({"Text23", QStringLiteral("CARGO%1").arg(tab + 1)});
-            fill(form1, officer);
+            enterAll(form1, officer);
             click(form1, "Command2");
             for (const auto &[box, value] : officer)
                 expected << value;
@@ -158,15 +117,15 @@ private slots:
         // frmTra1: two vehicles.
         go(form1, "Command3", "frmTra1");
         QCOMPARE(Module1::ApplicantKind(), QStringLiteral("TRANSPORTISTA"));
-        QWidget *tra1 = active(QStringLiteral("frmTra1"));
+        QWidget *tra1 = activate(QStringLiteral("frmTra1"));
         const auto descrip = [&](const char *table, int row) {
             return queryRows(db, QStringLiteral("SELECT DESCRIP FROM %1 ORDER BY rowid").arg(QLatin1String(table)))
                 .value(row).value(0).toString();
         };
-        const Fills vehicles[] = {vehicle(1, descrip("TAB_TCAJ", 0), descrip("TAB_PROD", 3)),
+        const BoxValues vehicles[] = {vehicle(1, descrip("TAB_TCAJ", 0), descrip("TAB_PROD", 3)),
                                   vehicle(2, descrip("TAB_TCAJ", 6), descrip("TAB_PROD", 8))};
-        for (const Fills &v : vehicles) {
-            fill(tra1, v);
+        for (const BoxValues &v : vehicles) {
+            enterAll(tra1, v);
             click(tra1, "Command2");
             for (const auto &[box, value] : v)
                 expected << value;
@@ -178,84 +137,84 @@ private slots:
 
         // frmTra2: a container and a washing site.
         go(tra1, "Command3", "frmTra2");
-        QWidget *tra2 = active(QStringLiteral("frmTra2"));
-        const Fills container = {{"Combo1", "ROLL OFF"}, {"Combo2", "NO"}, {"Text1", "24,5"}, {"Text2", "ROF-0007"},
+        QWidget *tra2 = activate(QStringLiteral("frmTra2"));
+        const BoxValues container = {{"Combo1", "ROLL OFF"}, {"Combo2", "NO"}, {"Text1", "24,5"}, {"Text2", "ROF-0007"},
                                  {"Text3", "CONTENEDOR ESTANCO CON TAPA"}};
-        fill(tra2, container);
+        enterAll(tra2, container);
         click(tra2, "Command2");
-        const Fills washing = {{"Text4", "LAVADERO INDUSTRIAL OESTE"}, {"Text5", "30655444332"}, {"Text6", "CALLE 14"},
+        const BoxValues washing = {{"Text4", "LAVADERO INDUSTRIAL OESTE"}, {"Text5", "30655444332"}, {"Text6", "CALLE 14"},
                                {"Text8", "MERLO"}, {"Combo4", "SAN LUIS"}};
-        fill(tra2, washing);
+        enterAll(tra2, washing);
         click(tra2, "Command4");
         for (const auto &[box, value] : container + washing)
             if (box != QLatin1String("Combo4"))
                 expected << value;
         expected << "SLU" << "S/N";
-        QCOMPARE(all(db, "TRA_CONT"), (QList<QVariantList>{{10, "ROLL OFF", "NO", "24,5", "ROF-0007", "CONTENEDOR ESTANCO CON TAPA"}}));
-        QCOMPARE(all(db, "TRA_LAVA"),
+        QCOMPARE(allRows(db, "TRA_CONT"), (QList<QVariantList>{{10, "ROLL OFF", "NO", "24,5", "ROF-0007", "CONTENEDOR ESTANCO CON TAPA"}}));
+        QCOMPARE(allRows(db, "TRA_LAVA"),
                  (QList<QVariantList>{{10, "LAVADERO INDUSTRIAL OESTE", "30655444332", "CALLE 14", "S/N", "MERLO", "SLU"}}));
         VERIFY_BOXES(script);
 
         // frmTra3: a hazard characteristic and a packaging, chosen rows.
         go(tra2, "Command3", "frmTra3");
-        QWidget *tra3 = active(QStringLiteral("frmTra3"));
+        QWidget *tra3 = activate(QStringLiteral("frmTra3"));
         chooseRow(tra3, "DataGrid2", 2);
         click(tra3, "Command1");
         chooseRow(tra3, "DataGrid4", 5);
         click(tra3, "Command4");
         const auto peli = queryRows(db, "SELECT CODIGO, DESCRIP FROM TAB_PELI ORDER BY rowid").value(2);
         const auto emba = queryRows(db, "SELECT CODIGO, DESCRIP FROM TAB_EMBA ORDER BY rowid").value(5);
-        QCOMPARE(all(db, "TRA_PELI"), QList<QVariantList>{QVariantList{10} + peli});
-        QCOMPARE(all(db, "TRA_EMBA"), QList<QVariantList>{QVariantList{10} + emba});
+        QCOMPARE(allRows(db, "TRA_PELI"), QList<QVariantList>{QVariantList{10} + peli});
+        QCOMPARE(allRows(db, "TRA_EMBA"), QList<QVariantList>{QVariantList{10} + emba});
         for (const QVariant &v : peli + emba)
             expected << v.toString();
         VERIFY_BOXES(script);
 
         // frmTra4: an "Otra" category and an "Otra" constituent.
         go(tra3, "Command2", "frmTra4");
-        QWidget *tra4 = active(QStringLiteral("frmTra4"));
+        QWidget *tra4 = activate(QStringLiteral("frmTra4"));
         click(tra4, "Check1");
         type(tra4, "Text1", QStringLiteral("BARROS DE LAVADO DE CISTERNAS"));
         click(tra4, "Command1");
         click(tra4, "Check2");
         type(tra4, "Text2", QStringLiteral("HIDROCARBUROS AROMATICOS"));
         click(tra4, "Command4");
-        QCOMPARE(all(db, "TRA_RESI"), (QList<QVariantList>{{"Y18'", "BARROS DE LAVADO DE CISTERNAS"},
+        QCOMPARE(allRows(db, "TRA_RESI"), (QList<QVariantList>{{"Y18'", "BARROS DE LAVADO DE CISTERNAS"},
                                                           {"Y48", "HIDROCARBUROS AROMATICOS"}}));
         expected << "Y18'" << "BARROS DE LAVADO DE CISTERNAS" << "Y48" << "HIDROCARBUROS AROMATICOS";
         VERIFY_BOXES(script);
 
         // frmTra5: the memo and a document.
         go(tra4, "Command2", "frmTra5");
-        QWidget *tra5 = active(QStringLiteral("frmTra5"));
+        QWidget *tra5 = activate(QStringLiteral("frmTra5"));
         const QString memo = QStringLiteral("FLOTA PROPIA DE DOS UNIDADES\nBASE OPERATIVA EN AVELLANEDA\n\nLAVADO SEMANAL");
         type(tra5, "Text1", memo);
         click(tra5, "Command1");
         chooseRow(tra5, "DataGrid4", 1);
         click(tra5, "Command4");
         const auto doc = queryRows(db, "SELECT CODIGO, DESCRIP FROM TAB_TRA_DOCU ORDER BY rowid").value(1);
-        QCOMPARE(all(db, "TRA_MTEC"), QList<QVariantList>{{QString(memo).replace("\n", "\r\n")}});
-        QCOMPARE(all(db, "TRA_DOCU"), QList<QVariantList>{doc});
+        QCOMPARE(allRows(db, "TRA_MTEC"), QList<QVariantList>{{QString(memo).replace("\n", "\r\n")}});
+        QCOMPARE(allRows(db, "TRA_DOCU"), QList<QVariantList>{doc});
         expected << memo.split('\n', Qt::SkipEmptyParts) << doc[0].toString() << doc[1].toString();
         VERIFY_BOXES(script);
 
         // Back to frmTra1: every page shows what it stored.
         go(tra5, "Command2", "frmTra4");
-        tra4 = active(QStringLiteral("frmTra4"));
+        tra4 = activate(QStringLiteral("frmTra4"));
         QCOMPARE(gridRows(tra4, "DataGrid1"), 2);
         QCOMPARE(cell(tra4, "DataGrid1", 0, 0), QStringLiteral("Y18'"));
         QCOMPARE(textOf(tra4, "Text1"), QStringLiteral("Descripción"));
         go(tra4, "Command5", "frmTra3");
-        tra3 = active(QStringLiteral("frmTra3"));
+        tra3 = activate(QStringLiteral("frmTra3"));
         QCOMPARE(gridRows(tra3, "DataGrid1"), 1);
         QCOMPARE(cell(tra3, "DataGrid3", 0, 1), emba[1].toString());
         go(tra3, "Command5", "frmTra2");
-        tra2 = active(QStringLiteral("frmTra2"));
+        tra2 = activate(QStringLiteral("frmTra2"));
         QCOMPARE(cell(tra2, "DataGrid1", 0, 1), QStringLiteral("ROF-0007"));
         QCOMPARE(cell(tra2, "DataGrid2", 0, 5), QStringLiteral("SLU"));
         QCOMPARE(textOf(tra2, "Combo1"), QStringLiteral("CISTERNA"));
         go(tra2, "Command5", "frmTra1");
-        tra1 = active(QStringLiteral("frmTra1"));
+        tra1 = activate(QStringLiteral("frmTra1"));
         QCOMPARE(gridRows(tra1, "DataGrid1"), 2);
         QCOMPARE(cell(tra1, "DataGrid1", 1, 0), QStringLiteral("DOM2XY"));
         QCOMPARE(cell(tra1, "DataGrid1", 1, 19), QStringLiteral("ASEGURADORA NUMERO 2"));
@@ -267,13 +226,13 @@ private slots:
         go(openWindow("frmTra2"), "Command3", "frmTra3");
         go(openWindow("frmTra3"), "Command2", "frmTra4");
         go(openWindow("frmTra4"), "Command2", "frmTra5");
-        tra5 = active(QStringLiteral("frmTra5"));
+        tra5 = activate(QStringLiteral("frmTra5"));
         QCOMPARE(textOf(tra5, "Text1"), memo);
         VERIFY_BOXES(script);
 
         // Print to a PDF file: every stored value is in it.
         click(tra5, "Command5");
-        QWidget *print = active(QStringLiteral("frmImpresion"));
+        QWidget *print = activate(QStringLiteral("frmImpresion"));
         QVERIFY(print);
         QVERIFY(openWindow(QStringLiteral("frmTra5")));
         QCOMPARE(Module1::SelectedReport(), QStringLiteral("TRANSPORTISTA.RPT"));
@@ -301,18 +260,18 @@ private slots:
         // back to frmTra5, built from the database.
         click(tra5, "Command3");
         QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
-        QWidget *exporter = active(QStringLiteral("frmExportarDb"));
+        QWidget *exporter = activate(QStringLiteral("frmExportarDb"));
         auto *drive = control<QComboBox>(exporter, QStringLiteral("Combo1"));
         drive->lineEdit()->selectAll();
         QTest::keyClick(drive->lineEdit(), Qt::Key_Delete);
         QTest::keyClicks(drive->lineEdit(), medium.path());
-        script.expect(Prompt, ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Done, ExportTitle, Buttons::YesNo, Answer::No);
+        script.expect(Texts::ExportPrompt, Texts::ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Texts::ExportDone, Texts::ExportTitle, Buttons::YesNo, Answer::No);
         click(exporter, "Command1");
         VERIFY_BOXES(script);
         const QString copy = QDir(medium.path()).filePath(QStringLiteral("SOLICITUDES.MDB"));
         for (const QString &table : Tables) {
-            QVERIFY2(!all(db, table).isEmpty(), qPrintable(table));
-            QCOMPARE(all(copy, table), all(db, table));
+            QVERIFY2(!allRows(db, table).isEmpty(), qPrintable(table));
+            QCOMPARE(allRows(copy, table), allRows(db, table));
         }
         QCOMPARE(openWindowNames(), QStringList{"frmTra5"});
         tra5 = openWindow(QStringLiteral("frmTra5"));

@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -333,6 +334,41 @@ void checksInOrder(QWidget *page, const QString &button, const QString &title, c
         }
         enter(page, step.box, step.value);
     }
+}
+
+void enterAll(QWidget *page, const BoxValues &values)
+{
+    for (const auto &[box, value] : values)
+        enter(page, box, value);
+}
+
+int gridRows(QWidget *page, const QString &grid)
+{
+    auto *g = qobject_cast<QAbstractItemView *>(required(page, grid));
+    return g ? g->model()->rowCount() : -1;
+}
+
+QWidget *activate(const QString &windowName)
+{
+    QWidget *w = openWindow(windowName);
+    if (w) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("%s did not become active", qPrintable(windowName));
+    }
+    return w;
+}
+
+QString squashed(QString text)
+{
+    text = text.normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return text;
+}
+
+QList<QVariantList> allRows(const QString &databasePath, const QString &table)
+{
+    return queryRows(databasePath, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
 }
 
 QList<QVariantList> rowsOf(const QString &databasePath, const QString &table, const QStringList &fields)

@@ -98,6 +98,29 @@ void enter(QWidget *page, const QString &box, const QString &value);
 // Clicks a row of a grid.
 void chooseRow(QWidget *page, const QString &grid, int row);
 
+// (box, value) pairs, given in order with enter().
+using BoxValues = QList<QPair<QString, QString>>;
+void enterAll(QWidget *page, const BoxValues &values);
+// The number of rows a grid shows.
+int gridRows(QWidget *page, const QString &grid);
+// Brings a window forward and waits until it is active.
+QWidget *activate(const QString &windowName);
+// Text with its whitespace and ligatures taken out, for finding a value in a
+// printout that breaks lines where it likes.
+QString squashed(QString text);
+// Every row of a table, every field, in stored order.
+QList<QVariantList> allRows(const QString &databasePath, const QString &table);
+
+// Texts of the program's own boxes that the walks through a sequence meet.
+namespace Texts {
+inline const QString ChangeOfForm =
+    QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?");
+inline const QString ExportTitle = QStringLiteral("EXPORTAR BASE DE DATOS");
+inline const QString ExportPrompt = QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE");
+inline const QString ExportDone = QStringLiteral(
+    "LA BASE DE DATOS FUE EXPORTADA EN FORMA EXITOSA\rCON ESTO TERMINA LA CARGA DE DATOS DE LA D.D.J.J.\r¿DESEA SALIR DEL SISTEMA?");
+} // namespace Texts
+
 // A store button's checks, one step each: pressed with the step's box still
 // as it is, the button must show the step's message (OK only, `title`) and
 // store nothing in `table`; then the box gets the step's value and the next

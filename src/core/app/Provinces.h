@@ -2,7 +2,7 @@
 #include <QList>
 #include <QString>
 
-// The 24 provinces of the province selector (Part 2.1), in the order its list
+// The 24 provinces of the province selector, in the order its list
 // shows them (not alphabetical): the name the list shows and the three-letter
 // code that is stored. The selector and the printed declaration read this one
 // table.

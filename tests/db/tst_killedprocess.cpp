@@ -52,13 +52,16 @@ void TestKilledProcess::killedWhileStoring()
     QRandomGenerator rng(seed);
     qInfo("killed process: seed %u", seed);
 
+    // At least 200 kills, and more while the child has stored too little to
+    // tell anything (a busy machine gives it less time between kills).
     const int kills = 200;
+    int run = 0;
     int acknowledged = 0, lost = 0, integrityFailures = 0, singles = 0, doubleSingles = 0, staleSingles = 0,
         tornRows = 0;
     QMap<QString, int> rowIndex;  // every acknowledged row key -> its number in its run
     QString lastSingle;           // the newest acknowledged single-record save
 
-    for (int run = 0; run < kills; ++run) {
+    for (; run < kills || (acknowledged <= kills && run < 10 * kills); ++run) {
         const QString tag = QStringLiteral("r%1").arg(run, 4, 10, QLatin1Char('0'));
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -118,7 +121,7 @@ void TestKilledProcess::killedWhileStoring()
     qInfo("killed process: %d single-record saves acknowledged, %d single-record tables with two rows, %d stale single rows, "
           "%d rows stored wrongly",
           singles, doubleSingles, staleSingles, tornRows);
-    qInfo("killed process: %d kills, %d rows acknowledged, %d rows lost, %d integrity failures", kills, acknowledged, lost,
+    qInfo("killed process: %d kills, %d rows acknowledged, %d rows lost, %d integrity failures", run, acknowledged, lost,
           integrityFailures);
     QVERIFY2(acknowledged > kills, "the child stored too little to tell anything");
     QCOMPARE(integrityFailures, 0);

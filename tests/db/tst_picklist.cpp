@@ -3,6 +3,7 @@
 #include "widgets/PickList.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -476,6 +477,33 @@ private slots:
         QCOMPARE(host.lower()->model()->rowCount(), 0);
         QVERIFY(host.check()->isChecked());
         QCOMPARE(host.text()->text(), QStringLiteral("ESCORIAS"));
+    }
+
+    // Tab and Shift+Tab leave a grid; Enter or a double click on a catalogue
+    // row adds it as "&Agregar" does.
+    void keyboard()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        Host host(7);
+        host.pick->open();
+        const QList<QVariantList> cat = catalogue(dir, "TAB_OPE_DOCU");
+        DataGrid *grid = host.upper();
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(host.lookup.currentRow(), 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != grid);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QVERIFY(QApplication::focusWidget() != grid);
+        const QModelIndex third = grid->model()->index(2, 1);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+        QCOMPARE(written(dir, host.pick->config()), (QList<QVariantList>{cat.at(1), cat.at(2)}));
+        VERIFY_BOXES(boxes);
     }
 
     void titles()

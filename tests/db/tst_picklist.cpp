@@ -491,7 +491,11 @@ private slots:
         DataGrid *grid = host.upper();
         host.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&host.window));
-        grid->setFocus();
+        // The search box comes just before its grid in the tab order.
+        auto *search = control<QLineEdit>(&host.window, QStringLiteral("DataGrid4Filter"));
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid);
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(host.lookup.currentRow(), 1);
         QTest::keyClick(grid, Qt::Key_Return);

@@ -62,6 +62,11 @@ private slots:
             QVERIFY2(p->rect().contains(QRect(b->mapTo(p, QPoint(0, 0)), b->size())),
                      qPrintable(b->objectName() + QStringLiteral(" is cut by the window")));
         }
+        // A page of a sequence opens ready for typing, not on a button of its
+        // bottom row (the two dialogs open on their "Imprimir"/"&Exportar").
+        if (page != QLatin1String("frmImpresion") && page != QLatin1String("frmExportarDb"))
+            QVERIFY2(!buttons.contains(p->focusWidget()),
+                     qPrintable(page + QStringLiteral(" opens on ") + p->focusWidget()->objectName()));
         VERIFY_BOXES(boxes);
     }
 

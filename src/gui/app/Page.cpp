@@ -71,6 +71,10 @@ void Page::fitToScreen()
         QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
     if (chain.size() > 2)
         QWidget::setTabOrder(chain.last(), chain.first());
+    // The page opens on the first box of its tab order (a Load may choose
+    // another), not on whatever widget moved last.
+    if (!chain.isEmpty())
+        chain.first()->setFocus();
 }
 
 QSize Page::openingSize() const

@@ -185,6 +185,14 @@ PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *targ
         box->show();
         m_upper->show();
         connect(m_filter, &QLineEdit::textChanged, this, &PickList::applyFilter);
+        // The search box comes just before its grid in the tab order.
+        QWidget *before = m_upper;
+        while (before->nextInFocusChain() != m_upper)
+            before = before->nextInFocusChain();
+        if (before != m_filter) {
+            QWidget::setTabOrder(before, m_filter);
+            QWidget::setTabOrder(m_filter, m_upper);
+        }
     }
 }
 

@@ -3,12 +3,12 @@
 // declaration with 500 rows in every list to PDF, each against the bare Qt
 // way of doing the same thing in the same run.
 #include "BenchSupport.h"
+#include "GuiBench.h"
 #include "PaintWatch.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "db/Database.h"
-#include "output/ReportComponent.h"
 #include "report/ReportTemplate.h"
 
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -28,17 +27,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 
 namespace {
-
-void answerBoxes()
-{
-    Messages::setHandler([](const Messages::Box &box) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
-        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
-}
 
 void processDeletes()
 {
@@ -94,7 +84,7 @@ struct BareView {
 void Gen1Open_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
-    answerBoxes();
+    Bench::answerBoxes();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -150,7 +140,7 @@ void typeAndPaint(benchmark::State &state, QWidget *box, QLineEdit *text, QWidge
 void Gen1Filter_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
-    answerBoxes();
+    Bench::answerBoxes();
     Page *page = Navigation::show(QStringLiteral("frmGen1"));
     auto *search = page->findChild<QLineEdit *>(QStringLiteral("DataGrid2Filter"));
     auto *grid = page->findChild<QTableView *>(QStringLiteral("DataGrid2"));
@@ -206,42 +196,18 @@ void fillGenerator(const QString &db)
     Bench::fillTable(db, QStringLiteral("INSERT INTO GEN_LIXI VALUES (?)"), 1, texts(1));
 }
 
-int pdfPages(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(f.readAll()).count(page));
-}
-
 void GenReportPdf_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
     fillGenerator(dir.databasePath());
-    answerBoxes();
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("declaracion.pdf"));
-    ReportComponent component;
-    component.setDestination(ReportComponent::PdfFile);
-    component.setReportFileName(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
-    for (auto _ : state) {
-        FileDialogs::setNextAnswer(pdf);
-        component.printReport();
-    }
-    state.counters["pages"] = pdfPages(pdf);
-    Messages::setHandler({});
+    Bench::printOurs(state, dir.path(), QStringLiteral("GENERADOR.RPT"));
 }
 
 void GenReportPdf_baseline(benchmark::State &state)
 {
     BenchProgramDir dir;
     fillGenerator(dir.databasePath());
-    const Bench::ReportHtml html = Bench::reportHtml(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")), dir.databasePath());
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("bare.pdf"));
-    int pages = 0;
-    for (auto _ : state)
-        pages = Bench::printBare(html, pdf);
-    state.counters["pages"] = pages;
+    Bench::printBaseline(state, dir.path(), dir.databasePath(), QStringLiteral("GENERADOR.RPT"));
 }
 
 } // namespace
@@ -255,11 +221,5 @@ BENCHMARK(GenReportPdf_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runWithQt(argc, argv);
 }

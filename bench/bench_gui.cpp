@@ -2,24 +2,22 @@
 // and exporting a 50 MB database (the large declaration is bench_report), each
 // against the bare Qt or system way of doing the same thing in the same run.
 #include "BenchSupport.h"
+#include "GuiBench.h"
 #include "PaintWatch.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "db/Database.h"
-#include "output/ReportComponent.h"
 #include "report/ReportDocument.h"
 #include "report/ReportTemplate.h"
 #include "export/SafeCopy.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTextDocument>
@@ -27,21 +25,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 // Any box the program shows here is unexpected: it is told, and answered so
 // that the run goes on.
-void answerBoxes()
-{
-    Messages::setHandler([](const Messages::Box &box) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
-        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
-}
-
 void processDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -54,7 +43,7 @@ void OpenPage_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
     Bench::fillOperatorGrids(dir.databasePath(), GridRows);
-    answerBoxes();
+    Bench::answerBoxes();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -174,11 +163,5 @@ BENCHMARK(Export_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTim
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runWithQt(argc, argv);
 }

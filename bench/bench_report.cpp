@@ -5,25 +5,14 @@
 // sheet, page, header and footer; Qt's own pagination), at N = 100, 500,
 // 1,000, 2,000 and 5,000, so the table shows how the time grows with N.
 #include "BenchSupport.h"
-#include "app/Messages.h"
-#include "output/ReportComponent.h"
+#include "GuiBench.h"
 
-#include <QApplication>
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 
 namespace {
-
-void answerBoxes()
-{
-    Messages::setHandler([](const Messages::Box &box) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
-        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
-}
 
 void fillDeclaration(const QString &db, int rows)
 {
@@ -47,30 +36,14 @@ void LargeReport_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
     fillDeclaration(dir.databasePath(), int(state.range(0)));
-    answerBoxes();
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("declaracion.pdf"));
-    ReportComponent component;
-    component.setDestination(ReportComponent::PdfFile);
-    component.setReportFileName(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")));
-    for (auto _ : state) {
-        FileDialogs::setNextAnswer(pdf);
-        component.printReport();
-    }
-    state.counters["pages"] = Bench::pdfPages(pdf);
-    Messages::setHandler({});
+    Bench::printOurs(state, dir.path(), QStringLiteral("GENERADOR.RPT"));
 }
 
 void LargeReport_baseline(benchmark::State &state)
 {
     BenchProgramDir dir;
     fillDeclaration(dir.databasePath(), int(state.range(0)));
-    const Bench::ReportHtml html =
-        Bench::reportHtml(QDir(dir.path()).filePath(QStringLiteral("GENERADOR.RPT")), dir.databasePath());
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("bare.pdf"));
-    int pages = 0;
-    for (auto _ : state)
-        pages = Bench::printBare(html, pdf);
-    state.counters["pages"] = pages;
+    Bench::printBaseline(state, dir.path(), dir.databasePath(), QStringLiteral("GENERADOR.RPT"));
 }
 
 } // namespace
@@ -83,11 +56,5 @@ BENCHMARK(LargeReport_baseline)->Arg(2000)->Arg(5000)->Iterations(1)->Repetition
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runWithQt(argc, argv);
 }

@@ -2,22 +2,19 @@
 // vehicles (22 columns in its grid), and the declaration with 500 vehicles to
 // PDF, each against the bare Qt way of doing the same thing in the same run.
 #include "BenchSupport.h"
+#include "GuiBench.h"
 #include "PaintWatch.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "db/Database.h"
-#include "output/ReportComponent.h"
 #include "report/ReportTemplate.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTextDocument>
@@ -25,20 +22,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 
 namespace {
 
 // Any box the program shows here is unexpected: it is told, and answered so
 // that the run goes on.
-void answerBoxes()
-{
-    Messages::setHandler([](const Messages::Box &box) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
-        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
-}
-
 void processDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -72,7 +60,7 @@ void OpenTra1_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
     fillVehicles(dir.databasePath(), StoredVehicles);
-    answerBoxes();
+    Bench::answerBoxes();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -137,42 +125,18 @@ void fillDeclaration(const QString &db)
     fillVehicles(db, 500);
 }
 
-int pdfPages(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(f.readAll()).count(page));
-}
-
 void TraReportPdf_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
     fillDeclaration(dir.databasePath());
-    answerBoxes();
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("declaracion.pdf"));
-    ReportComponent component;
-    component.setDestination(ReportComponent::PdfFile);
-    component.setReportFileName(QDir(dir.path()).filePath(QStringLiteral("TRANSPORTISTA.RPT")));
-    for (auto _ : state) {
-        FileDialogs::setNextAnswer(pdf);
-        component.printReport();
-    }
-    state.counters["pages"] = pdfPages(pdf);
-    Messages::setHandler({});
+    Bench::printOurs(state, dir.path(), QStringLiteral("TRANSPORTISTA.RPT"));
 }
 
 void TraReportPdf_baseline(benchmark::State &state)
 {
     BenchProgramDir dir;
     fillDeclaration(dir.databasePath());
-    const Bench::ReportHtml html = Bench::reportHtml(QDir(dir.path()).filePath(QStringLiteral("TRANSPORTISTA.RPT")), dir.databasePath());
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("bare.pdf"));
-    int pages = 0;
-    for (auto _ : state)
-        pages = Bench::printBare(html, pdf);
-    state.counters["pages"] = pages;
+    Bench::printBaseline(state, dir.path(), dir.databasePath(), QStringLiteral("TRANSPORTISTA.RPT"));
 }
 
 } // namespace
@@ -185,11 +149,5 @@ BENCHMARK(TraReportPdf_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runWithQt(argc, argv);
 }

@@ -1,0 +1,20 @@
+#pragma once
+// What the benchmarks of pages and printouts share (they link the gui library).
+#include <QString>
+#include <benchmark/benchmark.h>
+
+namespace Bench {
+
+// No one answers boxes in a benchmark: each is printed and taken as OK / No.
+void answerBoxes();
+// The declaration in `programDir` printed by the program to a PDF file with
+// `templateName`, once per iteration; the "pages" counter is the PDF's.
+void printOurs(benchmark::State &state, const QString &programDir, const QString &templateName);
+// The same declaration's HTML printed by the bare document (printBare), once
+// per iteration.
+void printBaseline(benchmark::State &state, const QString &programDir, const QString &databasePath,
+                   const QString &templateName);
+// main() of a benchmark program that needs a QApplication (offscreen by default).
+int runWithQt(int argc, char **argv);
+
+} // namespace Bench

@@ -287,17 +287,8 @@ void TestGeneratorWalk::walk()
     QCOMPARE(openWindowNames(), QStringList{"frmGen7"});
 
     // Export to a folder; No to leaving: frmGen7 again, built from the database.
-    click(page, "Command6");
-    QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
-    QWidget *exporter = activate(QStringLiteral("frmExportarDb"));
-    auto *drive = control<QComboBox>(exporter, QStringLiteral("Combo1"));
-    drive->lineEdit()->selectAll();
-    QTest::keyClick(drive->lineEdit(), Qt::Key_Delete);
-    QTest::keyClicks(drive->lineEdit(), medium.path());
-    boxes.expect(Texts::ExportPrompt, Texts::ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Texts::ExportDone, Texts::ExportTitle, Buttons::YesNo, Answer::No);
-    click(exporter, "Command1");
+    const QString copy = exportFrom(page, QStringLiteral("Command6"), medium.path(), boxes);
     VERIFY_BOXES(boxes);
-    const QString copy = QDir(medium.path()).filePath(QStringLiteral("SOLICITUDES.MDB"));
     for (const QString &table : ApplicantTables + GeneratorTables)
         QCOMPARE(allRows(copy, table), allRows(db, table));
     QCOMPARE(openWindowNames(), QStringList{"frmGen7"});

@@ -159,17 +159,8 @@ private slots:
         processDeletes();
 
         // Export to a folder; No to leaving: back to frmOpe1, built from the database.
-        click(ope, "Command2");
-        QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
-        QWidget *exporter = activate(QStringLiteral("frmExportarDb"));
-        auto *drive = control<QComboBox>(exporter, QStringLiteral("Combo1"));
-        drive->lineEdit()->selectAll();
-        QTest::keyClick(drive->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(drive->lineEdit(), medium.path());
-        boxes.expect(Texts::ExportPrompt, Texts::ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Texts::ExportDone, Texts::ExportTitle, Buttons::YesNo, Answer::No);
-        click(exporter, "Command1");
+        const QString copy = exportFrom(ope, QStringLiteral("Command2"), medium.path(), boxes);
         VERIFY_BOXES(boxes);
-        const QString copy = QDir(medium.path()).filePath(QStringLiteral("SOLICITUDES.MDB"));
         for (const QString &table : Tables) {
             QVERIFY2(!allRows(dir.databasePath(), table).isEmpty(), qPrintable(table));
             QCOMPARE(allRows(copy, table), allRows(dir.databasePath(), table));

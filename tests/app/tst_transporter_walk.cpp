@@ -258,17 +258,8 @@ private slots:
 
         // Export to a folder: the copy holds the same rows. No to leaving:
         // back to frmTra5, built from the database.
-        click(tra5, "Command3");
-        QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
-        QWidget *exporter = activate(QStringLiteral("frmExportarDb"));
-        auto *drive = control<QComboBox>(exporter, QStringLiteral("Combo1"));
-        drive->lineEdit()->selectAll();
-        QTest::keyClick(drive->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(drive->lineEdit(), medium.path());
-        script.expect(Texts::ExportPrompt, Texts::ExportTitle, Buttons::OkCancel, Answer::Ok).expect(Texts::ExportDone, Texts::ExportTitle, Buttons::YesNo, Answer::No);
-        click(exporter, "Command1");
+        const QString copy = exportFrom(tra5, QStringLiteral("Command3"), medium.path(), script);
         VERIFY_BOXES(script);
-        const QString copy = QDir(medium.path()).filePath(QStringLiteral("SOLICITUDES.MDB"));
         for (const QString &table : Tables) {
             QVERIFY2(!allRows(db, table).isEmpty(), qPrintable(table));
             QCOMPARE(allRows(copy, table), allRows(db, table));

@@ -371,6 +371,23 @@ QList<QVariantList> allRows(const QString &databasePath, const QString &table)
     return queryRows(databasePath, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
 }
 
+QString exportFrom(QWidget *closingPage, const QString &button, const QString &folder, BoxScript &boxes)
+{
+    click(closingPage, button);
+    QWidget *exporter = activate(QStringLiteral("frmExportarDb"));
+    if (!exporter) {
+        failNow(QStringLiteral("the export dialog did not open"));
+        return {};
+    }
+    type(exporter, QStringLiteral("Combo1"), folder);
+    boxes.expect(Texts::ExportPrompt, Texts::ExportTitle, Messages::Buttons::OkCancel, Messages::Answer::Ok)
+        .expect(Texts::ExportDone, Texts::ExportTitle, Messages::Buttons::YesNo, Messages::Answer::No);
+    click(exporter, QStringLiteral("Command1"));
+    if (const QString problems = boxes.problems(); !problems.isEmpty())
+        failNow(problems);
+    return QDir(folder).filePath(QStringLiteral("SOLICITUDES.MDB"));
+}
+
 QList<QVariantList> rowsOf(const QString &databasePath, const QString &table, const QStringList &fields)
 {
     return queryRows(databasePath, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fields.join(QStringLiteral(", ")), table));

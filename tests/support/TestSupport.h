@@ -121,6 +121,12 @@ inline const QString ExportDone = QStringLiteral(
     "LA BASE DE DATOS FUE EXPORTADA EN FORMA EXITOSA\rCON ESTO TERMINA LA CARGA DE DATOS DE LA D.D.J.J.\r¿DESEA SALIR DEL SISTEMA?");
 } // namespace Texts
 
+// From a closing page: "&Exportar Base" (`button`), the folder typed into the
+// drive box, "&Exportar", OK to the diskette prompt and No to leaving the
+// program (both boxes expected on `boxes`, which are then verified). Returns
+// the copy's path.
+QString exportFrom(QWidget *closingPage, const QString &button, const QString &folder, BoxScript &boxes);
+
 // A store button's checks, one step each: pressed with the step's box still
 // as it is, the button must show the step's message (OK only, `title`) and
 // store nothing in `table`; then the box gets the step's value and the next

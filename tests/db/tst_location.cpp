@@ -1,5 +1,6 @@
-// Where the record sets find the database: always the program directory,
-// whatever the working directory, and the connection string Form1 builds.
+// Where the record sets find the database: always the declaration that
+// Location found, whatever the working directory and whatever the connection
+// string says (a text the pages set, never read back as a path).
 #include "app/Module1.h"
 #include "db/Location.h"
 #include "db/RecordSet.h"
@@ -14,8 +15,6 @@ class TestLocation : public QObject
 private slots:
     void buildConnectionString_data();
     void buildConnectionString();
-    void pathFromConnectionString_data();
-    void pathFromConnectionString();
     void recordSetsIgnoreWorkingDirectory();
 };
 
@@ -27,6 +26,7 @@ void TestLocation::buildConnectionString_data()
     QTest::newRow("trailing slash") << "/opt/solicitudes/" << "/opt/solicitudes";
     QTest::newRow("root") << "/" << "/";
     QTest::newRow("blank and accent") << "/tmp/Mis Documentos/Declaración" << "/tmp/Mis Documentos/Declaración";
+    QTest::newRow("backslash, semicolon, equals") << "/tmp/a\\b;c=d" << "/tmp/a\\b;c=d";
 }
 
 void TestLocation::buildConnectionString()
@@ -38,35 +38,6 @@ void TestLocation::buildConnectionString()
     // The backslash is always inserted, also after a directory ending in a separator.
     QCOMPARE(s, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + expectedDir
                     + "\\Solicitudes.mdb;Persist Security Info=False");
-    // ... and it names the file in the program directory.
-    QCOMPARE(Location::databasePathFromConnectionString(s), QDir(expectedDir).filePath("Solicitudes.mdb"));
-    Location::setProgramDirectory(QString());
-}
-
-void TestLocation::pathFromConnectionString_data()
-{
-    QTest::addColumn<QString>("connectionString");
-    QTest::addColumn<QString>("path");
-    const QString declared = RecordSet::DeclaredConnectionString;
-    QTest::newRow("declared bare name") << declared << "/prog/Solicitudes.mdb";
-    QTest::newRow("root, two separators") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/\\Solicitudes.mdb;Persist Security Info=False"
-                                          << "/Solicitudes.mdb";
-    QTest::newRow("absolute with backslashes") << "Data Source=\\srv\\datos\\Solicitudes.mdb" << "/srv/datos/Solicitudes.mdb";
-    QTest::newRow("relative subfolder") << "Data Source=datos\\Solicitudes.mdb" << "/prog/datos/Solicitudes.mdb";
-    QTest::newRow("key case and blanks") << "provider=x; data source = Solicitudes.mdb ;" << "/prog/Solicitudes.mdb";
-    QTest::newRow("no data source") << "Provider=Microsoft.Jet.OLEDB.4.0" << "/prog/Solicitudes.mdb";
-    QTest::newRow("empty") << "" << "/prog/Solicitudes.mdb";
-}
-
-void TestLocation::pathFromConnectionString()
-{
-    QFETCH(QString, connectionString);
-    QFETCH(QString, path);
-    Location::setProgramDirectory("/prog");
-    const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(QDir::tempPath()));
-    QCOMPARE(Location::databasePathFromConnectionString(connectionString), path);
-    QDir::setCurrent(before);
     Location::setProgramDirectory(QString());
 }
 
@@ -85,7 +56,10 @@ void TestLocation::recordSetsIgnoreWorkingDirectory()
     RecordSet declared("SOL_GENERAL");  // the bare name every page declares
     RecordSet built("SOL_GENERAL");
     built.setConnectionString(Module1::BuildConnectionString());
-    for (RecordSet *rs : {&declared, &built}) {
+    // A connection string naming another file is still only a text.
+    RecordSet other("SOL_GENERAL");
+    other.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + decoy + ";Persist Security Info=False");
+    for (RecordSet *rs : {&declared, &built, &other}) {
         QCOMPARE(rs->databasePath(), program.databasePath());
         rs->Refresh();
         QCOMPARE(rs->RecordCount(), 1);

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 QString connectionName(const QString &path)
@@ -65,6 +67,8 @@ QSqlDatabase connection(const QString &path)
         throw DbError(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
     if (const QString stray = strayCompanion(path); !stray.isEmpty())
         throw DbError(operation, QStringLiteral("HAY UN ARCHIVO AJENO JUNTO A LA BASE DE DATOS: %1").arg(stray));
+    if (const QString odd = oddSideFile(path); !odd.isEmpty())
+        throw DbError(operation, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // mode=rw: a missing file is an error, never silently created empty.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -147,6 +151,40 @@ QString strayCompanion(const QString &path)
             return companion;
     }
     return {};
+}
+
+QString kindOfOddFile(const QString &path, bool followLinks)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("UNA CARPETA");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("UNA TUBERIA (FIFO)");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("UN DISPOSITIVO");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("UN SOCKET");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("UN ENLACE A OTRO LUGAR");
+    return QStringLiteral("UN ARCHIVO ESPECIAL");
+}
+
+QString oddSideFile(const QString &path)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString side = QFileInfo(path).absoluteFilePath() + QLatin1String(suffix);
+        if (const QString kind = kindOfOddFile(side, false); !kind.isEmpty())
+            return side + QStringLiteral(": ") + kind;
+    }
+    return {};
+}
+
+QByteArray sqliteName(const QString &path)
+{
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath());
 }
 
 sqlite3 *handle(const QSqlDatabase &db)

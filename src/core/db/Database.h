@@ -32,6 +32,21 @@ sqlite3 *handle(const QSqlDatabase &db);
 // SQLite would apply it to the database when it opens it.
 QString strayCompanion(const QString &path);
 
+// What stands at `path` when it is there but is not a plain file, as the user
+// is told it ("UNA CARPETA", "UNA TUBERIA (FIFO)", "UN DISPOSITIVO", ...);
+// empty for a plain file or nothing. `followLinks` false names a link itself.
+QString kindOfOddFile(const QString &path, bool followLinks);
+// The first side file of the database at `path` that SQLite would open (its
+// -journal, -wal, -shm) and that is there but is not a plain file, with what
+// it is ("/x/Solicitudes.mdb-journal: UNA TUBERIA (FIFO)"); empty when none.
+// Such a name is refused, never opened: opening a FIFO waits for ever, and a
+// link sends SQLite's writes elsewhere.
+QString oddSideFile(const QString &path);
+
+// The name to give SQLite for the file at `path`: absolute, so that a name
+// beginning with "file:" is a file name, never read as a URI.
+QByteArray sqliteName(const QString &path);
+
 // Runs a statement that returns nothing. Throws DbError with `operation`.
 void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
 

@@ -4,13 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -56,21 +57,21 @@ QString causeOfErrno(int error)
     }
 }
 
-void syncDirectory(const QString &dir)
+std::function<void()> &beforeNamingHook()
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    static std::function<void()> h;
+    return h;
 }
 
 // Makes `to` a copy of `from` unless `to` exists. The bytes go to a temporary
 // file beside it and reach the disk before the file gets its name, so the name
-// never shows a part of a database; the name is given with link(), which, if
-// another copy of the program starting at the same moment got there first,
-// leaves that file alone instead of replacing it under its feet. Returns the
-// cause of a failure, or an empty text.
+// never shows a part of a database. A copy of the program starting at the same
+// moment may be making the same file: each gives the name holding an exclusive
+// lock on the folder, after looking whether the file is there, so the second
+// one leaves the first one's file alone, on any file system (FAT has no hard
+// links, the one call that names a file without replacing one). link() is
+// still used where it works, against any other program. Returns the cause of
+// a failure, or an empty text.
 QString copyIfMissing(const QString &from, const QString &to)
 {
     QFile source(from);
@@ -89,19 +90,48 @@ QString copyIfMissing(const QString &from, const QString &to)
     }
     if (::fsync(temporary.handle()) != 0)
         return causeOfErrno(errno);
+
+    struct Folder {
+        int fd;
+        ~Folder() { ::close(fd); }
+    } const folder{::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd < 0)
+        return causeOfErrno(errno);
+    int rc;
+    while ((rc = ::flock(folder.fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    const bool locked = rc == 0;
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return {};
+    if (beforeNamingHook())
+        beforeNamingHook()();
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     const QByteArray targetName = QFile::encodeName(to);
     if (::link(temporaryName.constData(), targetName.constData()) != 0) {
         const int error = errno;
         if (error == EEXIST)
             return {};
-        // Some file systems (FAT) have no hard links: a rename still gives the name at once.
-        if ((error != EPERM && error != EOPNOTSUPP) || QFileInfo::exists(to)
-            || std::rename(temporaryName.constData(), targetName.constData()) != 0)
+        if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
             return causeOfErrno(error);
+        // No hard links here: under the folder's lock a rename names it just as safely.
+        if (!locked)
+            return QStringLiteral("LA CARPETA NO PERMITE DARLE SU NOMBRE SIN RIESGO DE REEMPLAZAR OTRO ARCHIVO");
+        if (std::rename(temporaryName.constData(), targetName.constData()) != 0)
+            return causeOfErrno(errno);
     }
-    syncDirectory(dir);
+    ::fsync(folder.fd);
     return {};
+}
+
+// The home folder, absolute: a relative $HOME would put the declaration
+// wherever the program happens to be started.
+QString homeDirectory()
+{
+    const QString home = QDir::homePath();
+    if (QDir::isAbsolutePath(home))
+        return home;
+    const passwd *pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir && pw->pw_dir[0] == '/' ? QFile::decodeName(pw->pw_dir) : QDir::rootPath();
 }
 
 } // namespace
@@ -166,8 +196,14 @@ QString deliveredDatabasePath()
 
 QString userDataDirectory()
 {
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/Solicitudes"));
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString base = QDir::isAbsolutePath(xdg) ? xdg : homeDirectory() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/Solicitudes"));
+}
+
+void setBeforeNamingHook(std::function<void()> hook)
+{
+    beforeNamingHook() = std::move(hook);
 }
 
 QString nativeFromBackslashes(const QString &path)
@@ -176,22 +212,6 @@ QString nativeFromBackslashes(const QString &path)
     if (QDir::separator() == QLatin1Char('/'))
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
-}
-
-QString databasePathFromConnectionString(const QString &connectionString)
-{
-    QString source;
-    for (const QString &part : connectionString.split(QLatin1Char(';'))) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
-            source = part.mid(eq + 1).trimmed();
-    }
-    if (source.isEmpty())
-        return databasePath();
-    const QString path = nativeFromBackslashes(source);
-    if (QDir::isAbsolutePath(path))
-        return QDir::cleanPath(path);
-    return QDir::cleanPath(QDir(dataDirectory()).filePath(path));
 }
 
 } // namespace Location

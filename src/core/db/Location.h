@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 // Where the program's files are. Two folders:
 //  - the program directory: the program file, the report templates and the
@@ -10,8 +11,9 @@
 //    (and for the install folder itself, also when root may write there) it
 //    is the user's own data folder, where the first start puts a copy of the
 //    delivered database.
-// databasePath() is the one answer to "which file": the start-up check and its
-// lock, every record set, the print and the export all ask it.
+// databasePath() is the one answer to "which file", an absolute path: the
+// start-up check and its lock, every record set, the print and the export all
+// ask it, and nothing reads a path back out of a connection string.
 namespace Location {
 
 // The directory of the program file, or the one set by setProgramDirectory()
@@ -35,18 +37,17 @@ QString dataDirectory();
 QString databasePath();
 // The database delivered with the program, in the program directory.
 QString deliveredDatabasePath();
-// The user's data folder for this program (QStandardPaths::AppDataLocation of
-// an application named "Solicitudes", whatever the executable is called).
+// The user's data folder for this program: "Solicitudes" in $XDG_DATA_HOME,
+// or in ~/.local/share when that is unset or not an absolute path (as the XDG
+// rules say), whatever the executable is called. Always absolute.
 QString userDataDirectory();
 
-// The file a connection string names. Its data source may be a bare name
-// ("Solicitudes.mdb") or a path written with backslashes; a relative one is
-// taken relative to the declaration's folder, never the working directory, so
-// every record set opens the same file however the program was started.
-QString databasePathFromConnectionString(const QString &connectionString);
-
-// Maps a path written with backslashes (and drive-style roots) onto this
-// system's separator.
+// Maps a path typed with backslashes (a drive box's text) onto this system's
+// separator.
 QString nativeFromBackslashes(const QString &path);
+
+// Tests only: runs in the first start's copy just before the copy gets its
+// name (to start a second copy of the program at that moment).
+void setBeforeNamingHook(std::function<void()> hook);
 
 } // namespace Location

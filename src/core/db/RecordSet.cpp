@@ -115,28 +115,22 @@ private:
 } // namespace
 
 RecordSet::RecordSet(const QString &recordSource, QObject *parent)
-    : QObject(parent), m_connectionString(DeclaredConnectionString), m_recordSource(recordSource)
+    : QObject(parent), m_connectionString(DeclaredConnectionString), m_recordSource(recordSource),
+      m_path(Location::databasePath())
 {
 }
 
-QString RecordSet::databasePath() const
+void RecordSet::setDatabasePath(const QString &path)
 {
-    const QString folder = Location::dataDirectory();
-    if (m_path.isEmpty() || m_pathFor != m_connectionString || m_pathIn != folder) {
-        m_path = Location::databasePathFromConnectionString(m_connectionString);
-        m_pathFor = m_connectionString;
-        m_pathIn = folder;
-        m_handle = nullptr;
-    }
-    return m_path;
+    m_path = path;
+    m_handle = nullptr;
 }
 
 sqlite3 *RecordSet::handle(const QString &operation) const
 {
-    const QString path = databasePath();
     if (m_handle && m_handleGeneration == Database::generation())
         return m_handle;
-    sqlite3 *h = Database::handle(Database::connection(path));
+    sqlite3 *h = Database::handle(Database::connection(m_path));
     if (!h)
         throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     m_handle = h;
@@ -191,7 +185,7 @@ void RecordSet::Refresh()
     // The new state is put together apart, so that a failure leaves the rows
     // of the last good Refresh in place.
     RecordSet next(m_recordSource);
-    next.m_connectionString = m_connectionString;
+    next.m_path = m_path;
     next.m_table = table;
     next.m_fields = fields;
     next.m_fieldList = quotedFields.join(QLatin1String(", "));

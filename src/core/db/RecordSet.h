@@ -41,10 +41,18 @@ public:
     // The connection string every page's record sets are declared with.
     static const QString DeclaredConnectionString;
 
+    // Opens the declaration, Location::databasePath(), as it is when the
+    // record set is made.
     explicit RecordSet(const QString &recordSource = QString(), QObject *parent = nullptr);
 
+    // The connection string is the text the pages set and show; the file
+    // opened is databasePath(), never read back out of this text.
     void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
     QString connectionString() const { return m_connectionString; }
+    // The database file this record set opens: an absolute path. Takes effect
+    // at the next Refresh.
+    void setDatabasePath(const QString &path);
+    QString databasePath() const { return m_path; }
     // Takes effect at the next Refresh.
     void setRecordSource(const QString &table) { m_recordSource = table; }
     QString recordSource() const { return m_recordSource; }
@@ -90,9 +98,6 @@ public:
     // Removes a stored row; only the user does this, from a list table's grid.
     void removeRow(int row);
 
-    // The database file this record set opens.
-    QString databasePath() const;
-
 signals:
     // Each change is announced before and after it, as item views expect.
     void aboutToRefresh();
@@ -128,8 +133,8 @@ private:
     QStringList m_fields;
     QStringList m_quotedFields;
     QString m_fieldList;  // every field, quoted, comma-separated
-    // The file and its connection, looked up once while they stay the same.
-    mutable QString m_pathFor, m_pathIn, m_path;
+    QString m_path;
+    // The file's connection, looked up once while it stays open.
     mutable sqlite3 *m_handle = nullptr;
     mutable quint64 m_handleGeneration = 0;
     // Per row: its rowid and values once read (empty before). A row the table

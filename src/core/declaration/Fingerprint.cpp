@@ -4,7 +4,9 @@
 #include "db/Schema.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +18,8 @@ namespace Fingerprint {
 namespace {
 
 const QString Operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION");
+// How long a file another program is writing is waited for.
+constexpr int BusyWaitMs = 2000;
 
 struct Closer {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -24,34 +28,76 @@ struct Finalizer {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
 };
 
-void piece(QByteArray &out, char tag, const char *bytes, qsizetype size)
+using Sink = std::function<void(QByteArrayView)>;
+
+void piece(const Sink &out, char tag, const char *bytes, qsizetype size)
 {
-    out += tag;
-    char length[8];
-    qToBigEndian<quint64>(quint64(size), length);
-    out.append(length, 8);
-    out.append(bytes, size);
+    char head[9];
+    head[0] = tag;
+    qToBigEndian<quint64>(quint64(size), head + 1);
+    out(QByteArrayView(head, 9));
+    out(QByteArrayView(bytes, size));
 }
 
-void piece(QByteArray &out, char tag, const QByteArray &bytes)
+[[noreturn]] void fail(const QString &cause)
 {
-    piece(out, tag, bytes.constData(), bytes.size());
+    throw DbError(Operation, cause);
 }
 
 [[noreturn]] void fail(sqlite3 *db, int rc)
 {
-    throw DbError(Operation, Database::causeOfSqliteCode(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()));
+    fail(Database::causeOfSqliteCode(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()));
 }
 
-} // namespace
-
-QByteArray canonical(const QString &databasePath)
+// What the file and its folder show before SQLite opens it: it reads nothing
+// but a plain file, and nothing beside it would have to be written or played.
+void requireReadableAsItIs(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        fail(QStringLiteral("NO EXISTE EL ARCHIVO"));
+    if (const QString kind = Database::kindOfOddFile(path, true); !kind.isEmpty())
+        fail(QStringLiteral("NO ES UN ARCHIVO COMUN SINO %1").arg(kind));
+    if (!info.exists())
+        fail(QStringLiteral("NO EXISTE EL ARCHIVO"));
+    if (const QString odd = Database::oddSideFile(path); !odd.isEmpty())
+        fail(QStringLiteral("JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
+    if (const QString stray = Database::strayCompanion(path); !stray.isEmpty())
+        fail(QStringLiteral("JUNTO AL ARCHIVO HAY UN ARCHIVO (%1) QUE CAMBIARIA SUS DATOS: ESTE PROGRAMA NO LO USA").arg(stray));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO"));
+    const QByteArray header = file.read(20);
+    // A file in WAL mode is read by SQLite only through a -shm and a -wal it
+    // makes beside it; the program never writes one.
+    if (header.size() == 20 && header.startsWith(QByteArrayView("SQLite format 3\0", 16)) && (header[18] == 2 || header[19] == 2))
+        fail(QStringLiteral("EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN "
+                            "CREAR ARCHIVOS JUNTO A EL"));
+}
+
+// The canonical form, piece by piece, read in one read transaction so that
+// every table comes from one moment of the file.
+void readCanonical(const QString &databasePath, const Sink &out)
+{
+    requireReadableAsItIs(databasePath);
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(databasePath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(Database::sqliteName(databasePath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, Closer> db(raw);
     if (rc != SQLITE_OK)
         fail(raw, rc);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), BusyWaitMs);
+    const auto run = [&](const char *sql) {
+        if (const int r = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr); r != SQLITE_OK) {
+            if (r == SQLITE_READONLY_ROLLBACK)
+                fail(QStringLiteral("JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (%1): EL ARCHIVO NO "
+                                    "ESTA COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO")
+                         .arg(QFileInfo(databasePath).absoluteFilePath() + QStringLiteral("-journal")));
+            fail(db.get(), sqlite3_extended_errcode(db.get()));
+        }
+    };
+    run("BEGIN");
+    run("SELECT count(*) FROM sqlite_schema");
 
     QList<const Schema::Table *> tables;
     for (const Schema::Table &t : Schema::tables())
@@ -59,25 +105,28 @@ QByteArray canonical(const QString &databasePath)
             tables << &t;
     std::sort(tables.begin(), tables.end(), [](auto *a, auto *b) { return a->name < b->name; });
 
-    // Only real tables: a view or a virtual table under a table's name could
-    // stand for anything, and read for ever.
+    // Only real tables, named exactly as the program makes them: a view or a
+    // virtual table under a table's name could stand for anything, and read
+    // for ever.
     sqlite3_stmt *rawKind = nullptr;
-    if (const int prc = sqlite3_prepare_v2(db.get(), "SELECT type, sql FROM sqlite_master WHERE name = ?1", -1, &rawKind,
+    if (const int prc = sqlite3_prepare_v2(db.get(), "SELECT type, sql FROM sqlite_schema WHERE name = ?1", -1, &rawKind,
                                            nullptr);
         prc != SQLITE_OK)
         fail(db.get(), prc);
     std::unique_ptr<sqlite3_stmt, Finalizer> kind(rawKind);
 
-    QByteArray out;
     for (const Schema::Table *t : tables) {
         const QByteArray name = t->name.toUtf8();
         sqlite3_reset(kind.get());
         sqlite3_bind_text(kind.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        const bool isTable = sqlite3_step(kind.get()) == SQLITE_ROW
+        const int found = sqlite3_step(kind.get());
+        if (found != SQLITE_ROW && found != SQLITE_DONE)
+            fail(db.get(), found);
+        const bool isTable = found == SQLITE_ROW
             && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), 0)), "table") == 0
             && !QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), 1))).toUpper().contains("VIRTUAL");
         if (!isTable)
-            throw DbError(Operation, QStringLiteral("FALTA LA TABLA %1").arg(t->name));
+            fail(QStringLiteral("FALTA LA TABLA %1").arg(t->name));
         QStringList quoted;
         for (const QString &f : t->fields)
             quoted << Database::quoted(f);
@@ -89,22 +138,26 @@ QByteArray canonical(const QString &databasePath)
         if (const int prc = sqlite3_prepare_v2(db.get(), sql.constData(), -1, &rawStmt, nullptr); prc != SQLITE_OK)
             fail(db.get(), prc);
         std::unique_ptr<sqlite3_stmt, Finalizer> stmt(rawStmt);
-        piece(out, 'S', t->name.toUtf8());
+        piece(out, 'S', name.constData(), name.size());
         const int columns = int(t->fields.size());
         int step;
         while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            out += 'W';
+            out(QByteArrayView("W", 1));
             for (int c = 0; c < columns; ++c) {
                 switch (sqlite3_column_type(stmt.get(), c)) {
                 case SQLITE_NULL:
                     piece(out, 'N', nullptr, 0);
                     break;
-                case SQLITE_INTEGER:
-                    piece(out, 'I', QByteArray::number(sqlite3_column_int64(stmt.get(), c)));
+                case SQLITE_INTEGER: {
+                    const QByteArray v = QByteArray::number(sqlite3_column_int64(stmt.get(), c));
+                    piece(out, 'I', v.constData(), v.size());
                     break;
-                case SQLITE_FLOAT:
-                    piece(out, 'R', QByteArray::number(sqlite3_column_double(stmt.get(), c), 'g', 17));
+                }
+                case SQLITE_FLOAT: {
+                    const QByteArray v = QByteArray::number(sqlite3_column_double(stmt.get(), c), 'g', 17);
+                    piece(out, 'R', v.constData(), v.size());
                     break;
+                }
                 case SQLITE_BLOB: {
                     const void *b = sqlite3_column_blob(stmt.get(), c);
                     piece(out, 'B', static_cast<const char *>(b), sqlite3_column_bytes(stmt.get(), c));
@@ -121,18 +174,36 @@ QByteArray canonical(const QString &databasePath)
         if (step != SQLITE_DONE)
             fail(db.get(), step);
     }
-    return out;
+    kind.reset();
+    run("COMMIT");
+}
+
+QString formatDigest(const QByteArray &digest)
+{
+    const QString hex = QString::fromLatin1(digest.toHex().left(16)).toUpper();
+    return hex.mid(0, 4) + QLatin1Char('-') + hex.mid(4, 4) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4);
+}
+
+} // namespace
+
+QByteArray canonical(const QString &databasePath)
+{
+    QByteArray all;
+    readCanonical(databasePath, [&all](QByteArrayView bytes) { all.append(bytes); });
+    return all;
 }
 
 QString format(const QByteArray &canonical)
 {
-    const QString hex = QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex().left(16)).toUpper();
-    return hex.mid(0, 4) + QLatin1Char('-') + hex.mid(4, 4) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4);
+    return formatDigest(QCryptographicHash::hash(canonical, QCryptographicHash::Sha256));
 }
 
 QString of(const QString &databasePath)
 {
-    return format(canonical(databasePath));
+    // Hashed as it is read: the memory needed does not grow with the file.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    readCanonical(databasePath, [&hash](QByteArrayView bytes) { hash.addData(bytes); });
+    return formatDigest(hash.result());
 }
 
 int command(int argc, char **argv)
@@ -145,11 +216,8 @@ int command(int argc, char **argv)
     }
     int rc = 0;
     for (int i = 2; i < argc; ++i) {
-        const QString path = QString::fromLocal8Bit(argv[i]);
         try {
-            if (!QFileInfo(path).isFile())
-                throw DbError(Operation, QStringLiteral("NO EXISTE EL ARCHIVO"));
-            std::printf("%s  %s\n", qPrintable(of(path)), argv[i]);
+            std::printf("%s  %s\n", qPrintable(of(QFile::decodeName(argv[i]))), argv[i]);
         } catch (const DbError &e) {
             std::fprintf(stderr, "%s: NO SE PUDO %s\n%s\n", argv[i], qPrintable(e.operation()), qPrintable(e.cause()));
             rc = 1;

@@ -18,8 +18,12 @@
 namespace Fingerprint {
 
 // The first 64 bits of the hash as 16 hexadecimal digits in groups of four
-// ("3F2A-09C1-77DE-B450"). Reads the file read-only with a connection of its
-// own. Throws DbError when the file cannot be read as a declaration.
+// ("3F2A-09C1-77DE-B450"), hashed as the rows are read. Reads the file with a
+// read-only connection of its own, in one read transaction (waiting a moment
+// for a program that is writing it), and changes nothing in its folder: a
+// file SQLite could only read by writing beside it (a hot journal, WAL mode)
+// is refused with the reason. Throws DbError when the file cannot be read as a
+// declaration.
 QString of(const QString &databasePath);
 
 // The canonical form itself (tests).

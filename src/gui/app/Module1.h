@@ -21,7 +21,8 @@ Export &LastExport();
 
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>\Solicitudes.mdb;Persist Security Info=False", the
 // folder being the declaration's (the program directory unless that is read-only, see Location).
-// The backslash is always inserted; record sets map it to this system's separator.
+// The backslash is always inserted. A text for what shows it: the record sets open
+// Location::databasePath() and never read a path out of it.
 QString BuildConnectionString();
 
 } // namespace Module1

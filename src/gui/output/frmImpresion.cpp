@@ -36,7 +36,6 @@ void frmImpresion::Command1_Click()
         CrystalReport1->setDestination(ReportComponent::Printer);
     if (ui->Option3->isChecked())
         CrystalReport1->setDestination(ReportComponent::PdfFile);
-    CrystalReport1->setReportFileName(
-        Location::nativeFromBackslashes(Location::programDirectory() + QLatin1Char('\\') + Module1::SelectedReport()));
+    CrystalReport1->setReportFileName(QDir(Location::programDirectory()).filePath(Module1::SelectedReport()));
     CrystalReport1->printReport();
 }

@@ -29,7 +29,8 @@ enum class Fixture {
     TableMissing, FieldMissing, ReadOnlyFile, ReadOnlyFolder, InUse, StaleLock,
     LockFromAnotherMachine, LockEmpty, LockGarbled, LockFolder, LockLink,
     StrayWal, StrayShm, HotJournal, JournalOfAnOlderCopy,
-    TriggerIgnore, RowidField, IntegerType, NumericType, ViewInPlace, IntegerKey, RemadeAlike
+    TriggerIgnore, RowidField, IntegerType, NumericType, ViewInPlace, IntegerKey, RemadeAlike,
+    TableOtherCapitals, FieldOtherCapitals, FifoJournal, FifoWal, DiskFullAtLock
 };
 
 QByteArray hashOf(const QString &path)
@@ -185,6 +186,21 @@ void TestStartup::check_data()
                                             << "EL CAMPO CODIGO DE LA TABLA SOL_GENERAL ES UNA CLAVE";
     // Written otherwise than the program writes it, with the same fields: looked at field by field, and good.
     QTest::newRow("table made again alike") << Fixture::RemadeAlike << Problem::None << "" << "";
+    // Names are the program's exactly, as the record sets, the report, the
+    // fingerprint and the export look them up.
+    QTest::newRow("a table's name in other capitals") << Fixture::TableOtherCapitals << Problem::SchemaMismatch << differs
+                                                      << "EL NOMBRE DE LA TABLA SOL_GENERAL ESTA ESCRITO sol_general";
+    QTest::newRow("a field's name in other capitals") << Fixture::FieldOtherCapitals << Problem::SchemaMismatch << differs
+                                                      << "EL NOMBRE DEL CAMPO NOMBRE DE LA TABLA ADMINIST ESTA ESCRITO nombre";
+    // Refused by its name, never opened (opening a FIFO waits for ever).
+    QTest::newRow("FIFO as the journal") << Fixture::FifoJournal << Problem::StrayFile
+                                         << "JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN CON EL NOMBRE DE UNO DE "
+                                            "SUS ARCHIVOS; QUITELO PARA ABRIR EL PROGRAMA"
+                                         << "<db>-journal: UNA TUBERIA (FIFO)";
+    QTest::newRow("FIFO as the -wal") << Fixture::FifoWal << Problem::StrayFile << stray << "<db>-wal";
+    QTest::newRow("disk full: the lock cannot be written") << Fixture::DiskFullAtLock << Problem::DiskFull
+                                                           << "NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"
+                                                           << "NO HAY ESPACIO LIBRE EN EL DISCO";
 }
 
 void TestStartup::check()
@@ -200,6 +216,7 @@ void TestStartup::check()
     std::unique_ptr<TmpfsMount> medium;
     bool immutable = false;
     QProcess holder;
+    std::unique_ptr<Fifo> fifo;
     int residues = -1;  // GEN_RESI rows once the check is done (opening the file applies what lies beside it)
     auto cleanup = qScopeGuard([&] {
         if (holder.state() != QProcess::NotRunning) {
@@ -364,8 +381,32 @@ void TestStartup::check()
         QVERIFY(remakeTable(db, "GEN_RESI", {}, "rowid INTEGER"));
         break;
     case Fixture::RemadeAlike:
-        QVERIFY(remakeTable(db, "ADMINIST", {{"NOMBRE", "nombre text"}}));
+        QVERIFY(remakeTable(db, "ADMINIST", {{"NOMBRE", "NOMBRE text"}}));
         break;
+    case Fixture::TableOtherCapitals:
+        QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
+        QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
+        break;
+    case Fixture::FieldOtherCapitals:
+        QVERIFY(remakeTable(db, "ADMINIST", {{"NOMBRE", "nombre TEXT"}}));
+        break;
+    case Fixture::FifoJournal:
+    case Fixture::FifoWal:
+        fifo = std::make_unique<Fifo>(db + (fixture == Fixture::FifoJournal ? "-journal" : "-wal"));
+        QVERIFY(fifo->made());
+        break;
+    case Fixture::DiskFullAtLock: {
+        medium = std::make_unique<TmpfsMount>(mountPoint.path(), "size=1m");
+        SKIP_UNLESS_MOUNTED(*medium);
+        db = QDir(mountPoint.path()).filePath("Solicitudes.mdb");
+        QVERIFY(copyDeliveredDatabase(db));
+        QFile filler(QDir(mountPoint.path()).filePath("relleno"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        break;
+    }
     case Fixture::IntegerType:
         QVERIFY(remakeTable(db, "SOL_GENERAL", {{"RCODPOS", "RCODPOS INTEGER"}}));
         break;
@@ -415,6 +456,8 @@ void TestStartup::check()
     }
     if (residues >= 0)
         QCOMPARE(residueCount(db), residues);
+    if (fifo)
+        QVERIFY2(!fifo->opened(), "the FIFO beside the database was opened");
     if (problem != Problem::InUse && problem != Problem::LockNotAFile)
         QVERIFY(!QFileInfo::exists(db + ".lock") && !QFileInfo(db + ".lock").isSymLink());  // nothing left behind
 }

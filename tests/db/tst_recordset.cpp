@@ -263,7 +263,11 @@ void TestRecordSet::fieldNames()
 {
     TestProgramDir dir;
     const QString db = dir.databasePath();
-    RecordSet rs("sol_general");  // table names are matched without case too
+    // A table is named exactly as the program makes it; the pages' field
+    // names are matched without case too.
+    RecordSet lower("sol_general");
+    QVERIFY_THROWS_EXCEPTION(DbError, lower.Refresh());
+    RecordSet rs("SOL_GENERAL");
     rs.Refresh();
     Records::append(rs, {{"nombre", "EMPRESA"}, {"Codigo", 2}});
     QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("EMPRESA"));

@@ -13,12 +13,17 @@
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString buttonsName(Messages::Buttons b)
@@ -162,27 +167,37 @@ QString TestProgramDir::databasePath() const
     return QDir(path()).filePath(QStringLiteral("Solicitudes.mdb"));
 }
 
-static QList<QVariantList> runOn(const QString &databasePath, const QString &sql, const QVariantList &binds, bool *ok)
+// Runs `sql` on the file (never creating it); `error` gets what went wrong.
+static QList<QVariantList> runOn(const QString &databasePath, const QString &sql, const QVariantList &binds, QString *error)
 {
     QList<QVariantList> rows;
+    if (!QFileInfo(databasePath).isFile()) {
+        *error = QStringLiteral("%1: no such database file").arg(databasePath);
+        return rows;
+    }
     const QString name = QStringLiteral("test-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databasePath);
-        *ok = db.open();
-        if (*ok) {
+        db.setDatabaseName(QFileInfo(databasePath).absoluteFilePath());
+        if (!db.open()) {
+            *error = QStringLiteral("%1: %2").arg(databasePath, db.lastError().text());
+        } else {
             QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &b : binds)
-                q.addBindValue(b);
-            *ok = q.exec();
-            if (!*ok)
-                qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-            while (q.next()) {
-                QVariantList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i);
-                rows << row;
+            if (!q.prepare(sql)) {
+                *error = QStringLiteral("%1: %2").arg(sql, q.lastError().text());
+            } else {
+                for (const QVariant &b : binds)
+                    q.addBindValue(b);
+                if (!q.exec())
+                    *error = QStringLiteral("%1: %2").arg(sql, q.lastError().text());
+                while (q.next()) {
+                    QVariantList row;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        row << q.value(i);
+                    rows << row;
+                }
+                if (error->isEmpty() && q.lastError().isValid())
+                    *error = QStringLiteral("%1: %2").arg(sql, q.lastError().text());
             }
         }
         db.close();
@@ -193,15 +208,21 @@ static QList<QVariantList> runOn(const QString &databasePath, const QString &sql
 
 QList<QVariantList> queryRows(const QString &databasePath, const QString &sql, const QVariantList &binds)
 {
-    bool ok = false;
-    return runOn(databasePath, sql, binds, &ok);
+    // A query that fails is a failed test, never "no rows".
+    QString error;
+    const QList<QVariantList> rows = runOn(databasePath, sql, binds, &error);
+    if (!error.isEmpty())
+        failNow(QStringLiteral("queryRows failed: ") + error);
+    return rows;
 }
 
 bool execOn(const QString &databasePath, const QString &sql, const QVariantList &binds)
 {
-    bool ok = false;
-    runOn(databasePath, sql, binds, &ok);
-    return ok;
+    QString error;
+    runOn(databasePath, sql, binds, &error);
+    if (!error.isEmpty())
+        qWarning("execOn failed: %s", qPrintable(error));
+    return error.isEmpty();
 }
 
 void typeText(QWidget *widget, const QString &text)
@@ -461,4 +482,44 @@ EndProgramSpy::EndProgramSpy() : m_count(std::make_shared<int>(0))
 EndProgramSpy::~EndProgramSpy()
 {
     setEndProgramHandler({});
+}
+
+Fifo::Fifo(const QString &path) : m_path(path), m_state(std::make_shared<std::atomic<int>>(0))
+{
+    const QByteArray name = QFile::encodeName(path);
+    m_made = ::mkfifo(name.constData(), 0644) == 0;
+    if (!m_made)
+        return;
+    auto state = m_state;
+    m_writer.reset(QThread::create([name, state] {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        int expected = 0;
+        state->compare_exchange_strong(expected, 1);
+        if (fd >= 0)
+            ::close(fd);
+    }));
+    m_writer->start();
+}
+
+bool Fifo::opened()
+{
+    if (!m_made)
+        return false;
+    // A reader and the writer meet at once: had anyone opened it, the writer
+    // would be done.
+    if (!m_writer->wait(500)) {
+        *m_state = 2;
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_writer->wait();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return *m_state == 1;
+}
+
+Fifo::~Fifo()
+{
+    opened();
+    if (m_made)
+        ::unlink(QFile::encodeName(m_path).constData());
 }

@@ -2,6 +2,9 @@
 #include "app/Messages.h"
 
 #include <QList>
+#include <QThread>
+#include <atomic>
+#include <memory>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -69,9 +72,11 @@ bool copyDeliveredDatabase(const QString &path);
 QString deliveredDatabasePath();
 
 // Reads rows with a connection of its own (never the program's), so a test
-// sees what is really in the file.
+// sees what is really in the file. A query that fails (a missing file, a
+// misspelt table) fails the running test.
 QList<QVariantList> queryRows(const QString &databasePath, const QString &sql, const QVariantList &binds = {});
-// Runs a statement on the file with a connection of its own.
+// Runs a statement on the file with a connection of its own; false (with a
+// warning) when it fails.
 bool execOn(const QString &databasePath, const QString &sql, const QVariantList &binds = {});
 
 // Types text key by key like QTest::keyClicks, also for characters outside
@@ -160,6 +165,24 @@ QStringList openWindowNames();
 void closeAllWindows();
 // Lets deferred deletions (closed pages) run.
 void processDeletes();
+
+// A FIFO at `path` that nothing may open for reading. Opening a FIFO to read
+// waits for a writer, so a program that does would hang: a thread stands by as
+// that writer, and whoever opened it goes on. opened() tells whether anyone did.
+class Fifo
+{
+public:
+    explicit Fifo(const QString &path);
+    ~Fifo();
+    bool made() const { return m_made; }
+    bool opened();
+
+private:
+    QString m_path;
+    bool m_made = false;
+    std::shared_ptr<std::atomic<int>> m_state;  // 0 waiting, 1 someone opened it, 2 released by the test
+    std::unique_ptr<QThread> m_writer;
+};
 
 // Counts endProgram() calls instead of leaving the event loop.
 class EndProgramSpy

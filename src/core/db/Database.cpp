@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -142,6 +144,27 @@ void run(sqlite3 *db, const QString &sql, const QString &operation)
         throw DbError(operation, causeOfLast(db));
 }
 
+QString rollback(sqlite3 *db)
+{
+    if (sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK || sqlite3_get_autocommit(db))
+        return {};
+    const QString cause = causeOfLast(db);
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (!name.startsWith(QStringLiteral("solicitudes:")))
+            continue;
+        bool same = false;
+        {
+            const QSqlDatabase c = QSqlDatabase::database(name, false);
+            same = handle(c) == db;
+        }
+        if (same) {
+            closeConnection(name);
+            break;
+        }
+    }
+    return cause;
+}
+
 QString strayCompanion(const QString &path)
 {
     for (const char *suffix : {"-wal", "-shm"}) {
@@ -204,10 +227,14 @@ void exec(QSqlDatabase &db, const QString &sql, const QString &operation)
 
 QStringList columns(QSqlDatabase &db, const QString &table)
 {
+    // The table named exactly so, as the program makes it (SQLite itself
+    // would take any capitals).
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
-    q.addBindValue(table);
     QStringList names;
+    if (!q.prepare(QStringLiteral("SELECT p.name FROM sqlite_schema AS s, pragma_table_info(s.name) AS p "
+                                  "WHERE s.type IN ('table', 'view') AND s.name = ? ORDER BY p.cid")))
+        throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table), causeOf(q.lastError()));
+    q.addBindValue(table);
     if (!q.exec())
         throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table), causeOf(q.lastError()));
     while (q.next())
@@ -307,6 +334,21 @@ QString causeOfSqliteCode(int code, const QString &detail)
     if (const auto m = noColumn.match(detail); m.hasMatch())
         return QStringLiteral("FALTA EL CAMPO %1 EN LA BASE DE DATOS").arg(m.captured(1));
     return QStringLiteral("ERROR DE LA BASE DE DATOS (%1)").arg(detail);
+}
+
+QString causeOfErrno(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
+    default:
+        return QStringLiteral("ERROR DEL SISTEMA %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 QString causeOfLast(sqlite3 *db)

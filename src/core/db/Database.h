@@ -74,8 +74,15 @@ private:
 // Runs a prepared statement that returns nothing. Throws DbError.
 void run(sqlite3 *db, const QString &sql, const QString &operation);
 
-// The table's column names in their stored order, or empty when the table
-// does not exist.
+// Ends the transaction open on `db`, keeping nothing of it. When SQLite
+// cannot (ROLLBACK fails and the transaction is still open), a connection of
+// this namespace is closed, which drops the transaction, so that nothing of
+// it can be committed by a later statement. Returns the cause of a failed
+// ROLLBACK, or an empty text.
+QString rollback(sqlite3 *db);
+
+// The table's column names in their stored order, or empty when no table has
+// exactly that name.
 QStringList columns(QSqlDatabase &db, const QString &table);
 
 // Bounds the work of the statements run on a connection while it lives, so
@@ -110,5 +117,8 @@ QString causeOf(const QSqlError &error);
 QString causeOfSqliteCode(int code, const QString &detail = QString());
 // The cause of the last failure on the connection.
 QString causeOfLast(sqlite3 *db);
+// Spanish, upper-case cause of a failed write to a folder of the program's
+// (the declaration's, the user's data folder) from its errno.
+QString causeOfErrno(int error);
 
 } // namespace Database

@@ -1,4 +1,5 @@
 #include "db/Location.h"
+#include "db/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,21 +43,6 @@ bool isInstallFolder(const QString &dir)
     return !installed.isEmpty() && QFileInfo(dir).canonicalFilePath() == installed;
 }
 
-QString causeOfErrno(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
-    default:
-        return QStringLiteral("ERROR DEL SISTEMA %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 std::function<void()> &beforeNamingHook()
 {
     static std::function<void()> h;
@@ -80,23 +66,23 @@ QString copyIfMissing(const QString &from, const QString &to)
     const QString dir = QFileInfo(to).absolutePath();
     QTemporaryFile temporary(QDir(dir).filePath(QStringLiteral(".%1.XXXXXX").arg(QLatin1String(Location::DatabaseFileName))));
     if (!temporary.open())
-        return causeOfErrno(errno);
+        return Database::causeOfErrno(errno);
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
         if (chunk.isEmpty())
             return QStringLiteral("NO SE PUEDE LEER ") + QDir::toNativeSeparators(from);
         if (temporary.write(chunk) != chunk.size() || !temporary.flush())
-            return causeOfErrno(errno);
+            return Database::causeOfErrno(errno);
     }
     if (::fsync(temporary.handle()) != 0)
-        return causeOfErrno(errno);
+        return Database::causeOfErrno(errno);
 
     struct Folder {
         int fd;
         ~Folder() { ::close(fd); }
     } const folder{::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folder.fd < 0)
-        return causeOfErrno(errno);
+        return Database::causeOfErrno(errno);
     int rc;
     while ((rc = ::flock(folder.fd, LOCK_EX)) != 0 && errno == EINTR) {
     }
@@ -112,12 +98,12 @@ QString copyIfMissing(const QString &from, const QString &to)
         if (error == EEXIST)
             return {};
         if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
-            return causeOfErrno(error);
+            return Database::causeOfErrno(error);
         // No hard links here: under the folder's lock a rename names it just as safely.
         if (!locked)
             return QStringLiteral("LA CARPETA NO PERMITE DARLE SU NOMBRE SIN RIESGO DE REEMPLAZAR OTRO ARCHIVO");
         if (std::rename(temporaryName.constData(), targetName.constData()) != 0)
-            return causeOfErrno(errno);
+            return Database::causeOfErrno(errno);
     }
     ::fsync(folder.fd);
     return {};

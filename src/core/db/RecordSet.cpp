@@ -101,10 +101,13 @@ public:
             m_began = true;
         }
     }
+    // A read transaction that cannot be ended would keep the file locked
+    // against every other program, and this connection from any store.
     ~ReadTransaction()
     {
-        if (m_began && !sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (m_began && !sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK
+            && !sqlite3_get_autocommit(m_db))
+            Database::rollback(m_db);
     }
 
 private:
@@ -149,7 +152,7 @@ void RecordSet::Refresh()
     QString table;
     {
         const Database::Use find(Database::prepared(
-            h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), operation));
+            h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?"), operation));
         bind(*find, 1, m_recordSource);
         const int rc = sqlite3_step(*find);
         if (rc == SQLITE_ROW)
@@ -201,6 +204,7 @@ void RecordSet::Refresh()
     m_quotedFields = std::move(next.m_quotedFields);
     m_rowids = std::move(next.m_rowids);
     m_rows = std::move(next.m_rows);
+    m_unreadBlocks.clear();
     m_open = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
     emit refreshed();
@@ -306,11 +310,22 @@ QVariant RecordSet::value(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
+    const int block = row / BlockRows;
+    if (m_rows.at(row).isEmpty() && m_unreadBlocks.contains(block))
+        return {};
     try {
         return this->row(row, QStringLiteral("LEER LA TABLA %1").arg(m_recordSource)).value(column);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        m_unreadBlocks.insert(block, QStringLiteral("NO SE PUDIERON LEER LAS FILAS DE LA TABLA %1: %2").arg(m_recordSource, e.cause()));
         return {};
     }
+}
+
+QString RecordSet::readFailure(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || !m_rows.at(row).isEmpty())
+        return {};
+    return m_unreadBlocks.value(row / BlockRows);
 }
 
 QVariant RecordSet::value(int row, const QString &name) const
@@ -486,7 +501,7 @@ void RecordSet::commitPending()
         failure = e.cause();
     }
     if (!failure.isEmpty()) {
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        Database::rollback(h);
         throw DbError(operation, failure);
     }
     commitOrCheck(h, operation, [&] { return !readBack(rowid).isEmpty(); });
@@ -516,7 +531,7 @@ void RecordSet::commitOrCheck(sqlite3 *h, const QString &operation, const std::f
     }
     if (!sqlite3_get_autocommit(h)) {
         // Still inside the transaction: undo it, nothing was changed.
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        Database::rollback(h);
         throw DbError(operation, cause);
     }
     // SQLite ended the transaction itself. Whether the change made it is not
@@ -567,15 +582,19 @@ void RecordSet::removeRow(int row)
     const qint64 rowid = m_rowids.at(row);
     sqlite3 *h = handle(operation);
     Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
-    {
+    QString failure;
+    try {
         const Database::Use q(
             Database::prepared(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation));
         sqlite3_bind_int64(*q, 1, rowid);
-        if (sqlite3_step(*q) != SQLITE_DONE) {
-            const QString cause = Database::causeOfLast(h);
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw DbError(operation, cause);
-        }
+        if (sqlite3_step(*q) != SQLITE_DONE)
+            failure = Database::causeOfLast(h);
+    } catch (const DbError &e) {
+        failure = e.cause();
+    }
+    if (!failure.isEmpty()) {
+        Database::rollback(h);
+        throw DbError(operation, failure);
     }
     commitOrCheck(h, operation, [&] { return readRow(h, rowid, operation).isEmpty(); });
     CancelUpdate();

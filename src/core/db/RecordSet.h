@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -85,12 +86,16 @@ public:
     int currentRow() const { return Eof() ? -1 : m_current; }
     void setCurrentRow(int row);
 
-    // Rows as the grids read them: a row not read yet is read with its block;
-    // one that cannot be read shows as null.
+    // Rows as the grids read them: a row not read yet is read with its block.
+    // A row whose block cannot be read shows as null, and readFailure() says
+    // why; the block is not tried again until the next Refresh.
     const QStringList &fieldNames() const { return m_fields; }
     int fieldIndex(const QString &name) const;
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString &field) const;
+    // Why the row could not be read ("NO SE PUDIERON LEER LAS FILAS DE LA
+    // TABLA ...: cause"), or empty when it was.
+    QString readFailure(int row) const;
     // Reads every row not read yet, in one query (a search over the whole
     // table). False when the table could not be read.
     bool readAll() const;
@@ -141,6 +146,8 @@ private:
     // no longer held when its block was read has no rowid and null values.
     mutable QList<qint64> m_rowids;
     mutable QList<QVector<QVariant>> m_rows;
+    // Blocks that could not be read since the last Refresh, with why.
+    mutable QHash<int, QString> m_unreadBlocks;
     int m_current = -1;
     Mode m_mode = Mode::None;
     QList<QPair<QString, QVariant>> m_pending;

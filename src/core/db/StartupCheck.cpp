@@ -19,6 +19,8 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,6 +68,24 @@ bool removeIfStale(const QString &lockPath)
         removed = ::unlink(name.constData()) == 0;
     ::close(fd);
     return removed;
+}
+
+// Why a file cannot be written in `dir` (an errno, or 0 when it can): Qt's
+// lock file tells only that it could not write, so a small file is written
+// there (and removed) to learn whether the disk is full or writing is refused.
+int writeError(const QString &dir)
+{
+    QByteArray name = QFile::encodeName(dir + QStringLiteral("/.Solicitudes-prueba-XXXXXX"));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return errno;
+    const QByteArray probe(256, 'x');
+    int error = 0;
+    if (::write(fd, probe.constData(), size_t(probe.size())) != probe.size() || ::fsync(fd) != 0)
+        error = errno ? errno : ENOSPC;
+    ::close(fd);
+    ::unlink(name.constData());
+    return error;
 }
 
 // What stands where the lock file goes, when it is not a plain file.
@@ -144,7 +164,8 @@ bool journalOfAnotherFile(const QString &journalPath, const QByteArray &header, 
     return false;
 }
 
-// SQLite matches names without regard to ASCII case only.
+// SQLite matches names without regard to ASCII case; here that tells a name
+// spelled otherwise from a missing one.
 QString nameKey(const QString &name)
 {
     QString key = name;
@@ -157,8 +178,11 @@ QString nameKey(const QString &name)
 // The file's catalogue against the program's schema: every table an ordinary
 // rowid table with the fields as declared (no key, no default, not computed),
 // no field that hides the rowid, and no trigger or view, which the program
-// never makes. Missing tables and fields go first, then what differs. The
-// whole catalogue is read in a few queries, not three per table.
+// never makes. Table and field names are the program's exactly, as every
+// reader of the file (record sets, report, fingerprint, export) looks them
+// up: a name spelled in other capitals is a difference. Missing tables and
+// fields go first, then what differs. The whole catalogue is read in a few
+// queries, not three per table.
 QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
 {
     QStringList missing, differ;
@@ -190,7 +214,7 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
         QHash<QString, QString> created;
         for (const QVariantList &o : objects)
             if (o[0].toString() == QLatin1String("table"))
-                created.insert(nameKey(o[1].toString()), o[3].toString());
+                created.insert(o[1].toString(), o[3].toString());
         const bool asMade = std::all_of(Schema::tables().begin(), Schema::tables().end(), [&](const Schema::Table &t) {
             const auto c = created.constFind(t.name);
             return c != created.constEnd() && *c == t.statement;
@@ -206,11 +230,14 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
             return differ;
         }
     }
-    // Every table of the file: name as stored, type, without rowid.
+    // Every table of the file: name as stored, type, without rowid; and the
+    // names by their capitals-blind key.
     QHash<QString, QVariantList> kinds;
-    for (const QVariantList &r : rows(QStringLiteral("SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main'"), {}))
-        if (!kinds.contains(nameKey(r[0].toString())))
-            kinds.insert(nameKey(r[0].toString()), r);
+    QHash<QString, QString> spelled;
+    for (const QVariantList &r : rows(QStringLiteral("SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main'"), {})) {
+        kinds.insert(r[0].toString(), r);
+        spelled.insert(nameKey(r[0].toString()), r[0].toString());
+    }
     // The fields and unique indexes of the program's tables that are
     // ordinary tables of the file, by their stored names (bound as one list).
     QStringList ordinary;
@@ -224,16 +251,19 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
     for (const QVariantList &r : rows(QStringLiteral("SELECT t.value, x.name, x.type, x.dflt_value, x.pk, x.hidden "
                                                      "FROM json_each(?) AS t JOIN pragma_table_xinfo(t.value) AS x "
                                                      "ORDER BY t.key, x.cid"), {names}))
-        columnsOf[nameKey(r[0].toString())] << r.mid(1);
+        columnsOf[r[0].toString()] << r.mid(1);
     for (const QVariantList &r : rows(QStringLiteral("SELECT t.value, i.name FROM json_each(?) AS t "
                                                      "JOIN pragma_index_list(t.value) AS i WHERE i.origin <> 'c' "
                                                      "ORDER BY t.key, i.seq"), {names}))
-        uniqueOf[nameKey(r[0].toString())] << r.mid(1);
+        uniqueOf[r[0].toString()] << r.mid(1);
 
     for (const Schema::Table &t : Schema::tables()) {
         const auto kind = kinds.constFind(t.name);
         if (kind == kinds.constEnd()) {
-            missing << QStringLiteral("TABLA %1").arg(t.name);
+            if (const QString other = spelled.value(t.name); !other.isEmpty())
+                differ << QStringLiteral("EL NOMBRE DE LA TABLA %1 ESTA ESCRITO %2").arg(t.name, other);
+            else
+                missing << QStringLiteral("TABLA %1").arg(t.name);
             continue;
         }
         if ((*kind)[1].toString() == QLatin1String("view")) {
@@ -256,11 +286,13 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
         }
         for (int i = 0; i < t.fields.size(); ++i) {
             const auto c = std::find_if(columns.begin(), columns.end(), [&](const QVariantList &r) {
-                return r[0].toString().compare(t.fields[i], Qt::CaseInsensitive) == 0;
+                return nameKey(r[0].toString()) == t.fields[i];
             });
             const QString where = QStringLiteral("EL CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
             if (c == columns.end())
                 missing << QStringLiteral("CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
+            else if ((*c)[0].toString() != t.fields[i])
+                differ << QStringLiteral("EL NOMBRE DEL CAMPO %1 DE LA TABLA %2 ESTA ESCRITO %3").arg(t.fields[i], t.name, (*c)[0].toString());
             else if ((*c)[4].toInt() != 0)
                 differ << where + QStringLiteral(" ES CALCULADO");
             else if ((*c)[1].toString().compare(t.types[i], Qt::CaseInsensitive) != 0)
@@ -339,6 +371,14 @@ Result check(const QString &databasePath)
                                                        "CAMBIARIA SUS DATOS; MUEVALO A OTRA CARPETA"),
                     path, QDir::toNativeSeparators(stray));
 
+    // A FIFO, a device or a link under the name of a side file would be
+    // opened by SQLite (or by the journal's check below) and could hold the
+    // program for ever: refused by its name alone.
+    if (const QString odd = Database::oddSideFile(path); !odd.isEmpty())
+        return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN CON EL NOMBRE "
+                                                       "DE UNO DE SUS ARCHIVOS; QUITELO PARA ABRIR EL PROGRAMA"),
+                    path, QDir::toNativeSeparators(odd));
+
     if (locks().find(path) == locks().end()) {
         const QString lockPath = path + QStringLiteral(".lock");
         if (const QString what = notALockFile(lockPath); !what.isEmpty())
@@ -351,7 +391,10 @@ Result check(const QString &databasePath)
         if (!locked) {
             if (lock->error() == QLockFile::LockFailedError)
                 return fail(Problem::InUse, QStringLiteral("LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA"), path);
-            return fail(Problem::ReadOnly, QStringLiteral("NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"), path);
+            const int error = writeError(info.absolutePath());
+            return fail(error == ENOSPC || error == EDQUOT ? Problem::DiskFull : Problem::ReadOnly,
+                        QStringLiteral("NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"), path,
+                        error ? Database::causeOfErrno(error) : QString());
         }
         locks()[path] = std::move(lock);
     }

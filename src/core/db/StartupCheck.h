@@ -14,9 +14,10 @@ enum class Problem {
     OtherFormat,   // an Access/Jet file, e.g. from an earlier version of the program
     NotADatabase,
     ReadOnly,
+    DiskFull,      // the lock file cannot be written: no free space
     InUse,         // another running copy of the program has it open
     LockNotAFile,  // a folder, a link or a device where the lock file goes
-    StrayFile,     // a -wal, -shm or another file's journal beside the database
+    StrayFile,     // a -wal, -shm, another file's journal, or a FIFO or device under a side file's name
     Damaged,
     CannotOpen,
     SchemaMismatch // tables or fields missing, or not as the program made them

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <ctime>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,7 +97,7 @@ void fsyncPath(const QString &path, bool directory, const QString &what)
 sqlite3 *openOwn(const QString &path, int flags, const QString &what)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(Database::sqliteName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString cause = causeOfSqlite(rc, db, what);
         sqlite3_close(db);
@@ -182,29 +184,27 @@ QList<TableDigest> digestOf(sqlite3 *db)
 // check by content would read it, within a bound, to say why it cannot be.
 void requireReadable(sqlite3 *db)
 {
+    // Names exactly as the program makes them, as every reader of the file
+    // looks them up.
     QSet<QString> stored;
     {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'", -1, &st,
-                               nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                // SQLite matches names without regard to ASCII case only.
-                QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-                for (QChar &c : name)
-                    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                        c = QChar(c.unicode() - 'a' + 'A');
-                stored.insert(name);
-            }
-        }
+        int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'", -1,
+                                    &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                stored.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
         sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw Failure{QStringLiteral("NO SE PUDO LEER LA ESTRUCTURA DE LA BASE DE DATOS: %1").arg(Database::causeOfLast(db))};
     }
     const Database::ReadBudget budget(db);
     for (const Schema::Table &t : Schema::tables()) {
         if (stored.contains(t.name))
             continue;
         const TableDigest d = digestOfTable(db, t.name);
-        if (d.rows < 0)
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2").arg(t.name, d.cause)};
+        throw Failure{QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2")
+                          .arg(t.name, d.rows < 0 ? d.cause : QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(t.name))};
     }
 }
 
@@ -260,7 +260,7 @@ public:
     void release()
     {
         if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            Database::rollback(m_db);
     }
 
 private:
@@ -386,6 +386,10 @@ void verify(const QString &path, const QList<TableDigest> &expected, const QStri
 // export. Returns whether anything changed in the folder.
 bool clearCompanions(const QString &target, const QString &what)
 {
+    // A FIFO or a device there would be opened by SQLite and hold the export
+    // for ever: refused by its name alone.
+    if (const QString odd = Database::oddSideFile(target); !odd.isEmpty())
+        throw Failure{QStringLiteral("JUNTO AL DESTINO HAY ALGO QUE NO ES UN ARCHIVO COMUN; QUITELO O USE OTRA CARPETA: %1").arg(odd)};
     static const char *const suffixes[] = {"-journal", "-wal", "-shm"};
     const auto present = [&] {
         QStringList found;
@@ -404,7 +408,7 @@ bool clearCompanions(const QString &target, const QString &what)
     }
     if (header == QByteArray("SQLite format 3\0", 16)) {
         sqlite3 *db = nullptr;
-        int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_open_v2(Database::sqliteName(target).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         // A rollback journal, synced and removed with its folder synced; a
         // -wal checkpointed into the file and removed.
         for (const char *sql : {"PRAGMA synchronous=EXTRA", "SELECT count(*) FROM sqlite_schema", "PRAGMA journal_mode=DELETE"})
@@ -422,25 +426,73 @@ bool clearCompanions(const QString &target, const QString &what)
     return true;
 }
 
-// A copy cut off by a medium pulled out mid-way leaves its temporary file on
-// the medium, where nothing could remove it then; the next export into the
-// folder clears it. Only names this function makes are touched.
-void removeStaleTemporaries(const QString &folder, const QString &fileName)
+// How long a temporary file nobody holds may be empty before it is taken for
+// one left behind: an export holds its own from just after making it.
+constexpr int FreshTemporarySeconds = 60;
+
+// Whether the temporary file at `path` was left behind: no running export
+// holds it (each holds an exclusive flock on its own from the start), and it
+// is not one made a moment ago and not yet locked. When so, it is removed,
+// still under the lock, with whatever SQLite left beside it.
+void removeIfLeftBehind(const QString &path)
 {
-    const QString prefix = temporaryPrefix(fileName);
-    const QDir dir(folder);
-    const QString stem = prefix + QStringLiteral("??????");
-    for (const QString &name : dir.entryList({stem, stem + QStringLiteral("-journal"), stem + QStringLiteral("-wal"), stem + QStringLiteral("-shm")},
-                                             QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {}, now {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && (held.st_size > 0 || ::time(nullptr) - held.st_mtime > FreshTemporarySeconds) && ::lstat(name.constData(), &now) == 0
+        && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            ::unlink((name + suffix).constData());
+        ::unlink(name.constData());
+    }
+    ::close(fd);
 }
 
-bool sameFile(const QString &a, const QString &b)
+// A copy cut off by a medium pulled out mid-way leaves its temporary file on
+// the medium, where nothing could remove it then; the next export into the
+// folder clears it, and what SQLite left beside one that is gone. Only names
+// this function makes are touched, and never those of an export running now.
+void removeStaleTemporaries(const QString &folder, const QString &fileName)
 {
-    struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    const QDir dir(folder);
+    const QString stem = temporaryPrefix(fileName) + QStringLiteral("??????");
+    const QDir::Filters all = QDir::Files | QDir::Hidden | QDir::System;
+    for (const QString &name : dir.entryList({stem}, all))
+        removeIfLeftBehind(dir.filePath(name));
+    for (const QString &name : dir.entryList({stem + QStringLiteral("-journal"), stem + QStringLiteral("-wal"), stem + QStringLiteral("-shm")}, all)) {
+        const QString base = dir.filePath(name.left(name.lastIndexOf(QLatin1Char('-'))));
+        if (!QFileInfo::exists(base) && !QFileInfo(base).isSymLink())
+            ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+    }
+}
+
+// Whether `target` names the program's own file `source`. The same device
+// and inode say so; but a FAT medium, which does not tell capitals apart,
+// gives one file other inode numbers under other spellings, so the names are
+// compared as that folder compares them: `probe`, a file just made beside the
+// target under a name of its own, shows in the source's folder only when the
+// two folders are one, and under its name in capitals only when that folder
+// does not tell capitals apart.
+bool sameFile(const QString &target, const QString &source, const QString &probe)
+{
+    struct stat st {}, ss {};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0 && ::stat(QFile::encodeName(source).constData(), &ss) == 0
+        && st.st_dev == ss.st_dev && st.st_ino == ss.st_ino)
+        return true;
+    const QFileInfo t(target), s(source), p(probe);
+    const auto there = [](const QString &path) {
+        struct stat any {};
+        return ::lstat(QFile::encodeName(path).constData(), &any) == 0;
+    };
+    if (!there(QDir(s.absolutePath()).filePath(p.fileName())))
         return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (t.fileName() == s.fileName())
+        return true;
+    return there(QDir(p.absolutePath()).filePath(p.fileName().toUpper()))
+        && t.fileName().compare(s.fileName(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -460,16 +512,22 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
     const QString target = QDir(folder).filePath(fileName);
     Result result{target, {}};
     QString temporaryPath;
+    // The temporary file, open and locked while the export runs; closed (the
+    // lock let go) only once its name is gone.
+    struct Held {
+        int fd = -1;
+        ~Held()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } held;
     try {
         const QFileInfo dir(folder);
         if (!dir.exists())
             throw Failure{causeOfErrno(ENOENT, folder)};
         if (!dir.isDir())
             throw Failure{QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder)};
-        // Renaming over the open database would cut the program off its own file.
-        if (sameFile(target, sourcePath))
-            throw Failure{QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target)};
-
         QSqlDatabase sourceDb;
         try {
             sourceDb = Database::connection(sourcePath);
@@ -496,16 +554,21 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
 
         removeStaleTemporaries(folder, fileName);
         {
-            // Created exclusively with a unique name: nothing of the user's is overwritten.
+            // Created exclusively with a unique name: nothing of the user's is
+            // overwritten. Held with a lock until the export ends, so that
+            // another export into the folder meanwhile knows it is in use.
             QByteArray name = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));
-            const int fd = ::mkstemp(name.data());
-            if (fd < 0)
+            held.fd = ::mkstemp(name.data());
+            if (held.fd < 0)
                 throw Failure{causeOfErrno(errno, folder)};
-            // mkstemp makes it private to the owner; the export is an ordinary file.
-            ::fchmod(fd, 0644);
-            ::close(fd);
             temporaryPath = QFile::decodeName(name);
+            // mkstemp makes it private to the owner; the export is an ordinary file.
+            ::fchmod(held.fd, 0644);
+            ::flock(held.fd, LOCK_EX);
         }
+        // Renaming over the open database would cut the program off its own file.
+        if (sameFile(target, sourcePath, temporaryPath))
+            throw Failure{QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target)};
 
         {
             // The copy is made and compared with the source under one read

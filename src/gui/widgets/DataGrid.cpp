@@ -57,7 +57,14 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     if (f < 0 || index.row() >= m_rs->RecordCount())
         return {};
     const QVariant v = m_rs->value(index.row(), f);
-    return v.isNull() ? QVariant() : QVariant(v.toString());
+    if (v.isNull()) {
+        // Rows that could not be read are not shown as if stored empty.
+        const QString failure = m_rs->readFailure(index.row());
+        if (!failure.isEmpty())
+            return role == Qt::ToolTipRole ? failure : QStringLiteral("NO SE PUDO LEER");
+        return {};
+    }
+    return QVariant(v.toString());
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const

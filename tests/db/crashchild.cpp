@@ -14,6 +14,16 @@
 //       single-record save of SOL_GENERAL, and every <export every> stores an
 //       export, with the program's own settings (or synchronous=NORMAL). Each
 //       store and export is noted in the shim's log once it has returned.
+//   crashchild firststart <program folder> <name>
+//       A copy of the program starting: Location::setUp (the first start's
+//       copy into the user's data folder, $XDG_DATA_HOME), the start-up check,
+//       then one company record named <name> stored; prints "stored".
+//   crashchild churn <database>
+//       Another program writing the file as fast as it can: each transaction
+//       adds one row to GEN_RESI and one to GEN_PROC; prints "writing".
+//   crashchild hold <database>
+//       Another program holding the file's exclusive lock (a write under way):
+//       prints "held" and waits to be killed.
 //   crashchild leave <database> journal|wal [table]
 //       Another program writing the file with SQLite alone, killed mid-way:
 //       "journal" rewrites the table (GEN_RESI unless named) in one transaction
@@ -158,6 +168,62 @@ static int leave(const QString &database, const QString &how, const QString &tab
     return 3;
 }
 
+static int firstStart(const QString &programDir, const QString &name)
+{
+    if (const QString notMade = Location::setUp(programDir); !notMade.isEmpty()) {
+        say(QStringLiteral("failed ") + notMade);
+        return 2;
+    }
+    const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
+    if (!r.ok()) {
+        say(QStringLiteral("failed ") + r.message);
+        return 2;
+    }
+    try {
+        RecordSet company(QStringLiteral("SOL_GENERAL"));
+        company.Refresh();
+        Records::append(company, {{QStringLiteral("NOMBRE"), name}});
+    } catch (const DbError &e) {
+        say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
+        return 2;
+    }
+    say(QStringLiteral("stored"));
+    return 0;
+}
+
+static sqlite3 *openRaw(const QString &database)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return nullptr;
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+static int churn(const QString &database)
+{
+    sqlite3 *db = openRaw(database);
+    if (!db || sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    say(QStringLiteral("writing"));
+    for (int i = 0;; ++i) {
+        const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE; INSERT INTO GEN_RESI (RESIDUO) VALUES ('R%1'); "
+                                              "INSERT INTO GEN_PROC (SITIO) VALUES ('S%1'); COMMIT;").arg(i).toUtf8();
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+static int hold(const QString &database)
+{
+    sqlite3 *db = openRaw(database);
+    if (!db || sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM GEN_RESI;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    say(QStringLiteral("held"));
+    for (;;)
+        QThread::sleep(1);
+}
+
 int main(int argc, char **argv)
 {
     // The lock records the application's name; a live owner is recognised by it.
@@ -169,6 +235,12 @@ int main(int argc, char **argv)
         return holdLock(args[2]);
     if (args.size() >= 6 && args[1] == QLatin1String("stream"))
         return stream(args);
+    if (args.size() >= 4 && args[1] == QLatin1String("firststart"))
+        return firstStart(args[2], args[3]);
+    if (args.size() >= 3 && args[1] == QLatin1String("churn"))
+        return churn(args[2]);
+    if (args.size() >= 3 && args[1] == QLatin1String("hold"))
+        return hold(args[2]);
     if (args.size() >= 4 && args[1] == QLatin1String("leave"))
         return leave(args[2], args[3], args.value(4, QStringLiteral("GEN_RESI")));
     std::fputs("usage: crashchild append <database> <tag> | crashchild lock <database>\n", stderr);

@@ -5,9 +5,14 @@
 #include "db/DbError.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QProcess>
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +39,72 @@ QString copyOf(const TestProgramDir &dir, const QString &name)
     QFile::remove(path);
     QFile::copy(dir.databasePath(), path);
     return path;
+}
+
+// The names in a folder with the bytes of each (nothing may change there).
+QMap<QString, QByteArray> folderContents(const QString &dir)
+{
+    QMap<QString, QByteArray> all;
+    for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(f.filePath());
+        all.insert(f.fileName(), f.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not a file)"));
+    }
+    return all;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// solicitudes --huella with these arguments, from the folder `cwd`, without a
+// display; `modify` runs in the child before the program (a memory limit).
+Run huella(const QStringList &files, const QString &cwd = {}, const std::function<void()> &modify = {})
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(SOLICITUDES_BIN_DIR "/solicitudes"));
+    p.setArguments(QStringList{QStringLiteral("--huella")} + files);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // no display needed
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    if (!cwd.isEmpty())
+        p.setWorkingDirectory(cwd);
+    if (modify)
+        p.setChildProcessModifier(modify);
+    p.start();
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("(did not end)");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err += QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The rows of each table in a canonical form, counted (tag 'S' a table's
+// name, 'W' a row, other tags a value with its length).
+QMap<QString, int> rowsIn(const QByteArray &canonical)
+{
+    QMap<QString, int> rows;
+    QString table;
+    for (qsizetype at = 0; at < canonical.size();) {
+        const char tag = canonical[at++];
+        if (tag == 'W') {
+            ++rows[table];
+            continue;
+        }
+        const qsizetype n = qsizetype(qFromBigEndian<quint64>(canonical.constData() + at));
+        at += 8;
+        if (tag == 'S')
+            table = QString::fromUtf8(canonical.mid(at, n));
+        at += n;
+    }
+    return rows;
 }
 
 QStringList whats(const QList<Completeness::Item> &items)
@@ -71,6 +142,8 @@ private slots:
         QVERIFY(execOn(churned, "DELETE FROM GEN_RESI"));
         QVERIFY(Fingerprint::canonical(churned) == Fingerprint::canonical(dir.databasePath()));
         QCOMPARE(Fingerprint::of(churned), base);
+        // Hashed as it is read, the same as the hash of the whole form.
+        QCOMPARE(Fingerprint::format(Fingerprint::canonical(churned)), base);
 
         // The catalogues are not the declaration's content.
         const QString catalogue = copyOf(dir, "catalogue.mdb");
@@ -137,6 +210,142 @@ private slots:
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
                  Fingerprint::of(dir.databasePath()) + QStringLiteral("  ") + dir.databasePath() + QLatin1Char('\n'));
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("NO EXISTE EL ARCHIVO")));
+    }
+
+    // The command reads and leaves no trace; what it cannot read as it is, it
+    // says why, naming what is there.
+    void commandChangesNothing_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("cause");  // <db>: the file's path
+        QTest::newRow("a file in WAL mode")
+            << "wal" << "EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN CREAR ARCHIVOS JUNTO A EL";
+        QTest::newRow("a hot journal")
+            << "journal" << "JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (<db>-journal): EL ARCHIVO NO ESTA "
+                            "COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO";
+        QTest::newRow("a FIFO as the journal")
+            << "fifo journal" << "JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: <db>-journal: UNA TUBERIA (FIFO)";
+        QTest::newRow("a FIFO as the file") << "fifo" << "NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)";
+        QTest::newRow("a device") << "device" << "NO ES UN ARCHIVO COMUN SINO UN DISPOSITIVO";
+        QTest::newRow("a folder") << "folder" << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA";
+        QTest::newRow("a table's name in other capitals") << "capitals" << "FALTA LA TABLA SOL_GENERAL";
+        QTest::newRow("a file written meanwhile by another program")
+            << "busy" << "LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA";
+    }
+    void commandChangesNothing()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, cause);
+        TestProgramDir dir;
+        fill(dir.databasePath());
+        Database::closeAll();
+        QTemporaryDir folder;
+        QString db = folder.filePath("SOLICITUDES.MDB");
+        QVERIFY(QFile::copy(dir.databasePath(), db));
+        std::unique_ptr<Fifo> fifo;
+        QProcess other;
+        auto stop = qScopeGuard([&] {
+            other.kill();
+            other.waitForFinished();
+        });
+        if (situation == "wal") {
+            QVERIFY(execOn(db, "PRAGMA journal_mode=WAL"));
+        } else if (situation == "journal") {
+            other.start(QStringLiteral(CRASHCHILD_PATH), {"leave", db, "journal", "ADMINIST"});
+            QVERIFY(other.waitForFinished(20000) && other.exitStatus() == QProcess::CrashExit);
+            QVERIFY(QFileInfo(db + "-journal").size() > 0);
+        } else if (situation == "fifo journal") {
+            fifo = std::make_unique<Fifo>(db + "-journal");
+        } else if (situation == "fifo") {
+            QVERIFY(QFile::remove(db));
+            fifo = std::make_unique<Fifo>(db);
+        } else if (situation == "device") {
+            db = QStringLiteral("/dev/zero");
+        } else if (situation == "folder") {
+            QVERIFY(QFile::remove(db) && QDir().mkdir(db));
+        } else if (situation == "capitals") {
+            QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
+            QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
+        } else if (situation == "busy") {
+            other.start(QStringLiteral(CRASHCHILD_PATH), {"hold", db});
+            QVERIFY(other.waitForStarted() && other.waitForReadyRead(20000));
+            QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
+        }
+        if (fifo)
+            QVERIFY(fifo->made());
+        const QMap<QString, QByteArray> before = folderContents(folder.path());
+        const Run r = huella({db});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, db + ": NO SE PUDO CALCULAR LA HUELLA DE LA DECLARACION\n" + QString(cause).replace("<db>", db) + "\n");
+        if (fifo)
+            QVERIFY2(!fifo->opened(), "the FIFO was opened");
+        QCOMPARE(folderContents(folder.path()), before);
+    }
+
+    // A name is a file name, whatever it looks like: never an SQLite URI.
+    void commandNamesFiles()
+    {
+        TestProgramDir dir;
+        fill(dir.databasePath());
+        Database::closeAll();
+        QTemporaryDir cwd;
+        // "file:copia.mdb" would be read by SQLite as the URI of copia.mdb.
+        QVERIFY(QFile::copy(dir.databasePath(), cwd.filePath("file:copia.mdb")));
+        QVERIFY(copyDeliveredDatabase(cwd.filePath("copia.mdb")));
+        QVERIFY(QDir().mkdir(cwd.filePath("file:")));
+        QVERIFY(QFile::copy(dir.databasePath(), cwd.filePath("file:/x.mdb?mode=memory")));
+        const QString expected = Fingerprint::of(dir.databasePath());
+        QVERIFY(expected != Fingerprint::of(cwd.filePath("copia.mdb")));
+        const Run r = huella({"file:copia.mdb", "file:/x.mdb?mode=memory"}, cwd.path());
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, expected + "  file:copia.mdb\n" + expected + "  file:/x.mdb?mode=memory\n");
+        QCOMPARE(Fingerprint::of(cwd.filePath("file:copia.mdb")), expected);
+    }
+
+    // While another program writes the file, every fingerprint is of one
+    // moment of it: all tables read in one transaction.
+    void fingerprintOfAFileBeingWritten()
+    {
+        TestProgramDir dir;
+        const QString db = dir.databasePath();
+        QProcess writer;
+        auto stop = qScopeGuard([&] {
+            writer.kill();
+            writer.waitForFinished();
+        });
+        writer.start(QStringLiteral(CRASHCHILD_PATH), {"churn", db});
+        QVERIFY(writer.waitForStarted() && writer.waitForReadyRead(20000));
+        QSet<int> seen;
+        for (int i = 0; i < 40; ++i) {
+            QByteArray form;
+            try {
+                form = Fingerprint::canonical(db);
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(e.cause()));
+            }
+            const QMap<QString, int> rows = rowsIn(form);
+            QCOMPARE(rows.value("GEN_RESI"), rows.value("GEN_PROC"));
+            seen.insert(rows.value("GEN_RESI"));
+        }
+        QVERIFY2(seen.size() > 1, "the other program did not write meanwhile");
+    }
+
+    // Hashed as it is read: a file larger than the memory it may use.
+    void memoryStaysBounded()
+    {
+        TestProgramDir dir;
+        const QString db = dir.databasePath();
+        QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 96) "
+                           "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) SELECT i, randomblob(1000000) FROM n"));
+        const QString expected = Fingerprint::of(db);
+        // 64 MB of data for the program, less than the 96 MB of the file.
+        const Run r = huella({db}, {}, [] {
+            const rlimit limit{64 << 20, 64 << 20};
+            ::setrlimit(RLIMIT_DATA, &limit);
+        });
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, expected + "  " + db + "\n");
     }
 
     void whatIsMissing()

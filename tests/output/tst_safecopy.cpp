@@ -1,5 +1,6 @@
 // The safe copy of the application database: a checked snapshot that either
 // lands complete under the target name or leaves the target as it was.
+#include "support/FatMount.h"
 #include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
@@ -260,6 +261,96 @@ private slots:
             SafeCopy::copyDatabase(program->databasePath(), program->path(), QStringLiteral("Solicitudes.mdb"));
         QCOMPARE(r.cause, "EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: " + program->databasePath());
         QCOMPARE(counts(program->databasePath()).value("ADMINIST"), 3);
+        // Where capitals make another name, SOLICITUDES.MDB is another file.
+        const SafeCopy::Result beside = SafeCopy::copyDatabase(program->databasePath(), program->path(), Target);
+        QVERIFY2(beside.ok(), qPrintable(beside.cause));
+        QCOMPARE(leftovers(program->path()), QStringList());
+    }
+
+    // On a stick (FAT) SOLICITUDES.MDB is Solicitudes.mdb, with another inode
+    // number: the export into the program's own folder there is refused, and
+    // the declaration stays open and whole.
+    void neverReplacesTheProgramsOwnFileOnFat()
+    {
+        const QString stick = QDir(scratch->path()).filePath("stick");
+        FatMount fat(stick);
+        SKIP_UNLESS_FAT(fat);
+        auto closeFirst = qScopeGuard([] { Database::closeAll(); });
+        const QString db = QDir(stick).filePath("Solicitudes.mdb");
+        QVERIFY(QFile::copy(program->databasePath(), db));
+        Database::connection(db);
+        const auto before = counts(db);
+        // Also with the folder reached through another spelling of its name.
+        QVERIFY(QDir(stick).mkdir("Datos"));
+        const QString inFolder = QDir(stick).filePath("Datos/Solicitudes.mdb");
+        QVERIFY(QFile::copy(program->databasePath(), inFolder));
+        for (const auto &[source, folder] : {std::pair{db, stick}, std::pair{inFolder, QDir(stick).filePath("DATOS")}}) {
+            Database::connection(source);
+            const SafeCopy::Result r = SafeCopy::copyDatabase(source, folder, Target);
+            QCOMPARE(r.cause, "EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: " + QDir(folder).filePath(Target));
+            QCOMPARE(leftovers(folder), QStringList());
+        }
+        QCOMPARE(counts(db), before);
+        QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('DESPUES')"));
+        // Into another folder of the stick the export goes as always.
+        QVERIFY(QDir(stick).mkdir("Copia"));
+        const SafeCopy::Result elsewhere = SafeCopy::copyDatabase(db, QDir(stick).filePath("Copia"), Target);
+        QVERIFY2(elsewhere.ok(), qPrintable(elsewhere.cause));
+        QCOMPARE(counts(elsewhere.targetPath).value("ADMINIST"), 4);
+    }
+
+    // Two copies of the program export into one folder at the same time: each
+    // keeps its temporary file, and both copies land complete.
+    void twoExportsAtOnce()
+    {
+        const QString folder = scratch->path();
+        TestProgramDir other;
+        seed(other.databasePath(), QStringLiteral("OTRA DECLARACION"), 7);
+        Database::connection(other.databasePath());
+        SafeCopy::Result second;
+        bool started = false;
+        SafeCopy::setAfterSnapshotHook([&](const QString &) {
+            if (std::exchange(started, true))
+                return;
+            second = SafeCopy::copyDatabase(other.databasePath(), folder, Target);
+        });
+        const SafeCopy::Result first = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
+        QVERIFY2(second.ok(), qPrintable(second.cause));
+        QVERIFY2(first.ok(), qPrintable(first.cause));
+        // The first one renamed last: its copy is the file now.
+        QCOMPARE(counts(first.targetPath), counts(program->databasePath()));
+        QCOMPARE(leftovers(folder), QStringList());
+    }
+
+    // A temporary file nobody holds is one left behind, and goes.
+    void leftBehindTemporaryIsCleared()
+    {
+        const QString folder = scratch->path();
+        const QString left = QDir(folder).filePath(SafeCopy::temporaryPrefix(Target) + "Ab12Cd");
+        QVERIFY(writeFile(left, "a copy cut off by a pulled medium"));
+        QVERIFY(writeFile(left + "-journal", "its journal"));
+        const QString orphan = QDir(folder).filePath(SafeCopy::temporaryPrefix(Target) + "Zz99Yy-journal");
+        QVERIFY(writeFile(orphan, "a journal whose file is gone"));
+        const SafeCopy::Result r = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
+        QVERIFY2(r.ok(), qPrintable(r.cause));
+        QCOMPARE(leftovers(folder), QStringList());
+    }
+
+    // A FIFO named like a side file of the target is refused by its name, never opened.
+    void fifoBesideTheTarget()
+    {
+        const QString folder = scratch->path();
+        const QString target = QDir(folder).filePath(Target);
+        QVERIFY(SafeCopy::copyDatabase(program->databasePath(), folder, Target).ok());
+        const QByteArray earlier = readAll(target);
+        Fifo fifo(target + "-journal");
+        QVERIFY(fifo.made());
+        const SafeCopy::Result r = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
+        QCOMPARE(r.cause, "JUNTO AL DESTINO HAY ALGO QUE NO ES UN ARCHIVO COMUN; QUITELO O USE OTRA CARPETA: " + target
+                              + "-journal: UNA TUBERIA (FIFO)");
+        QVERIFY2(!fifo.opened(), "the FIFO was opened");
+        QCOMPARE(readAll(target), earlier);
+        QCOMPARE(leftovers(folder), QStringList());
     }
 };
 

@@ -2,9 +2,15 @@
 // limit, control characters and invalid UTF-8, SQL metacharacters and HTML.
 // Whatever a box holds is stored exactly (nothing executed, nothing lost),
 // shown again exactly when the page is opened anew, and printed literally.
+#include "app/Application.h"
+#include "app/Module1.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "db/Database.h"
+#include "db/Location.h"
+#include "db/StartupCheck.h"
+#include "declaration/Fingerprint.h"
+#include "install/ReadOnlyTree.h"
 #include "output/ReportComponent.h"
 #include "forms/common/Fields.h"
 #include "support/PrintedText.h"
@@ -16,6 +22,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -80,6 +87,8 @@ private slots:
     void wastesAndMemo();
     void generatorPages_data();
     void generatorPages();
+    void oddFolderNames_data();
+    void oddFolderNames();
     void cleanup();
 };
 
@@ -641,6 +650,98 @@ void TestBadInput::generatorPages()
     }
 }
 
+// Folder names: any character a file name may hold, in the program folder
+// and in the user's data folder. The declaration stores, prints (the
+// template's path is built from the program folder) and exports from the one
+// file the program found, whatever the name holds.
+void TestBadInput::oddFolderNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readOnly");  // installed: the declaration in the user's data folder
+    const QStringList names = {" con  blancos ", "back\\slash", "punto;y;coma", "apostrofe'", "comillas\"dobles",
+                               "igual=signo", "Declaración ñandú €", "-guion", "file:datos", "file:", "%41?mode=ro#x"};
+    for (const QString &n : names) {
+        QTest::newRow(qPrintable("program folder " + n)) << n << false;
+        QTest::newRow(qPrintable("data folder " + n)) << n << true;
+    }
+}
+
+void TestBadInput::oddFolderNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, readOnly);
+    QTemporaryDir base;
+    const QString program = base.filePath(name);
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(copyDeliveredDatabase(QDir(program).filePath("Solicitudes.mdb")));
+    const QDir bin(QStringLiteral(SOLICITUDES_BIN_DIR));
+    for (const QString &rpt : bin.entryList({QStringLiteral("*.RPT")}, QDir::Files))
+        QVERIFY(QFile::copy(bin.filePath(rpt), QDir(program).filePath(rpt)));
+    // Where a name read back from a text would lead instead.
+    if (name.contains('\\')) {
+        QVERIFY(QDir().mkpath(base.filePath(QString(name).replace('\\', '/'))));
+        QVERIFY(copyDeliveredDatabase(base.filePath(QString(name).replace('\\', '/') + "/Solicitudes.mdb")));
+    }
+    const QString dataHome = base.filePath(name + "datos");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    std::unique_ptr<ReadOnlyTree> installed;
+    if (readOnly) {
+        installed = std::make_unique<ReadOnlyTree>(program);
+        if (!installed->ok())
+            QSKIP(qPrintable(installed->error()));
+    }
+    auto restore = qScopeGuard([&] {
+        closeAllWindows();
+        Database::closeAll();
+        StartupCheck::releaseLocks();
+        Location::setProgramDirectory(QString());
+        qunsetenv("XDG_DATA_HOME");
+        Module1::SelectedReport().clear();
+    });
+    const QString db = readOnly ? dataHome + "/Solicitudes/Solicitudes.mdb" : program + "/Solicitudes.mdb";
+
+    BoxScript boxes;
+    QCOMPARE(startApplication(program), 0);
+    QCOMPARE(Location::databasePath(), db);
+    Page *page = Navigation::show(QStringLiteral("Form1"));
+    QVERIFY(page);
+    const QString company = QStringLiteral("EMPRESA DE PRUEBA");
+    enterAll(page, {{"Text1", company}, {"Text2", "30712345678"}, {"Text3", "01/03/1998"}, {"Text4", "CALLE"},
+                    {"Text8", "LOCALIDAD"}, {"Text9", "1000"}, {"Text11", "CALLE"}, {"Text15", "LOCALIDAD"},
+                    {"Text16", "2000"}});
+    click(page, "Command1");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{company}});
+
+    // The print dialog finds its template in the program folder.
+    Module1::SelectedReport() = QStringLiteral("OPERADOR.RPT");
+    Page *print = Navigation::show(QStringLiteral("frmImpresion"));
+    QVERIFY(print);
+    control<QRadioButton>(print, "Option3")->setChecked(true);
+    QTemporaryDir out;
+    const QString pdf = out.filePath("declaracion.pdf");
+    FileDialogs::setNextAnswer(pdf);
+    click(print, "Command1");
+    VERIFY_BOXES(boxes);
+    QVERIFY2(printedExactly(printedWords(pdf), company), "the company is not in the printout");
+    print->close();
+    processDeletes();
+
+    // The export copies that same file.
+    Page *exporter = Navigation::show(QStringLiteral("frmExportarDb"));
+    QVERIFY(exporter);
+    type(exporter, "Combo1", out.path());
+    boxes.expect(Texts::ExportPrompt, Texts::ExportTitle, Messages::Buttons::OkCancel, Messages::Answer::Ok)
+        .expect(Texts::ExportDone, Texts::ExportTitle, Messages::Buttons::YesNo, Messages::Answer::No);
+    click(exporter, "Command1");
+    VERIFY_BOXES(boxes);
+    const QString copy = out.filePath("SOLICITUDES.MDB");
+    QCOMPARE(queryRows(copy, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{company}});
+    QCOMPARE(boxes.shown().last().detail, "HUELLA DE LA COPIA EXPORTADA: " + Fingerprint::of(db));
+    if (name.contains('\\'))
+        QVERIFY(queryRows(base.filePath(QString(name).replace('\\', '/') + "/Solicitudes.mdb"),
+                          "SELECT NOMBRE FROM SOL_GENERAL").isEmpty());
+}
 
 QTEST_MAIN(TestBadInput)
 #include "tst_badinput.moc"

@@ -12,10 +12,12 @@
 #include "db/StartupCheck.h"
 #include "output/frmExportarDb.h"
 #include "output/frmImpresion.h"
+#include "support/FatMount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -58,6 +60,8 @@ private slots:
     void declarationFolder();
     void firstStartRefused_data();
     void firstStartRefused();
+    void relativeDataHomeIsIgnored();
+    void twoFirstStartsAtOnceOnFat();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -188,6 +192,69 @@ void TestDataFolder::firstStartRefused()
     // Even so the declaration is not looked for in the program folder.
     QCOMPARE(Location::databasePath(), userData() + "/Solicitudes/Solicitudes.mdb");
     QVERIFY(!QFileInfo::exists(Location::databasePath()));
+}
+
+// The XDG rules: a relative $XDG_DATA_HOME is ignored, never taken from the
+// working folder.
+void TestDataFolder::relativeDataHomeIsIgnored()
+{
+    QTemporaryDir program;
+    QVERIFY(copyDeliveredDatabase(QDir(program.path()).filePath("Solicitudes.mdb")));
+    ReadOnlyTree installed(program.path());
+    if (!installed.ok())
+        QSKIP(qPrintable(installed.error()));
+    QTemporaryDir elsewhere;
+    WorkingDirectory cwd(elsewhere.path());
+    QVERIFY(cwd.ok());
+    qputenv("XDG_DATA_HOME", "reldata");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+    auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+    QCOMPARE(Location::setUp(program.path()), QString());
+    const QString expected = m_home->path() + "/.local/share/Solicitudes/Solicitudes.mdb";
+    QCOMPARE(Location::databasePath(), expected);
+    QVERIFY(QFileInfo::exists(expected));
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath("reldata")));
+    RecordSet rs("SOL_GENERAL");
+    QCOMPARE(rs.databasePath(), expected);
+    rs.Refresh();
+}
+
+// Two copies of the program started at the same moment on a FAT data folder
+// (no hard links): the second finds the first one's file and keeps it, and
+// what it stores stays there.
+void TestDataFolder::twoFirstStartsAtOnceOnFat()
+{
+    QTemporaryDir program;
+    QVERIFY(copyDeliveredDatabase(QDir(program.path()).filePath("Solicitudes.mdb")));
+    FatMount fat(userData());
+    SKIP_UNLESS_FAT(fat);
+    ReadOnlyTree installed(program.path());
+    if (!installed.ok())
+        QSKIP(qPrintable(installed.error()));
+    QProcess second;
+    auto stop = qScopeGuard([&] {
+        Location::setBeforeNamingHook({});
+        second.kill();
+        second.waitForFinished();
+    });
+    // Just before the first names its copy, the second starts, makes its own
+    // copy if it may, and stores.
+    bool started = false;
+    Location::setBeforeNamingHook([&] {
+        if (std::exchange(started, true))
+            return;
+        second.start(QStringLiteral(CRASHCHILD_PATH), {"firststart", program.path(), "LA SEGUNDA"});
+        second.waitForFinished(3000);
+    });
+    QCOMPARE(Location::setUp(program.path()), QString());
+    QVERIFY(started);
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()), QStringLiteral("stored\n"));
+    const QString db = userData() + "/Solicitudes/Solicitudes.mdb";
+    QCOMPARE(Location::databasePath(), db);
+    QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{"LA SEGUNDA"}});
+    QCOMPARE(QDir(userData() + "/Solicitudes").entryList(QDir::Files | QDir::Hidden), QStringList{"Solicitudes.mdb"});
 }
 
 QTEST_MAIN(TestDataFolder)

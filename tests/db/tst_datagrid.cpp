@@ -44,6 +44,7 @@ private slots:
     void deleteAsks();
     void largeTable();
     void modelStaysConsistent();
+    void unreadableRowsSaySo();
     void columnsFitTheirTexts();
 
 private:
@@ -192,6 +193,25 @@ void TestDataGrid::largeTable()
     QTest::keyClick(m_grid.get(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(m_rs->currentRow(), 0);
     QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
+}
+
+// A block of rows that cannot be read (the table went from under the grid)
+// says so, and is not shown as rows stored empty.
+void TestDataGrid::unreadableRowsSaySo()
+{
+    QVERIFY(execOn(db(), "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                         "INSERT INTO ADMINIST (NOMBRE, CARGO) SELECT 'PERSONA ' || i, 'C' || i FROM n"));
+    open(false);
+    QVERIFY(execOn(db(), "ALTER TABLE ADMINIST RENAME TO ADMINIST_OTRA"));
+    const QAbstractItemModel *model = m_grid->model();
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("ANA"));
+    const QString cause = QStringLiteral("NO SE PUDIERON LEER LAS FILAS DE LA TABLA ADMINIST: FALTA LA TABLA ADMINIST EN LA BASE DE DATOS");
+    for (int column = 0; column < model->columnCount(); ++column) {
+        QCOMPARE(model->index(300, column).data().toString(), QStringLiteral("NO SE PUDO LEER"));
+        QCOMPARE(model->index(300, column).data(Qt::ToolTipRole).toString(), cause);
+    }
+    QCOMPARE(m_rs->readFailure(300), cause);
+    QCOMPARE(m_rs->readFailure(0), QString());
 }
 
 // Appends, removals and refreshes are announced to the view in the order item

@@ -8,7 +8,9 @@
 #include "db/Schema.h"
 #include "db/StartupCheck.h"
 #include "export/SafeCopy.h"
+#include "declaration/Fingerprint.h"
 #include "report/ReportDocument.h"
+#include "report/ReportError.h"
 #include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -63,6 +67,8 @@ private slots:
     void failedStore();
     void missingTableAtRefresh();
     void endlessViewEndsWithAMessage();
+    void failedRemovalEndsItsTransaction();
+    void namesMatchedAlikeEverywhere();
 };
 
 enum class Fault { DropTable, DropField, RefusedValue, IgnoredStore, ReadOnlyMount, DiskFull };
@@ -278,6 +284,66 @@ void TestDbFailures::endlessViewEndsWithAMessage()
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
     QCOMPARE(r.cause, QStringLiteral("NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: ") + endless);
     QVERIFY(!QFileInfo::exists(r.targetPath));
+}
+
+// A removal whose statement cannot even be prepared (the table went) ends its
+// transaction: the file is not left locked against other programs, and the
+// record set goes on storing.
+void TestDbFailures::failedRemovalEndsItsTransaction()
+{
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('A'), ('B')"));
+    RecordSet rs("ADMINIST");
+    rs.Refresh();
+    QVERIFY(execOn(db, "DROP TABLE ADMINIST"));
+    try {
+        rs.removeRow(0);
+        QFAIL("no DbError");
+    } catch (const DbError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA ADMINIST EN LA BASE DE DATOS"));
+    }
+    QVERIFY(sqlite3_get_autocommit(Database::handle(Database::connection(db))));
+    QVERIFY(execOn(db, "INSERT INTO DIRECTOR (NOMBRE) VALUES ('OTRO PROGRAMA')"));
+    RecordSet directors("DIRECTOR");
+    directors.Refresh();
+    Records::append(directors, {{"NOMBRE", "C"}});
+    QCOMPARE(queryRows(db, "SELECT NOMBRE FROM DIRECTOR ORDER BY rowid"), (QList<QVariantList>{{"OTRO PROGRAMA"}, {"C"}}));
+}
+
+// A table named in other capitals than the program's is missing for every
+// reader alike: no store is taken that the print and the export then refuse.
+void TestDbFailures::namesMatchedAlikeEverywhere()
+{
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
+    QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
+    const QString missing = QStringLiteral("FALTA LA TABLA SOL_GENERAL EN LA BASE DE DATOS");
+    QVERIFY(!StartupCheck::check(db).ok());
+    StartupCheck::releaseLocks();
+    RecordSet rs("SOL_GENERAL");
+    try {
+        rs.Refresh();
+        QFAIL("the record set opened sol_general");
+    } catch (const DbError &e) {
+        QCOMPARE(e.cause(), missing);
+    }
+    try {
+        ReportDocument::fromTemplate(program.path() + "/OPERADOR.RPT", db);
+        QFAIL("the report read sol_general");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.cause(), missing);
+    }
+    try {
+        Fingerprint::of(db);
+        QFAIL("the fingerprint read sol_general");
+    } catch (const DbError &e) {
+        QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA SOL_GENERAL"));
+    }
+    QTemporaryDir target;
+    const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
+    QCOMPARE(r.cause, "NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: " + missing);
 }
 
 QTEST_MAIN(TestDbFailures)

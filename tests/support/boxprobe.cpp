@@ -1,5 +1,5 @@
-// Run by tst_harness: each test here must fail, with the box named, and none
-// may wait for a click.
+// Run by tst_harness: each test here must fail, with the box (or the query)
+// named, and none may wait for a click.
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -19,6 +19,12 @@ private slots:
     {
         BoxScript boxes;
         boxes.expect(QStringLiteral("CAJA QUE NO LLEGA"), QStringLiteral("SONDA"), Messages::Buttons::Ok, Messages::Answer::Ok);
+    }
+    // A misspelt table is a failed query, never "no rows".
+    void misspeltTable()
+    {
+        TestProgramDir dir;
+        queryRows(dir.databasePath(), QStringLiteral("SELECT * FROM SOL_GENERALL"));
     }
 };
 

@@ -63,6 +63,7 @@ QList<PrintedWord> printed(const QString &programDir, const QString &templateNam
 
 struct Totals {
     int cases = 0;
+    int folderNames = 0;
     int failures = 0;
 } totals;
 
@@ -101,6 +102,8 @@ void TestBadInput::initTestCase()
 void TestBadInput::cleanup()
 {
     ++totals.cases;
+    if (QTest::currentTestFunction() == QLatin1String("oddFolderNames"))
+        ++totals.folderNames;
     if (QTest::currentTestFailed())
         ++totals.failures;
     closeAllWindows();
@@ -108,7 +111,8 @@ void TestBadInput::cleanup()
 
 void TestBadInput::cleanupTestCase()
 {
-    qInfo("bad input: %d cases, %d failures", totals.cases, totals.failures);
+    qInfo("bad input: %d cases (%d of them folder names in the program and the data folder), %d failures", totals.cases,
+          totals.folderNames, totals.failures);
 }
 
 void TestBadInput::applicantPage_data()

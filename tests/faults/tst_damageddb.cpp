@@ -82,24 +82,33 @@ private slots:
     void everyDamageEndsCleanly();
 
 private:
-    QString tryCase(const QString &label, const QByteArray &bytes);
-    int m_refused = 0, m_started = 0, m_startedWithMessage = 0, m_undamaged = 0;
+    // What lies beside the file: put there once it is written; what it
+    // returns is asked once the start is over (a failure, or empty).
+    using Beside = std::function<std::function<QString()>(const QString &db)>;
+    QString tryCase(const QString &label, const QByteArray &bytes, const Beside &beside = {});
+    int m_refused = 0, m_started = 0, m_startedWithMessage = 0, m_undamaged = 0, m_besides = 0;
     QByteArray m_originalContent;
 };
 
 // One start-up on `bytes` as the database; returns what went wrong, or empty.
-QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes)
+QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes, const Beside &beside)
 {
     QTemporaryDir dir;
     const QString db = QDir(dir.path()).filePath(QStringLiteral("Solicitudes.mdb"));
     if (!writeAll(db, bytes))
         return label + QStringLiteral(": cannot write the case");
+    std::function<QString()> afterwards;
+    if (beside) {
+        ++m_besides;
+        afterwards = beside(db);
+    }
+    const QByteArray given = readAll(db);
     QList<Messages::Box> boxes;
     Messages::setHandler([&boxes](const Messages::Box &box) {
         boxes << box;
         return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
     });
-    const bool undamaged = contentOf(bytes) == m_originalContent;
+    const bool undamaged = !beside && contentOf(bytes) == m_originalContent;
     m_undamaged += undamaged;
     const int rc = startApplication(dir.path());
     QString failure;
@@ -110,7 +119,7 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes)
             failure = QStringLiteral("refused without one clear message naming the file (%1 boxes: %2)")
                           .arg(boxes.size())
                           .arg(boxes.isEmpty() ? QString() : boxes[0].text);
-        else if (readAll(db) != bytes)
+        else if (readAll(db) != given)
             failure = QStringLiteral("the start-up check changed the refused file");
     } else if (rc == 0) {
         ++m_started;
@@ -128,6 +137,8 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes)
     if (undamaged && (rc != 0 || !boxes.isEmpty()))
         failure = QStringLiteral("SQLite reads it as the original, yet it did not start normally (%1)")
                       .arg(boxes.isEmpty() ? QString() : boxes[0].text);
+    if (afterwards && failure.isEmpty())
+        failure = afterwards();
     closeAllWindows();
     Messages::setHandler({});
     Database::closeAll();
@@ -231,9 +242,49 @@ void TestDamagedDb::everyDamageEndsCleanly()
     }
     run(QStringLiteral("undamaged"), original);
 
+    // What lies beside the file: a FIFO, a folder or a link under the name of
+    // one of its side files is refused by name, never opened (opening a FIFO
+    // would wait for ever); names spelled in other capitals are refused too.
+    const auto beside = [&](const QString &label, const Beside &put) {
+        ++cases;
+        const QString f = tryCase(label, original, put);
+        if (!f.isEmpty()) {
+            failures << f;
+            qWarning("%s", qPrintable(f));
+        }
+    };
+    const auto nothingAfter = [] { return std::function<QString()>(); };
+    for (const char *suffix : {"-journal", "-wal", "-shm", ".lock"}) {
+        beside(QStringLiteral("FIFO as %1").arg(QLatin1String(suffix)), [suffix](const QString &db) {
+            auto fifo = std::make_shared<Fifo>(db + QLatin1String(suffix));
+            return std::function<QString()>([fifo] {
+                return !fifo->made() ? QStringLiteral("cannot make the FIFO")
+                     : fifo->opened() ? QStringLiteral("the FIFO beside the file was opened")
+                                      : QString();
+            });
+        });
+    }
+    beside(QStringLiteral("folder as -journal"), [&](const QString &db) {
+        QDir().mkdir(db + QStringLiteral("-journal"));
+        return nothingAfter();
+    });
+    beside(QStringLiteral("link as -journal"), [&](const QString &db) {
+        QFile::link(QStringLiteral("/nonexistent/elsewhere-journal"), db + QStringLiteral("-journal"));
+        return nothingAfter();
+    });
+    for (const auto &[label, sql] : {std::pair{"a table's name in other capitals",
+                                               "ALTER TABLE ADMINIST RENAME TO ADMINIST_; ALTER TABLE ADMINIST_ RENAME TO administ"},
+                                     std::pair{"a field's name in other capitals", "ALTER TABLE GEN_RESI RENAME COLUMN RESIDUO TO residuo"}})
+        beside(QLatin1String(label), [&, sql = QLatin1String(sql)](const QString &db) {
+            for (const QString &statement : QString(sql).split(QStringLiteral("; ")))
+                execOn(db, statement);
+            return nothingAfter();
+        });
+
     qInfo("damaged databases: %d cases, %d refused with a message, %d normal starts (%d with a message after the "
-          "start), %d read by SQLite as the original (each must start normally), %lld failures",
-          cases, m_refused, m_started, m_startedWithMessage, m_undamaged, qlonglong(failures.size()));
+          "start), %d read by SQLite as the original (each must start normally), %d with a FIFO, a folder or a link "
+          "under a side file's name or names in other capitals, %lld failures",
+          cases, m_refused, m_started, m_startedWithMessage, m_undamaged, m_besides, qlonglong(failures.size()));
     QVERIFY(m_undamaged > 0);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 10).join(QLatin1Char('\n'))));
 }

@@ -400,11 +400,7 @@ void TestStartup::check()
         SKIP_UNLESS_MOUNTED(*medium);
         db = QDir(mountPoint.path()).filePath("Solicitudes.mdb");
         QVERIFY(copyDeliveredDatabase(db));
-        QFile filler(QDir(mountPoint.path()).filePath("relleno"));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        QVERIFY(TmpfsMount::fill(QDir(mountPoint.path()).filePath("relleno")));
         break;
     }
     case Fixture::IntegerType:

@@ -146,12 +146,7 @@ void TestDbFailures::failedStore()
         break;
     case Fault::DiskFull: {
         filler = QDir(disk.dir.path()).filePath("filler");
-        QFile f(filler);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (f.write(block) == block.size() && f.flush()) {
-        }
-        f.close();
+        QVERIFY(TmpfsMount::fill(filler));
         break;
     }
     }
@@ -322,25 +317,20 @@ void TestDbFailures::namesMatchedAlikeEverywhere()
     const QString missing = QStringLiteral("FALTA LA TABLA SOL_GENERAL EN LA BASE DE DATOS");
     QVERIFY(!StartupCheck::check(db).ok());
     StartupCheck::releaseLocks();
+    const auto causeOf = [](const std::function<void()> &read) {
+        try {
+            read();
+        } catch (const DbError &e) {
+            return e.cause();
+        } catch (const ReportError &e) {
+            return e.cause();
+        }
+        return QStringLiteral("<read>");
+    };
     RecordSet rs("SOL_GENERAL");
-    try {
-        rs.Refresh();
-        QFAIL("the record set opened sol_general");
-    } catch (const DbError &e) {
-        QCOMPARE(e.cause(), missing);
-    }
-    try {
-        ReportDocument::fromTemplate(program.path() + "/OPERADOR.RPT", db);
-        QFAIL("the report read sol_general");
-    } catch (const ReportError &e) {
-        QCOMPARE(e.cause(), missing);
-    }
-    try {
-        Fingerprint::of(db);
-        QFAIL("the fingerprint read sol_general");
-    } catch (const DbError &e) {
-        QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA SOL_GENERAL"));
-    }
+    QCOMPARE(causeOf([&] { rs.Refresh(); }), missing);
+    QCOMPARE(causeOf([&] { ReportDocument::fromTemplate(program.path() + "/OPERADOR.RPT", db); }), missing);
+    QCOMPARE(causeOf([&] { Fingerprint::of(db); }), QStringLiteral("FALTA LA TABLA SOL_GENERAL"));
     QTemporaryDir target;
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
     QCOMPARE(r.cause, "NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: " + missing);

@@ -69,6 +69,17 @@ public:
             return false;
         return !readOnly || ::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
+    // Fills the medium at `dir` to the last byte with the file `filler`.
+    static bool fill(const QString &filler)
+    {
+        QFile f(filler);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+        return true;
+    }
     // Pulls a bind mount out at once, as a medium is pulled out of its drive.
     static bool unbind(const QString &at) { return ::umount2(QFile::encodeName(at).constData(), MNT_DETACH) == 0; }
 

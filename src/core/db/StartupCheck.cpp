@@ -189,7 +189,8 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
     auto rows = [&db](const QString &sql, const QVariantList &binds) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(sql);
+        if (!q.prepare(sql))
+            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
         for (const QVariant &b : binds)
             q.addBindValue(b);
         if (!q.exec())

@@ -292,6 +292,9 @@ void TestDbFailures::failedRemovalEndsItsTransaction()
     RecordSet rs("ADMINIST");
     rs.Refresh();
     QVERIFY(execOn(db, "DROP TABLE ADMINIST"));
+    // The connection reads the changed catalogue with its next statement.
+    RecordSet directors("DIRECTOR");
+    directors.Refresh();
     try {
         rs.removeRow(0);
         QFAIL("no DbError");
@@ -300,7 +303,6 @@ void TestDbFailures::failedRemovalEndsItsTransaction()
     }
     QVERIFY(sqlite3_get_autocommit(Database::handle(Database::connection(db))));
     QVERIFY(execOn(db, "INSERT INTO DIRECTOR (NOMBRE) VALUES ('OTRO PROGRAMA')"));
-    RecordSet directors("DIRECTOR");
     directors.Refresh();
     Records::append(directors, {{"NOMBRE", "C"}});
     QCOMPARE(queryRows(db, "SELECT NOMBRE FROM DIRECTOR ORDER BY rowid"), (QList<QVariantList>{{"OTRO PROGRAMA"}, {"C"}}));

@@ -3,7 +3,9 @@
 // string says (a text the pages set, never read back as a path).
 #include "app/Module1.h"
 #include "db/Location.h"
+#include "db/Database.h"
 #include "db/RecordSet.h"
+#include "db/Records.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@ private slots:
     void buildConnectionString_data();
     void buildConnectionString();
     void recordSetsIgnoreWorkingDirectory();
+    void connectionStringIsOnlyAText_data();
+    void connectionStringIsOnlyAText();
 };
 
 void TestLocation::buildConnectionString_data()
@@ -71,6 +75,45 @@ void TestLocation::recordSetsIgnoreWorkingDirectory()
     QCOMPARE(queryRows(program.databasePath(), "SELECT COUNT(*) FROM SOL_GENERAL").value(0).value(0).toInt(), 2);
     QCOMPARE(queryRows(decoy, "SELECT COUNT(*) FROM SOL_GENERAL").value(0).value(0).toInt(), 1);
     QDir::setCurrent(before);
+}
+
+// Form1's connection string names the folder with a backslash and ends at a
+// semicolon; a folder whose name holds either is still the one opened, never
+// a file named by reading the text back.
+void TestLocation::connectionStringIsOnlyAText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("backslash") << "back\\slash";
+    QTest::newRow("semicolon") << "punto;y;coma";
+    QTest::newRow("equals and quote") << "a=b'c";
+}
+
+void TestLocation::connectionStringIsOnlyAText()
+{
+    QFETCH(QString, name);
+    QTemporaryDir base;
+    const QString program = base.filePath(name);
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(copyDeliveredDatabase(program + "/Solicitudes.mdb"));
+    // The file a backslash read as a separator would name.
+    const QString decoy = base.filePath(QString(name).replace('\\', '/') + "/Solicitudes.mdb");
+    if (decoy != program + "/Solicitudes.mdb") {
+        QVERIFY(QDir().mkpath(QFileInfo(decoy).path()));
+        QVERIFY(copyDeliveredDatabase(decoy));
+    }
+    Location::setProgramDirectory(program);
+    auto restore = qScopeGuard([] {
+        Database::closeAll();
+        Location::setProgramDirectory(QString());
+    });
+    RecordSet built("SOL_GENERAL");
+    built.setConnectionString(Module1::BuildConnectionString());
+    QCOMPARE(built.databasePath(), program + "/Solicitudes.mdb");
+    built.Refresh();
+    Records::append(built, {{"NOMBRE", "GUARDADA"}});
+    QCOMPARE(queryRows(program + "/Solicitudes.mdb", "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{"GUARDADA"}});
+    if (decoy != program + "/Solicitudes.mdb")
+        QVERIFY(queryRows(decoy, "SELECT NOMBRE FROM SOL_GENERAL").isEmpty());
 }
 
 QTEST_MAIN(TestLocation)

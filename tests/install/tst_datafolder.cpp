@@ -249,7 +249,7 @@ void TestDataFolder::twoFirstStartsAtOnceOnFat()
     });
     QCOMPARE(Location::setUp(program.path()), QString());
     QVERIFY(started);
-    QVERIFY(second.waitForFinished(20000));
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()), QStringLiteral("stored\n"));
     const QString db = userData() + "/Solicitudes/Solicitudes.mdb";
     QCOMPARE(Location::databasePath(), db);

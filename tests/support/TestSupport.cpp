@@ -491,12 +491,16 @@ Fifo::Fifo(const QString &path) : m_path(path), m_state(std::make_shared<std::at
     if (!m_made)
         return;
     auto state = m_state;
+    // A writer for every reader that comes, until the test lets it go.
     m_writer.reset(QThread::create([name, state] {
-        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-        int expected = 0;
-        state->compare_exchange_strong(expected, 1);
-        if (fd >= 0)
+        while (*state != 2) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            int expected = 0;
+            state->compare_exchange_strong(expected, 1);
+            if (fd < 0)
+                return;
             ::close(fd);
+        }
     }));
     m_writer->start();
 }
@@ -505,16 +509,16 @@ bool Fifo::opened()
 {
     if (!m_made)
         return false;
-    // A reader and the writer meet at once: had anyone opened it, the writer
-    // would be done.
-    if (!m_writer->wait(500)) {
-        *m_state = 2;
+    // A reader and the writer meet at once: whoever opened it has been seen.
+    QThread::msleep(100);
+    const bool seen = *m_state == 1;
+    *m_state = 2;
+    while (!m_writer->wait(10)) {
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        m_writer->wait();
         if (fd >= 0)
             ::close(fd);
     }
-    return *m_state == 1;
+    return seen;
 }
 
 Fifo::~Fifo()

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -45,20 +44,8 @@ int main(int argc, char **argv)
                 pages << p;
 
     TestProgramDir dir;
-    if (sample) {
-        QFile sql(QStringLiteral(SOLICITUDES_SOURCE_DIR "/tests/tools/sample.sql"));
-        if (!sql.open(QIODevice::ReadOnly))
-            return 1;
-        const QStringList statements = QString::fromUtf8(sql.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
-        for (const QString &st : statements) {
-            QString statement;
-            for (const QString &line : st.split(QLatin1Char('\n')))
-                if (!line.trimmed().startsWith(QLatin1String("--")))
-                    statement += line + QLatin1Char('\n');
-            if (!statement.trimmed().isEmpty() && !execOn(dir.databasePath(), statement))
-                return 1;
-        }
-    }
+    if (sample && !loadSample(dir.databasePath()))
+        return 1;
     // No one answers boxes here: each is printed and taken as OK / No.
     Messages::setHandler([](const Messages::Box &b) {
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));

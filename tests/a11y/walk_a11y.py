@@ -10,7 +10,7 @@ each state through pyatspi, the client library screen readers use. It fails
 when an input control, grid or button has no name, when two of them share a
 name, when a list is named by one of its entries, when an input control has
 no description (its short help), or when a grid's column heading is spoken
-as a field name.
+as a field name. A11Y_VERBOSE=1 lists every control it reads.
 """
 import os
 import shutil
@@ -92,11 +92,16 @@ def collect(acc, found, parent_role=""):
 
 
 def column_headings(table):
-    t = table.queryTable()
+    # The headings are the table's first children (the table interface finds
+    # them only through a cell, and an empty list has none).
+    columns = table.queryTable().nColumns
     names = []
-    for c in range(t.nColumns):
-        h = t.getColumnHeader(c)
-        names.append(name_of(h) if h is not None else "")
+    for i in range(min(table.childCount, columns + 4)):
+        child = table.getChildAtIndex(i)
+        if child is not None and role_of(child) == "table column header":
+            names.append(name_of(child))
+    if len(names) != columns:
+        names.append("")
     return names
 
 
@@ -146,6 +151,13 @@ def check_state(state, app):
     for name, roles in seen.items():
         if len(roles) > 1:
             problems.append("%s: %d controls named %r (%s)" % (state, len(roles), name, ", ".join(roles)))
+    if os.environ.get("A11Y_VERBOSE"):
+        for acc, role, parent_role in found:
+            extra = ""
+            if role in ("table", "tree table"):
+                extra = " columns: " + " | ".join(column_headings(acc))
+            print("%s: %s%s %r -- %s%s" % (state, "  " if parent_role == "combo box" else "", role, name_of(acc),
+                                            (acc.description or "")[:70], extra))
     controls = sum(1 for _, role, parent in found if role != "push button" and parent != "combo box")
     return controls, problems
 

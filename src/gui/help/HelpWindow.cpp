@@ -55,9 +55,11 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_topics = new QListWidget;
     m_topics->setObjectName(QStringLiteral("Temas"));
     m_topics->setAccessibleName(QStringLiteral("Temas de la ayuda"));
+    m_topics->setAccessibleDescription(QStringLiteral("Los capítulos y las páginas; al elegir uno, el texto va a él."));
     m_text = new QTextBrowser;
     m_text->setObjectName(QStringLiteral("Texto"));
     m_text->setAccessibleName(QStringLiteral("Texto de la ayuda"));
+    m_text->setAccessibleDescription(QStringLiteral("La guía del usuario; se lee con las flechas."));
     m_text->setOpenLinks(false);
     // Keyboard users read the text with the arrow keys, as in a document.
     m_text->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);

@@ -54,6 +54,9 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_count->setObjectName(QStringLiteral("Resultado"));
     m_topics = new QListWidget;
     m_topics->setObjectName(QStringLiteral("Temas"));
+    // The page titles are long: they wrap rather than being cut.
+    m_topics->setWordWrap(true);
+    m_topics->setTextElideMode(Qt::ElideNone);
     m_topics->setAccessibleName(QStringLiteral("Temas de la ayuda"));
     m_topics->setAccessibleDescription(QStringLiteral("Los capítulos y las páginas; al elegir uno, el texto va a él."));
     m_text = new QTextBrowser;
@@ -72,6 +75,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     split->addWidget(m_topics);
     split->addWidget(m_text);
     split->setStretchFactor(1, 3);
+    split->setSizes({280, 620});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(split, 1);

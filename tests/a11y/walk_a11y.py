@@ -51,7 +51,12 @@ def outer(driver):
                     "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                     "QT_LOGGING_RULES": "qt.qpa.*=false"})
         walk = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
-                               "--walk", driver], env=env, timeout=240)
+                               "--walk", driver], env=env, timeout=240, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True)
+        # The bus daemons' own chatter (activations, fd limits) is left out.
+        for line in walk.stdout.splitlines():
+            if not line.startswith(("dbus-daemon[", "SpiRegistry daemon")):
+                print(line)
         return walk.returncode
     finally:
         xvfb.terminate()
@@ -196,6 +201,8 @@ def inner(driver):
                 if app is None:
                     problems.append("%s: the program is not on the accessibility bus" % state)
                     break
+                # Read the page as it is now, not as a cache kept it.
+                app.clearCache()
                 n, p = check_state(state, app)
                 states += 1
                 controls += n

@@ -242,6 +242,22 @@ private slots:
         QVERIFY(!HelpWindow::find());
     }
 
+    // "¿Qué es esto?" with the mouse: the help of the box clicked.
+    void whatsThisMode()
+    {
+        Page *page = Navigation::show(QStringLiteral("frmTra2"));
+        QVERIFY(activate(QStringLiteral("frmTra2")));
+        auto *box = control<QWidget>(page, QStringLiteral("Text5"));
+        QWhatsThis::enterWhatsThisMode();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY2(shownPopup(), "no help for the box clicked");
+        QVERIFY(!QWhatsThis::inWhatsThisMode());
+        QTest::keyClick(shownPopup(), Qt::Key_F1);
+        HelpWindow *h = HelpWindow::find();
+        QVERIFY(h);
+        QTRY_COMPARE(h->shownTitle(), QStringLiteral("CUIT de la empresa de lavado"));
+    }
+
     void guideSearch_data()
     {
         QTest::addColumn<QString>("words");

@@ -1,23 +1,39 @@
 #include "help/Guide.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QSet>
 #include <QTextDocument>
 
 namespace Guide {
 
 namespace {
 
-const QRegularExpression &headingLine()
+// "## Title": the level and the title, or level 0.
+int headingLevel(const QString &line, QString *title)
 {
-    static const QRegularExpression re(QStringLiteral("^(#{1,6})\\s+(.*?)\\s*$"));
-    return re;
+    int level = 0;
+    while (level < line.size() && line.at(level) == QLatin1Char('#'))
+        ++level;
+    if (level == 0 || level > 6 || level >= line.size() || !line.at(level).isSpace())
+        return 0;
+    *title = line.mid(level).trimmed();
+    return level;
 }
 
-const QRegularExpression &keyLine()
+// "<!-- Form1.Text4 -->": the key, or an empty text.
+QString keyIn(const QString &line)
 {
-    static const QRegularExpression re(QStringLiteral("^<!--\\s*([A-Za-z0-9_]+(?:\\.[A-Za-z0-9_]+)?)\\s*-->\\s*$"));
-    return re;
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1String("<!--")) || !t.endsWith(QLatin1String("-->")))
+        return {};
+    const QString key = t.mid(4, t.size() - 7).trimmed();
+    if (key.isEmpty() || key.count(QLatin1Char('.')) > 1 || key.startsWith(QLatin1Char('.'))
+        || key.endsWith(QLatin1Char('.')))
+        return {};
+    for (const QChar c : key)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('.'))
+            return {};
+    return key;
 }
 
 QString pageOf(const QString &key)
@@ -51,6 +67,7 @@ Document parse(const QString &markdown)
     // The headings that enclose the current one, outermost first.
     QList<int> open;
     bool keyAllowed = false;
+    QSet<QString> keys;
     auto closeBody = [&] {
         if (!d.entries.isEmpty())
             d.entries.last().body = body.join(QLatin1Char('\n')).trimmed();
@@ -58,22 +75,24 @@ Document parse(const QString &markdown)
     };
     const QStringList lines = markdown.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
-        const QRegularExpressionMatch key = keyLine().match(line);
-        if (key.hasMatch()) {
+        if (const QString key = keyIn(line); !key.isEmpty()) {
             if (!keyAllowed) {
-                d.problems << QStringLiteral("clave %1 sin título encima").arg(key.captured(1));
+                d.problems << QStringLiteral("clave %1 sin título encima").arg(key);
                 continue;
             }
             Entry &e = d.entries.last();
-            e.key = key.captured(1);
-            if (d.indexOf(e.key) != d.entries.size() - 1)
+            e.key = key;
+            if (keys.contains(key))
                 d.problems << QStringLiteral("clave %1 repetida").arg(e.key);
+            else
+                keys.insert(key);
             if (e.key.contains(QLatin1Char('.'))) {
                 // A box: its page is an enclosing heading; the keyless
                 // headings between them are its groups.
+                const QString page = pageOf(e.key);
                 for (int i = open.size() - 2; i >= 0; --i) {
                     const Entry &up = d.entries.at(open.at(i));
-                    if (up.key == pageOf(e.key)) {
+                    if (up.key == page) {
                         e.page = open.at(i);
                         break;
                     }
@@ -89,12 +108,12 @@ Document parse(const QString &markdown)
             continue;
         }
         kept << line;
-        const QRegularExpressionMatch h = headingLine().match(line);
-        if (h.hasMatch()) {
+        QString title;
+        if (const int level = headingLevel(line, &title)) {
             closeBody();
             Entry e;
-            e.title = h.captured(2);
-            e.level = int(h.captured(1).size());
+            e.title = title;
+            e.level = level;
             while (!open.isEmpty() && d.entries.at(open.last()).level >= e.level)
                 open.removeLast();
             d.entries.append(e);
@@ -124,9 +143,12 @@ const Document &program()
 
 QString firstParagraph(const QString &markdown)
 {
-    QTextDocument doc;
-    doc.setMarkdown(markdown.section(QStringLiteral("\n\n"), 0, 0));
-    return doc.toPlainText().simplified();
+    // The guide's paragraphs use only emphasis and code marks; every page
+    // reads its descriptions at once, so no document is built for them.
+    QString text = markdown.section(QStringLiteral("\n\n"), 0, 0);
+    text.remove(QLatin1Char('*'));
+    text.remove(QLatin1Char('`'));
+    return text.simplified();
 }
 
 QString toHtml(const QString &markdown)

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -33,11 +32,15 @@ const QString AgainHint = QStringLiteral("*F1 otra vez: la guía completa, con b
 
 // A caption as words: without its access key, the blanks around it, the
 // middle dot some labels begin with and a closing colon.
-QString words(QString caption)
+QString words(const QString &shown)
 {
-    caption.replace(QLatin1String("&&"), QStringLiteral("\x01"));
-    caption.remove(QLatin1Char('&'));
-    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    QString caption;
+    for (int i = 0; i < shown.size(); ++i) {
+        // "&G" is G; "&&" is one ampersand.
+        if (shown.at(i) == QLatin1Char('&') && i + 1 < shown.size())
+            ++i;
+        caption += shown.at(i);
+    }
     caption = caption.trimmed();
     if (caption.startsWith(QChar(0x00B7)))
         caption = caption.mid(1).trimmed();
@@ -197,9 +200,30 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto *k = static_cast<QKeyEvent *>(event);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyPressed(static_cast<const QKeyEvent *>(event));
+        // "¿Qué es esto?" by the mouse: the help of the box clicked.
+        case QEvent::QueryWhatsThis:
+        case QEvent::WhatsThis: {
+            auto *w = qobject_cast<QWidget *>(watched);
+            auto *page = w ? qobject_cast<Page *>(w->window()) : nullptr;
+            if (!page || !boxAround(page, w))
+                return false;
+            if (event->type() == QEvent::WhatsThis) {
+                m_key = helpKey(page, w);
+                QWhatsThis::showText(static_cast<QHelpEvent *>(event)->globalPos(), helpText(page, w), w);
+            }
+            event->accept();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool keyPressed(const QKeyEvent *k)
+    {
         if (k->key() != Qt::Key_F1 || (k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
             return false;
         const QWidget *popup = QApplication::activePopupWidget();
@@ -282,7 +306,6 @@ void attach(Page *page)
         const Guide::Entry *e = g.find(keyOf(page, box));
         const QString name = e ? e->title : derivedName(page, box);
         const QString description = e ? Guide::firstParagraph(e->body) : QString();
-        const QString help = helpText(page, box);
         QList<QWidget *> parts = {box};
         // The line edit of an editable list is the list, to a listener.
         if (auto *c = qobject_cast<QComboBox *>(box); c && c->isEditable())
@@ -290,7 +313,6 @@ void attach(Page *page)
         for (QWidget *w : parts) {
             w->setAccessibleName(name);
             w->setAccessibleDescription(description);
-            w->setWhatsThis(help);
         }
     }
     nameButtons(page);

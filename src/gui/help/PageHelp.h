@@ -13,8 +13,10 @@ class QWidget;
 //   F1 (or Shift+F1, "¿Qué es esto?")  the help of the box that has the focus,
 //                                       in a bubble beside it; on a button, the
 //                                       page's help
+//   a click in "¿Qué es esto?" mode     the help of the box clicked
 //   F1 again, while the bubble is open  the whole guide, searchable, open at
 //                                       that help
+// The help is made when it is asked for (the box's limit as it stands then).
 namespace PageHelp {
 
 // The keys and the list interface for screen readers (LabelledComboBox), once

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pictures of every page (on a small sample declaration) and of the first
-# page of each printed declaration, into docs/, for the README.
+# Pictures of every page (on a small sample declaration), of the first page
+# of each printed declaration and of the help (a box's F1 help, the guide
+# searched), into docs/, for the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -20,4 +21,5 @@ for report in GENERADOR.RPT OPERADOR.RPT TRANSPORTISTA.RPT; do
   pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$tmp/$report.pdf" "docs/${report%.RPT}-impreso"
 done
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample docs
+xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --help-shots docs
 ls docs

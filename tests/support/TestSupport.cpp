@@ -162,6 +162,23 @@ TestProgramDir::~TestProgramDir()
     Location::setProgramDirectory(QString());
 }
 
+bool loadSample(const QString &databasePath)
+{
+    QFile sql(QStringLiteral(SOLICITUDES_SOURCE_DIR "/tests/tools/sample.sql"));
+    if (!sql.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList statements = QString::fromUtf8(sql.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+    for (const QString &st : statements) {
+        QString statement;
+        for (const QString &line : st.split(QLatin1Char('\n')))
+            if (!line.trimmed().startsWith(QLatin1String("--")))
+                statement += line + QLatin1Char('\n');
+        if (!statement.trimmed().isEmpty() && !execOn(databasePath, statement))
+            return false;
+    }
+    return true;
+}
+
 QString TestProgramDir::databasePath() const
 {
     return QDir(path()).filePath(QStringLiteral("Solicitudes.mdb"));

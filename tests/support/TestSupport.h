@@ -67,6 +67,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Fills the database with the small declaration of each kind of
+// tests/tools/sample.sql (the pictures of the pages and the walks that read
+// them); false when a statement fails.
+bool loadSample(const QString &databasePath);
+
 // Copies the delivered empty database to `path`.
 bool copyDeliveredDatabase(const QString &path);
 QString deliveredDatabasePath();

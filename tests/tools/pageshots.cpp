@@ -2,25 +2,85 @@
 // saves what the screen shows, one PNG per page: for looking at the pages as
 // a user would (run it under Xvfb for a real screen), and for the README.
 //
-//   pageshots [--sample] [--print TEMPLATE] OUTDIR [PAGE...]
+//   pageshots [--sample] [--print TEMPLATE] [--help-shots] OUTDIR [PAGE...]
 //
 // All pages of the three sequences by default. --sample fills a small
 // declaration of each kind first (tests/tools/sample.sql); --print also
-// writes TEMPLATE (e.g. OPERADOR.RPT) as OUTDIR/<template>.pdf.
+// writes TEMPLATE (e.g. OPERADOR.RPT) as OUTDIR/<template>.pdf. --help-shots
+// (and no page named) writes instead a page with the help that F1 shows for a
+// box (OUTDIR/ayuda-f1.png) and the guide that F1 again opens, searched
+// (OUTDIR/ayuda.png); a screen grab, so run it on a real (virtual) screen.
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
+#include "help/HelpWindow.h"
 #include "report/ReportDocument.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
+#include <QThread>
 #include <cstdio>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+// What the screen shows of `area`, popups included.
+bool grabScreen(const QRect &area, const QString &file)
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    const QRect r = area.intersected(s->geometry());
+    return s->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(file);
+}
+
+bool shootHelp(const QDir &out)
+{
+    // A box whose label repeats on its page ("Modelo"): the help says which.
+    Page *page = Navigation::show(QStringLiteral("frmTra1"));
+    QWidget *box = page ? page->findChild<QWidget *>(QStringLiteral("Text8")) : nullptr;
+    if (!box)
+        return false;
+    page->activateWindow();
+    settle();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F1);
+    settle();
+    QWidget *bubble = QApplication::activePopupWidget();
+    if (!bubble)
+        return false;
+    if (!grabScreen(page->frameGeometry().united(bubble->frameGeometry()), out.filePath(QStringLiteral("ayuda-f1.png"))))
+        return false;
+    // F1 again: the guide at that help, then a search.
+    QTest::keyClick(bubble, Qt::Key_F1);
+    settle();
+    HelpWindow *guide = HelpWindow::find();
+    if (!guide)
+        return false;
+    page->close();
+    guide->move(0, 0);
+    auto *search = guide->findChild<QLineEdit *>(QStringLiteral("Buscar"));
+    typeText(search, QStringLiteral("pendrive"));
+    settle();
+    const bool ok = grabScreen(guide->frameGeometry(), out.filePath(QStringLiteral("ayuda.png")));
+    guide->close();
+    processDeletes();
+    return ok;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,33 +92,22 @@ int main(int argc, char **argv)
         print = args.at(i + 1);
         args.remove(i, 2);
     }
+    const bool helpShots = args.removeAll(QStringLiteral("--help-shots")) > 0;
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: pageshots [--sample] [--print TEMPLATE] OUTDIR [PAGE...]\n");
+        std::fprintf(stderr, "usage: pageshots [--sample] [--print TEMPLATE] [--help-shots] OUTDIR [PAGE...]\n");
         return 2;
     }
     const QDir out(args.first());
     QDir().mkpath(out.path());
     QStringList pages = args.mid(1);
-    if (pages.isEmpty())
+    if (pages.isEmpty() && !helpShots)
         for (const QString &p : Navigation::pageNames())
             if (p != QLatin1String("frmImpresion") && p != QLatin1String("frmExportarDb"))
                 pages << p;
 
     TestProgramDir dir;
-    if (sample) {
-        QFile sql(QStringLiteral(SOLICITUDES_SOURCE_DIR "/tests/tools/sample.sql"));
-        if (!sql.open(QIODevice::ReadOnly))
-            return 1;
-        const QStringList statements = QString::fromUtf8(sql.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
-        for (const QString &st : statements) {
-            QString statement;
-            for (const QString &line : st.split(QLatin1Char('\n')))
-                if (!line.trimmed().startsWith(QLatin1String("--")))
-                    statement += line + QLatin1Char('\n');
-            if (!statement.trimmed().isEmpty() && !execOn(dir.databasePath(), statement))
-                return 1;
-        }
-    }
+    if (sample && !loadSample(dir.databasePath()))
+        return 1;
     // No one answers boxes here: each is printed and taken as OK / No.
     Messages::setHandler([](const Messages::Box &b) {
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
@@ -81,6 +130,8 @@ int main(int argc, char **argv)
         page->close();
         processDeletes();
     }
+    if (helpShots && !shootHelp(out))
+        return 1;
     if (!print.isEmpty()) {
         try {
             ReportDocument::fromTemplate(dir.path() + QLatin1Char('/') + print, dir.databasePath())

@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "app/Page.h"
 #include "app/Pages.h"
+#include "help/PageHelp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -173,6 +174,7 @@ Page *show(const QString &name, QWidget *owner)
         page->setParent(owner, page->windowFlags());
     page->fitToScreen();
     page->Form_Load();
+    PageHelp::attach(page);
     connectRoutes(page);
     page->resize(page->openingSize());
     centre(page);

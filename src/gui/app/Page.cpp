@@ -1,6 +1,7 @@
 #include "app/Page.h"
 #include "app/Kinds.h"
 #include "app/Messages.h"
+#include "help/PageHelp.h"
 #include "widgets/CompletenessPanel.h"
 
 #include <QBoxLayout>
@@ -12,6 +13,7 @@
 Page::Page(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    PageHelp::install();
 }
 
 void Page::Form_Load()

@@ -69,10 +69,12 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    if (orientation == Qt::Horizontal)
+    if (role == Qt::DisplayRole)
         return m_columns.value(section).caption;
+    if (role == Qt::AccessibleTextRole && section < m_spoken.size())
+        return m_spoken.at(section);
     return {};
 }
 
@@ -121,6 +123,7 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
                            : QString());
     delete m_model;
     m_model = new RecordSetModel(rs, columns, this);
+    m_model->setSpokenCaptions(m_spoken);
     setModel(m_model);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -211,6 +214,18 @@ void DataGrid::applyRowFilter()
 RecordSet *DataGrid::recordSet() const
 {
     return m_model ? m_model->recordSet() : nullptr;
+}
+
+QList<GridColumn> DataGrid::columns() const
+{
+    return m_model ? m_model->columns() : QList<GridColumn>();
+}
+
+void DataGrid::setSpokenCaptions(const QStringList &spoken)
+{
+    m_spoken = spoken;
+    if (m_model)
+        m_model->setSpokenCaptions(spoken);
 }
 
 void DataGrid::followCurrentRow(int row)

@@ -26,11 +26,16 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     RecordSet *recordSet() const { return m_rs; }
+    const QList<GridColumn> &columns() const { return m_columns; }
+    // What a screen reader says for each column's heading, where the caption
+    // shown is a field name (DESCRIP, MOT_MARCA).
+    void setSpokenCaptions(const QStringList &spoken) { m_spoken = spoken; }
 
 private:
     void remap();
     QPointer<RecordSet> m_rs;
     QList<GridColumn> m_columns;
+    QStringList m_spoken;
     QList<int> m_fieldIndex;  // column -> record set field index (-1: not in the table)
 };
 
@@ -46,6 +51,10 @@ public:
     explicit DataGrid(QWidget *parent = nullptr);
     void bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows = false);
     RecordSet *recordSet() const;
+    // The columns bound (none before bind).
+    QList<GridColumn> columns() const;
+    // The heading of each column as a screen reader says it; kept across binds.
+    void setSpokenCaptions(const QStringList &spoken);
     // Redraws the grid from its record set.
     void Refresh();
     // Asks, then removes the current row (what Delete and the menu do).
@@ -78,6 +87,7 @@ private:
     void fitColumns(int firstRow, int rows, bool growOnly);
     static constexpr int FittedRows = 200;
     RecordSetModel *m_model = nullptr;
+    QStringList m_spoken;
     bool m_removable = false;
     std::function<bool(int)> m_rowFilter;
 };

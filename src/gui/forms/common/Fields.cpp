@@ -116,6 +116,14 @@ QWidget *Group::box(const char *control) const
     return nullptr;
 }
 
+QWidget *Group::boxStoring(const QString &field) const
+{
+    for (const Bound &b : m_boxes)
+        if (b.box.field && field == QLatin1String(b.box.field))
+            return b.widget;
+    return nullptr;
+}
+
 void Group::prepare()
 {
     for (const Bound &b : m_boxes) {
@@ -177,10 +185,10 @@ List::List(QWidget *page, RecordSet &rs, QList<Box> boxes, const char *grid, QLi
         for (const Bound &b : m_boxes)
             if (b.box.field)
                 columns.append({QString::fromLatin1(b.box.field), QString::fromLatin1(b.box.field)});
-    auto *g = qobject_cast<DataGrid *>(findBox(page, grid));
-    if (!g)
+    m_grid = qobject_cast<DataGrid *>(findBox(page, grid));
+    if (!m_grid)
         qFatal("%s: %s is not a grid", qPrintable(page->objectName()), grid);
-    g->bind(&rs, columns, true);
+    m_grid->bind(&rs, columns, true);
 }
 
 void List::open()

@@ -61,6 +61,8 @@ public:
     // (or its filler when empty). `omit` leaves fields out.
     Records::FieldValues values(const QStringList &omit = {}) const;
     QWidget *box(const char *control) const;
+    // The box that stores `field`, or nullptr.
+    QWidget *boxStoring(const QString &field) const;
     RecordSet &recordSet() const { return m_rs; }
 
 protected:
@@ -107,6 +109,10 @@ public:
     // Appends one row, then gives each box its reset text. A database failure
     // is shown and the boxes keep what was typed. True when stored.
     bool append(const QStringList &omit = {});
+    DataGrid *grid() const { return m_grid; }
+
+private:
+    QPointer<DataGrid> m_grid;
 };
 
 // Drop-down lists filled from lookup tables at Load: for each (list, table)

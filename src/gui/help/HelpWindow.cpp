@@ -1,0 +1,270 @@
+#include "help/HelpWindow.h"
+#include "help/Guide.h"
+#include "widgets/PickList.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+namespace {
+
+const char *const WindowName = "Ayuda";
+
+// One character for one: case and accents taken away, so a place found in
+// the folded text is the same place in the document.
+QString foldedChars(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const QString d = QString(c).normalized(QString::NormalizationForm_D);
+        c = (d.isEmpty() ? c : d.at(0)).toCaseFolded();
+    }
+    return out;
+}
+
+} // namespace
+
+HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QString::fromLatin1(WindowName));
+    setWindowTitle(QStringLiteral("AYUDA"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The guide alone does not keep the program open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto *label = new QLabel(QStringLiteral("&Buscar:"));
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("Buscar"));
+    m_search->setPlaceholderText(QStringLiteral("palabras, en cualquier orden"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setAccessibleName(QStringLiteral("Buscar en la ayuda"));
+    m_search->setAccessibleDescription(
+        QStringLiteral("Enter va al siguiente lugar del texto que la contiene; Mayúsculas+Enter, al anterior."));
+    label->setBuddy(m_search);
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("Resultado"));
+    m_topics = new QListWidget;
+    m_topics->setObjectName(QStringLiteral("Temas"));
+    // The page titles are long: they wrap rather than being cut.
+    m_topics->setWordWrap(true);
+    m_topics->setTextElideMode(Qt::ElideNone);
+    m_topics->setAccessibleName(QStringLiteral("Temas de la ayuda"));
+    m_topics->setAccessibleDescription(QStringLiteral("Los capítulos y las páginas; al elegir uno, el texto va a él."));
+    m_text = new QTextBrowser;
+    m_text->setObjectName(QStringLiteral("Texto"));
+    m_text->setAccessibleName(QStringLiteral("Texto de la ayuda"));
+    m_text->setAccessibleDescription(QStringLiteral("La guía del usuario; se lee con las flechas."));
+    m_text->setOpenLinks(false);
+    // Keyboard users read the text with the arrow keys, as in a document.
+    m_text->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(label);
+    top->addWidget(m_search, 1);
+    top->addWidget(m_count);
+    auto *split = new QSplitter;
+    split->addWidget(m_topics);
+    split->addWidget(m_text);
+    split->setStretchFactor(1, 3);
+    split->setSizes({280, 620});
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+
+    const Guide::Document &g = Guide::program();
+    m_text->document()->setMarkdown(g.markdown);
+    // Each heading of the document is a heading of the guide, in order.
+    for (QTextBlock b = m_text->document()->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() > 0)
+            m_headingPos << b.position();
+    // Topics: the chapters and the pages; each holds what follows it up to
+    // the next topic.
+    for (int i = 0; i < g.entries.size(); ++i) {
+        const Guide::Entry &e = g.entries.at(i);
+        if (e.level > 2)
+            continue;
+        m_topicEntries << i;
+        m_topics->addItem(e.title);
+    }
+    for (int t = 0; t < m_topicEntries.size(); ++t) {
+        const int end = t + 1 < m_topicEntries.size() ? m_topicEntries.at(t + 1) : int(g.entries.size());
+        QString all;
+        for (int i = m_topicEntries.at(t); i < end; ++i)
+            all += g.entries.at(i).title + QLatin1Char(' ') + g.entries.at(i).body + QLatin1Char(' ');
+        m_topicTexts << all;
+    }
+    connect(m_topics, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < m_topicEntries.size() && !m_topics->item(row)->isHidden())
+            showHeading(m_topicEntries.at(row));
+    });
+    connect(m_search, &QLineEdit::textChanged, this, &HelpWindow::search);
+    m_search->installEventFilter(this);
+    setTabOrder(m_search, m_topics);
+    setTabOrder(m_topics, m_text);
+
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    QSize size(900, 640);
+    if (s)
+        size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+    resize(size);
+}
+
+HelpWindow *HelpWindow::find()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *h = qobject_cast<HelpWindow *>(w); h && h->isVisible())
+            return h;
+    return nullptr;
+}
+
+HelpWindow *HelpWindow::open(const QString &key)
+{
+    HelpWindow *h = find();
+    if (!h) {
+        h = new HelpWindow;
+        h->show();
+    }
+    h->showEntry(key);
+    h->raise();
+    h->activateWindow();
+    h->m_search->setFocus();
+    return h;
+}
+
+void HelpWindow::showEntry(const QString &key)
+{
+    const int i = Guide::program().indexOf(key);
+    showHeading(i < 0 ? 0 : i);
+}
+
+void HelpWindow::showHeading(int entry)
+{
+    if (entry < 0 || entry >= m_headingPos.size())
+        return;
+    QTextCursor c(m_text->document());
+    c.setPosition(m_headingPos.at(entry));
+    m_text->setTextCursor(c);
+    // The heading at the top of the text, not just somewhere in sight.
+    m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
+    m_text->ensureCursorVisible();
+    // The topic that holds it, chosen in the list.
+    int topic = -1;
+    for (int t = 0; t < m_topicEntries.size() && m_topicEntries.at(t) <= entry; ++t)
+        topic = t;
+    if (topic >= 0 && m_topics->currentRow() != topic) {
+        const QSignalBlocker quiet(m_topics);
+        m_topics->setCurrentRow(topic);
+    }
+}
+
+QString HelpWindow::shownTitle() const
+{
+    const int top = m_text->cursorForPosition(QPoint(4, 4)).position();
+    const Guide::Document &g = Guide::program();
+    QString title;
+    for (int i = 0; i < m_headingPos.size() && i < g.entries.size(); ++i)
+        if (m_headingPos.at(i) <= top)
+            title = g.entries.at(i).title;
+    return title;
+}
+
+void HelpWindow::search()
+{
+    const QString filter = m_search->text();
+    for (int t = 0; t < m_topicTexts.size(); ++t)
+        m_topics->item(t)->setHidden(!PickList::matches(filter, QString(), m_topicTexts.at(t)));
+    m_matches.clear();
+    QList<QTextEdit::ExtraSelection> marks;
+    const QStringList words = foldedChars(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!words.isEmpty()) {
+        const QString text = foldedChars(m_text->document()->toRawText());
+        for (const QString &w : words)
+            for (int at = text.indexOf(w); at >= 0; at = text.indexOf(w, at + int(w.size())))
+                m_matches.append({at, int(w.size())});
+        std::sort(m_matches.begin(), m_matches.end());
+        QTextCharFormat mark;
+        QColor back = palette().color(QPalette::Highlight);
+        back.setAlpha(90);
+        mark.setBackground(back);
+        for (const auto &m : m_matches) {
+            QTextCursor c(m_text->document());
+            c.setPosition(m.first);
+            c.setPosition(m.first + m.second, QTextCursor::KeepAnchor);
+            marks.append({c, mark});
+        }
+    }
+    m_text->setExtraSelections(marks);
+    if (words.isEmpty())
+        m_count->clear();
+    else if (m_matches.isEmpty())
+        m_count->setText(QStringLiteral("sin resultados"));
+    else
+        m_count->setText(m_matches.size() == 1 ? QStringLiteral("1 lugar")
+                                                : QStringLiteral("%1 lugares").arg(m_matches.size()));
+    if (!m_matches.isEmpty()) {
+        QTextCursor c = m_text->textCursor();
+        c.setPosition(0);
+        m_text->setTextCursor(c);
+        goToMatch(true);
+    }
+}
+
+void HelpWindow::goToMatch(bool forward)
+{
+    if (m_matches.isEmpty())
+        return;
+    const int here = m_text->textCursor().selectionStart();
+    QPair<int, int> to = forward ? m_matches.first() : m_matches.last();
+    if (forward) {
+        for (const auto &m : m_matches)
+            if (m.first > here || (m.first == here && !m_text->textCursor().hasSelection())) {
+                to = m;
+                break;
+            }
+    } else {
+        for (auto it = m_matches.crbegin(); it != m_matches.crend(); ++it)
+            if (it->first < here) {
+                to = *it;
+                break;
+            }
+    }
+    QTextCursor c(m_text->document());
+    c.setPosition(to.first);
+    c.setPosition(to.first + to.second, QTextCursor::KeepAnchor);
+    m_text->setTextCursor(c);
+    m_text->ensureCursorVisible();
+}
+
+bool HelpWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            goToMatch(!(k->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_F3) {
+        goToMatch(!(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -172,11 +172,11 @@ private slots:
         auto *date = control<QLineEdit>(page, "Text7");
         type(page, "Text7", QStringLiteral("31/02/2020"));
         control<QLineEdit>(page, "Text4")->setFocus();
-        date->setFocus();
+        date->setFocus(Qt::TabFocusReason);
         QCOMPARE(date->text(), QString());
         type(page, "Text7", QStringLiteral("28/02/2020"));
         control<QLineEdit>(page, "Text4")->setFocus();
-        date->setFocus();
+        date->setFocus(Qt::TabFocusReason);
         QCOMPARE(date->text(), QStringLiteral("28/02/2020"));
         VERIFY_BOXES(boxes);
     }

@@ -269,17 +269,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(page));
         for (const char *name : {"Text15", "Text19"}) {
             auto *box = control<QLineEdit>(page, QLatin1String(name));
-            box->setFocus();
+            box->setFocus(Qt::TabFocusReason);
             QCOMPARE(box->text(), QString());
             control<QLineEdit>(page, "Text1")->setFocus();
             QCOMPARE(box->text(), QString());  // nothing puts the placeholder back
             type(page, QLatin1String(name), QStringLiteral("32/01/2025"));
             control<QLineEdit>(page, "Text1")->setFocus();
-            box->setFocus();
+            box->setFocus(Qt::TabFocusReason);
             QCOMPARE(box->text(), QString());
             type(page, QLatin1String(name), QStringLiteral("01/02/2025"));
             control<QLineEdit>(page, "Text1")->setFocus();
-            box->setFocus();
+            box->setFocus(Qt::TabFocusReason);
             QCOMPARE(box->text(), QStringLiteral("01/02/2025"));
         }
     }

@@ -37,7 +37,10 @@ QString describe(const Messages::Box &b)
 {
     QString text = b.text;
     text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
-    return QStringLiteral("[%1] \"%2\" (%3)").arg(b.title, text, buttonsName(b.buttons));
+    QString buttons = buttonsName(b.buttons);
+    if (b.defaultAnswer)
+        buttons += QStringLiteral(", default %1").arg(int(*b.defaultAnswer));
+    return QStringLiteral("[%1] \"%2\" (%3)").arg(b.title, text, buttons);
 }
 
 Messages::Answer refusal(Messages::Buttons buttons)
@@ -81,7 +84,8 @@ BoxScript::BoxScript()
             failure = QStringLiteral("unexpected box %1").arg(describe(box));
         } else {
             const Expected e = m_expected.takeFirst();
-            if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons)
+            if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons
+                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer))
                 return e.answer;
             failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
         }
@@ -110,15 +114,15 @@ QString BoxScript::problems()
 }
 
 BoxScript &BoxScript::expect(const QString &text, const QString &title, Messages::Buttons buttons,
-                             Messages::Answer answer)
+                             Messages::Answer answer, std::optional<Messages::Answer> defaultAnswer)
 {
-    m_expected.append({Messages::Box{text, title, buttons, {}}, answer});
+    m_expected.append({Messages::Box{text, title, buttons, {}, defaultAnswer}, answer});
     return *this;
 }
 
 BoxScript &BoxScript::expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer)
 {
-    m_expected.append({Messages::Box{QStringLiteral("(any text)"), title, buttons, {}}, answer, true});
+    m_expected.append({Messages::Box{QStringLiteral("(any text)"), title, buttons, {}, {}}, answer, true});
     return *this;
 }
 

@@ -18,7 +18,10 @@ class BoxScript
 public:
     BoxScript();
     ~BoxScript();
-    BoxScript &expect(const QString &text, const QString &title, Messages::Buttons buttons, Messages::Answer answer);
+    // `defaultAnswer`, when given, is the button the box must have as its
+    // default (the one Enter presses).
+    BoxScript &expect(const QString &text, const QString &title, Messages::Buttons buttons, Messages::Answer answer,
+                      std::optional<Messages::Answer> defaultAnswer = std::nullopt);
     // A box whose text the test itself checks afterwards (in shown()), where
     // more than one text is right.
     BoxScript &expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer);

@@ -116,10 +116,9 @@ private slots:
         type(page, "Text4", QStringLiteral("LAVADERO NORTE"));
         pick(page, "Combo1", QStringLiteral("ROLL OFF"));
         pick(page, "Combo2", QStringLiteral("NO"));
+        type(page, "Text2", QStringLiteral("RO-1"));
         checksInOrder(page, "Command2", "CONTENEDORES",
-                      {{"Text1", "treinta", "CAPACIDAD INVALIDA"},
-                       {"Text2", "RO-1", "CAPACIDAD INVALIDA"},
-                       {"Text1", "30", "CAPACIDAD INVALIDA"}},
+                      {{"Text1", "treinta", "CAPACIDAD INVALIDA"}, {"Text1", "30", "CAPACIDAD INVALIDA"}},
                       dir.databasePath(), "TRA_CONT");
         BoxScript boxes;
         click(page, "Command2");

@@ -334,6 +334,107 @@ private slots:
         VERIFY_BOXES(boxes);
     }
 
+    // Every check of every page, in order: each refuses with its message
+    // (texts and order as they always were) and leaves the focus on the box
+    // to correct; a check of several boxes on the first of them that fails.
+    void everyCheckPointsAtItsBox_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<Fills>("before");  // entered first
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("table");
+        const QString person = QStringLiteral("DATOS INSUFICIENTES O ERRONEOS");
+        QTest::newRow("Form1 company")
+            << "Form1" << "Command1" << "DATOS EMPRESA" << Fills{}
+            << Steps{{"Text1", "ACME SA", "FALTA NOMBRE O RAZON SOCIAL"}, {"Text2", "30712345671", "FALTA CUIT"},
+                     {"Text3", "01/03/1998", "FECHA DE INICIO ERRONEA"},
+                     {"Text4", "CALLE REAL", "FALTA CALLE DEL DOMICILIO REAL"},
+                     {"Text8", "LOCALIDAD R", "FALTA LOCALIDAD DEL DOMICILIO REAL"},
+                     {"Text9", "1000", "FALTA CODIGO POSTAL REAL "},
+                     {"Text11", "CALLE LEGAL", "FALTA CALLE DEL DOMICILIO LEGAL"},
+                     {"Text15", "LOCALIDAD L", "FALTA LOCALIDAD DEL DOMICILIO LEGAL"},
+                     {"Text16", "2000", "FALTA CODIGO POSTAL LEGAL"}}
+            << "SOL_GENERAL";
+        QTest::newRow("Form1 officer") << "Form1" << "Command2" << "DATOS PERSONAL" << Fills{}
+                                       << Steps{{"Text20", "PEREZ", person}, {"Text21", "123", person},
+                                                {"Text22", "20123456786", person}, {"Text23", "PRESIDENTE", person}}
+                                       << "ADMINIST";
+        QTest::newRow("Form1 no kind") << "Form1" << "Command3" << "DATOS EMPRESA" << Fills{}
+                                       << Steps{{"Combo2", "OPERADOR", "FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA"}}
+                                       << "SOL_GENERAL";
+        for (const char *p : {"frmGen1", "frmOpe1"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 plant").arg(QLatin1String(p))))
+                << p << "Command3" << "DATOS PLANTA" << Fills{}
+                << Steps{{"Text4", "RUTA 8", "FALTA CALLE DEL DOMICILIO"}, {"Text8", "PILAR", "FALTA LOCALIDAD DEL DOMICILIO"},
+                         {"Text9", "1629", "FALTA CODIGO POSTAL"}}
+                << (QLatin1String(p) == QLatin1String("frmGen1") ? "GEN_UBIC" : "OPE_UBIC");
+        QTest::newRow("frmGen2 search hides every row")
+            << "frmGen2" << "Command1" << "CATEGORIAS DE CONTROL" << Fills{{"DataGrid2Filter", "zzz"}}
+            << Steps{{"DataGrid2Filter", "", "ELIJA UNA FILA DE LA LISTA"}} << "GEN_CATE";
+        QTest::newRow("frmGen3 waste") << "frmGen3" << "Command3" << "RESIDUOS" << Fills{}
+                                       << Steps{{"Text1", "BARROS", "DEBE INGRESAR NOMBRE DE RESIDUO"}} << "GEN_RESI";
+        QTest::newRow("frmGen4 procedure") << "frmGen4" << "Command1" << "PROCEDIMIENTOS" << Fills{}
+                                           << Steps{{"Text7", "CHIMENEA", "NO INGRESO EL SITIO DE EXTRACCIÓN"}} << "GEN_PROC";
+        QTest::newRow("frmGen6 raw material") << "frmGen6" << "Command2" << "MATERIAS PRIMAS" << Fills{}
+                                              << Steps{{"Text1", "SODA", "NO INGRESO COMPONENTE QUIMICO"},
+                                                       {"Text2", "3", "NO INGRESO UNA CANTIDAD VALIDA"}}
+                                              << "GEN_PRIM";
+        QTest::newRow("frmGen6 person") << "frmGen6" << "Command4" << "PERSONAL AFECTADO" << Fills{}
+                                        << Steps{{"Text4", "PEREZ", "NO INGRESO NOMBRE DE PERSONAL"},
+                                                 {"Text6", "CHOFER", "NO INGRESO UNA FUNCION"},
+                                                 {"Text7", "01/01/2001", "NO INGRESO UNA FECHA DE INGRESO VALIDA"}}
+                                        << "GEN_PERS";
+        QTest::newRow("frmGen7 precaution") << "frmGen7" << "Command2" << "MEDIDAS PRECAUTORIAS" << Fills{}
+                                            << Steps{{"Text1", "GUANTES", "NO HAY DATOS PARA AGREGAR"}} << "GEN_PREC";
+        // Each box of a valid vehicle in turn: its check, on it.
+        const QStringList vehicleChecks = {
+            "DATOS DEL VEHICULO INVALIDOS", "DATOS DEL VEHICULO INVALIDOS", "DATOS DEL VEHICULO INVALIDOS",
+            "DATOS DEL VEHICULO INVALIDOS", "DATOS DEL VEHICULO INVALIDOS", "DATOS DEL MOTOR INVALIDOS",
+            "DATOS DEL MOTOR INVALIDOS", "DATOS DEL MOTOR INVALIDOS", "DATOS DE LA CARROCERIA INVALIDOS",
+            "DATOS DE LA CARROCERIA INVALIDOS", "DATOS DE LA CARROCERIA INVALIDOS", "DATOS DE LA CAJA INVALIDOS",
+            "DATOS DE LA CAJA INVALIDOS", "DATOS DE LA CAJA INVALIDOS",
+            "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS",
+            "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS",
+            "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS",
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+            "DEBE ESPECIFICAR TIPO DE TRAFICO"};
+        Steps vehicleSteps;
+        for (qsizetype i = 0; i < vehicle.size(); ++i)
+            vehicleSteps.append({vehicle.at(i).at(0), vehicle.at(i).at(1), vehicleChecks.at(i)});
+        QTest::newRow("frmTra1 vehicle") << "frmTra1" << "Command2" << "VEHICULOS" << Fills{} << vehicleSteps << "TRA_VEHI";
+        QTest::newRow("frmTra2 container") << "frmTra2" << "Command2" << "CONTENEDORES" << Fills{}
+                                           << Steps{{"Text1", "30", "CAPACIDAD INVALIDA"},
+                                                    {"Text2", "TQ-7", "DATOS DE IDENTIFICACION INVALIDOS"}}
+                                           << "TRA_CONT";
+        // The province is corrected in its list; the code box only shows it.
+        QTest::newRow("frmTra2 washing site") << "frmTra2" << "Command4" << "LAVADEROS" << Fills{}
+                                              << Steps{{"Text4", "LAVADERO NORTE", "NOMBRE DE EMPRESA INVALIDO"},
+                                                       {"Text5", "30711222339", "CUIT INVALIDO"},
+                                                       {"Text6", "RUTA 3", "CALLE INVALIDA"},
+                                                       {"Text8", "AZUL", "LOCALIDAD INVALIDA"},
+                                                       {"Combo4", "SANTA CRUZ", "PROVINCIA INVALIDA"}}
+                                              << "TRA_LAVA";
+    }
+    void everyCheckPointsAtItsBox()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        QFETCH(Fills, before);
+        QFETCH(Steps, steps);
+        QFETCH(QString, table);
+        TestProgramDir dir;
+        QWidget *p = Navigation::show(page);
+        QVERIFY(p);
+        fill(p, before);
+        checksInOrder(p, button, title, checkSteps(steps), dir.databasePath(), table);
+    }
+
     // A store button other than a pick list's: its checks in order, each
     // refusing with its message and storing nothing; then the row as stored
     // (fillers in place of empty boxes), what the boxes show afterwards, and
@@ -392,7 +493,7 @@ private slots:
             << Fills{{"Combo1", "SOLIDOS"}, {"Text7", ""}, {"Text6", ""}} << "DataGrid2";
         QTest::newRow("frmGen7 precaution, only Otros")
             << "frmGen7" << "Command2" << "MEDIDAS PRECAUTORIAS"
-            << Steps{{"Text3", "DUCHAS", "NO HAY DATOS PARA AGREGAR"}} << Fills{} << "GEN_PREC"
+            << Steps{} << Fills{{"Text3", "DUCHAS"}} << "GEN_PREC"
             << QStringList{"MATERIAL", "DIAGNOSTI", "OTROS"} << QVariantList{"-", "-", "DUCHAS"}
             << Fills{{"Text1", ""}, {"Text2", ""}, {"Text3", ""}} << "DataGrid1";
         QTest::newRow("frmGen7 precaution, blanks count")

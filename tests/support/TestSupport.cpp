@@ -336,6 +336,14 @@ void checksInOrder(QWidget *page, const QString &button, const QString &title, c
             failNow(QStringLiteral("%1 stored a row although \"%2\" was shown").arg(button, step.message));
             return;
         }
+        // The refused store leaves the focus on the box to correct.
+        QWidget *box = required(page, step.box);
+        QWidget *focus = page->window()->focusWidget();
+        if (!box || (focus != box && focus != keyTarget(box))) {
+            failNow(QStringLiteral("after \"%1\" the focus is on %2, not on %3")
+                        .arg(step.message, focus ? focus->objectName() : QStringLiteral("nothing"), step.box));
+            return;
+        }
         enter(page, step.box, step.value);
     }
 }

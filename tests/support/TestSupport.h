@@ -131,9 +131,10 @@ inline const QString ExportDone = QStringLiteral(
 QString exportFrom(QWidget *closingPage, const QString &button, const QString &folder, BoxScript &boxes);
 
 // A store button's checks, one step each: pressed with the step's box still
-// as it is, the button must show the step's message (OK only, `title`) and
-// store nothing in `table`; then the box gets the step's value and the next
-// step begins. The caller presses once more to store.
+// as it is, the button must show the step's message (OK only, `title`),
+// store nothing in `table` and leave the focus on the step's box; then the
+// box gets the step's value and the next step begins. The caller presses
+// once more to store.
 struct CheckStep {
     QString box;
     QString value;

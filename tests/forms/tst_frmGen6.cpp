@@ -52,7 +52,7 @@ private slots:
                                                         {"Text7", std::numeric_limits<int>::max()}};
         for (const auto &[name, limit] : limits) {
             QCOMPARE(textOf(page, QLatin1String(name)), QString());
-            QCOMPARE(control<QLineEdit>(page, QLatin1String(name))->maxLength(), limit);
+            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
         }
         QCOMPARE(textOf(page, "Text5"), QString());
         QVERIFY(!combo(page, "Combo1")->isEditable());

@@ -151,7 +151,7 @@ private slots:
         for (const auto &[name, limit] : Limits) {
             const bool date = qstrcmp(name, "Text15") == 0 || qstrcmp(name, "Text19") == 0;
             QCOMPARE(textOf(page, QLatin1String(name)), date ? QStringLiteral("dd/mm/aaaa") : QString());
-            QCOMPARE(control<QLineEdit>(page, QLatin1String(name))->maxLength(), limit);
+            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
         }
         QVERIFY(combo(page, "Combo1")->isEditable());
         QCOMPARE(items(combo(page, "Combo1")), (QStringList{"CAMION", "TRACTOR", "ACOPLADO", "SEMIREMOLQUE", "OTROS"}));

@@ -89,7 +89,7 @@ private slots:
                                                         {"Text9", 3}};
         for (const auto &[name, limit] : limits) {
             QCOMPARE(textOf(page, QLatin1String(name)), QString());
-            QCOMPARE(control<QLineEdit>(page, QLatin1String(name))->maxLength(), limit);
+            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
         }
         QCOMPARE(items(combo(page, "Combo1")), (QStringList{"CISTERNA", "TANQUE", "ROLL OFF", "OTROS"}));
         QCOMPARE(textOf(page, "Combo1"), QStringLiteral("CISTERNA"));

@@ -244,10 +244,10 @@ private slots:
         QTest::newRow("frmGen1") << "frmGen1" << "REGISTRO DE GENERADORES - 1" << Fills{
             {"Frame1", "title", "Actividades"}, {"Frame2", "title", "Planta / Unidad Generadora"},
             {"Check1", "checked", "false"}, {"Text1", "text", "Descripción"}, {"Text1", "enabled", "false"},
-            {"Text1", "maxLength", "60"},
-            {"Text4", "maxLength", "22"}, {"Text5", "maxLength", "5"}, {"Text6", "maxLength", "4"},
-            {"Text8", "maxLength", "20"}, {"Text9", "maxLength", none}, {"Text10", "maxLength", "3"},
-            {"Text10", "readOnly", "true"}, {"Text7", "maxLength", "20"}, {"Text11", "maxLength", "20"},
+            {"Text1", "limit", "60"},
+            {"Text4", "limit", "22"}, {"Text5", "limit", "5"}, {"Text6", "limit", "4"},
+            {"Text8", "limit", "20"}, {"Text9", "limit", none}, {"Text10", "limit", "3"},
+            {"Text10", "readOnly", "true"}, {"Text7", "limit", "20"}, {"Text11", "limit", "20"},
             {"Text4", "text", ""}, {"Text9", "text", ""}, {"Text10", "text", ""}, {"Text2", "plainText", ""},
             {"Text3", "plainText", ""}, {"Text2", "tabChangesFocus", "true"},
             {"Combo4", "editable", "false"}, {"Combo4", "count", "24"}, {"Combo4", "currentIndex", "-1"},
@@ -260,14 +260,14 @@ private slots:
         QTest::newRow("frmGen2") << "frmGen2" << "REGISTRO DE GENERADORES - 2" << Fills{
             {"Frame1", "title", "Categorías de Control"}, {"Frame2", "title", "Constituyentes"},
             {"Check2", "checked", "false"}, {"Text2", "text", "Descripción"}, {"Text2", "enabled", "false"},
-            {"Text2", "maxLength", "60"},
+            {"Text2", "limit", "60"},
             {"Command1", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command3", "text", "&Grabar"},
             {"Command2", "text", "&Siguiente"}, {"Command5", "text", "A&nterior"}};
         QTest::newRow("frmGen3") << "frmGen3" << "REGISTRO DE GENERADORES - 3" << Fills{
             {"Frame1", "title", "Identificación de Residuos"},
             {"Combo1", "editable", "false"}, {"Combo1", "count", "4"}, {"Combo1", "currentIndex", "-1"},
-            {"Text1", "maxLength", "30"}, {"Text2", "maxLength", "6"}, {"Text3", "maxLength", "6"},
-            {"Text4", "maxLength", "10"}, {"Text1", "text", ""}, {"Text4", "text", ""},
+            {"Text1", "limit", "30"}, {"Text2", "limit", "6"}, {"Text3", "limit", "6"},
+            {"Text4", "limit", "10"}, {"Text1", "text", ""}, {"Text4", "text", ""},
             {"Text5", "plainText", ""}, {"Text6", "plainText", ""}, {"Text7", "plainText", ""},
             {"Text7", "tabChangesFocus", "true"},
             {"Label1", "text", "Tipo de Residuo"}, {"Label2", "text", "Nombre"}, {"Label3", "text", "Cantidad"},
@@ -278,8 +278,8 @@ private slots:
         QTest::newRow("frmGen4") << "frmGen4" << "REGISTRO DE GENERADORES - 4" << Fills{
             {"Frame1", "title", "Medidas para minimizar la corriente de desechos"},
             {"Frame2", "title", "Procedimiento de extracción de muestras"},
-            {"Text1", "maxLength", "78"}, {"Text2", "maxLength", "78"}, {"Text3", "maxLength", none},
-            {"Text4", "maxLength", "78"}, {"Text5", "maxLength", "78"}, {"Text7", "maxLength", "30"},
+            {"Text1", "limit", "78"}, {"Text2", "limit", "78"}, {"Text3", "limit", none},
+            {"Text4", "limit", "78"}, {"Text5", "limit", "78"}, {"Text7", "limit", "30"},
             {"Text1", "text", ""}, {"Text3", "text", ""}, {"Text5", "text", ""}, {"Text7", "text", ""},
             {"Text6", "plainText", ""},
             {"Combo1", "editable", "false"}, {"Combo1", "count", "4"}, {"Combo1", "currentIndex", "-1"},
@@ -293,16 +293,16 @@ private slots:
         QTest::newRow("frmGen5") << "frmGen5" << "REGISTRO DE GENERADORES - 5" << Fills{
             {"Frame1", "title", "Operaciones de Eliminación"}, {"Frame2", "title", "Operaciones de Recuperación"},
             {"Check1", "checked", "false"}, {"Text1", "text", "Descripción"}, {"Text1", "enabled", "false"},
-            {"Text1", "maxLength", "80"}, {"Check2", "checked", "false"}, {"Text2", "text", "Descripción"},
-            {"Text2", "enabled", "false"}, {"Text2", "maxLength", "80"},
+            {"Text1", "limit", "80"}, {"Check2", "checked", "false"}, {"Text2", "text", "Descripción"},
+            {"Text2", "enabled", "false"}, {"Text2", "limit", "80"},
             {"Command1", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command3", "text", "&Grabar"},
             {"Command2", "text", "&Siguiente"}, {"Command5", "text", "A&nterior"}};
         QTest::newRow("frmGen7") << "frmGen7" << "REGISTRO DE GENERADORES - 7" << Fills{
             {"Frame2", "title", "Medidas precautorias"}, {"Frame3", "title", "Documentación"},
             {"Frame1", "title", "Facturación"}, {"Frame1", "visible", "false"},
             {"Label1", "text", "Facturación Año Calendario Anterior"}, {"Text4", "text", "0"},
-            {"Text4", "maxLength", none},
-            {"Text1", "maxLength", "30"}, {"Text2", "maxLength", "20"}, {"Text3", "maxLength", "20"},
+            {"Text4", "limit", none},
+            {"Text1", "limit", "30"}, {"Text2", "limit", "20"}, {"Text3", "limit", "20"},
             {"Text1", "text", ""}, {"Text2", "text", ""}, {"Text3", "text", ""},
             {"Label10", "text", "Material de Seguridad"}, {"Label11", "text", "Diagnóstico Precoz"},
             {"Label13", "text", "Otros"},
@@ -323,7 +323,8 @@ private slots:
         for (const QStringList &e : expected) {
             auto *w = p->findChild<QWidget *>(e.at(0));
             QVERIFY2(w, qPrintable(e.at(0)));
-            const QVariant v = w->property(qPrintable(e.at(1)));
+            // The limit is the box's own, not Qt's maximum length.
+            const QVariant v = e.at(1) == QLatin1String("limit") ? QVariant(limitOf(p, e.at(0))) : w->property(qPrintable(e.at(1)));
             QVERIFY2(v.isValid(), qPrintable(e.at(0) + "." + e.at(1)));
             QCOMPARE(e.at(0) + "." + e.at(1) + " = " + v.toString(), e.at(0) + "." + e.at(1) + " = " + e.at(2));
         }

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Location.h"
 #include "db/StartupCheck.h"
+#include "widgets/BoxLimit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -429,6 +430,18 @@ QString textOf(QWidget *page, const QString &box)
     if (auto *c = qobject_cast<QComboBox *>(w))
         return c->currentText();
     return {};
+}
+
+int limitOf(QWidget *page, const QString &box)
+{
+    QWidget *w = required(page, box);
+    auto *e = qobject_cast<QLineEdit *>(keyTarget(w));
+    if (!e) {
+        failNow(QStringLiteral("%1 takes no typing").arg(box));
+        return -1;
+    }
+    const int limit = BoxLimit::limitOf(e);
+    return limit >= 0 ? limit : e->maxLength();
 }
 
 QWidget *openWindow(const QString &name)

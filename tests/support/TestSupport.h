@@ -146,6 +146,9 @@ void checksInOrder(QWidget *page, const QString &button, const QString &title, c
 QList<QVariantList> rowsOf(const QString &databasePath, const QString &table, const QStringList &fields);
 // The text a box, or a list, shows.
 QString textOf(QWidget *page, const QString &box);
+// The most characters a box takes (std::numeric_limits<int>::max() without
+// a limit).
+int limitOf(QWidget *page, const QString &box);
 
 // A control of a window by its designer name; fails the test when missing.
 template <class T>

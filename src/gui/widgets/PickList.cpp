@@ -2,6 +2,7 @@
 #include "app/Messages.h"
 #include "db/RecordSet.h"
 #include "input/InputTests.h"
+#include "widgets/BoxLimit.h"
 #include "widgets/Keyboard.h"
 
 #include <QAbstractButton>
@@ -208,7 +209,7 @@ bool PickList::otherChecked() const
 void PickList::resetOther()
 {
     if (m_description) {
-        m_description->setMaxLength(m_config.descriptionLimit);
+        BoxLimit::apply(m_description, m_config.descriptionLimit);
         m_description->setText(descriptionPlaceholder());
     }
     if (m_check)

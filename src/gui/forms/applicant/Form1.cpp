@@ -42,7 +42,7 @@ Form1::Form1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::Form1>())
     using Fields::NoLimit;
     company = new Fields::Single(this, Adodc1,
                                  {{"Text1", "NOMBRE", 50},
-                                  {"Text2", "CUIT", 11},
+                                  {.control = "Text2", .field = "CUIT", .limit = 11, .cuit = true},
                                   {.control = "Text3", .field = "FINICIO", .limit = 10, .initial = "DD/MM/AAAA", .date = true},
                                   {"Text4", "RCALLE", 22},
                                   {"Text5", "RNUMERO", 5},
@@ -66,7 +66,7 @@ Form1::Form1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::Form1>())
                                   .items = {"DNI", "CI", "LE", "PAS"}},
                                  {"Text21", "NRODOC", 8},
                                  {"Text23", "CARGO", 20},
-                                 {"Text22", "CUIT2", 11}},
+                                 {.control = "Text22", .field = "CUIT2", .limit = 11, .cuit = true}},
                                 "DataGrid1",
                                 {{"NOMBRE", "NOMBRE"},
                                  {"TIPO", "TIPDOC"},

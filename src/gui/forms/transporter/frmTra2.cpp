@@ -25,7 +25,7 @@ frmTra2::frmTra2(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra
     // does: the screen never shows a province that the next add would not store.
     washingSites = new Fields::List(this, Adodc2,
                                     {{"Text4", "EMPRESA", 30},
-                                     {"Text5", "CUIT2", 11},
+                                     {.control = "Text5", .field = "CUIT2", .limit = 11, .cuit = true},
                                      {"Text6", "CALLE", 30},
                                      {.control = "Text7", .field = "NUMERO", .limit = 5, .filler = "S/N"},
                                      {"Text8", "LOCALIDAD", 20},

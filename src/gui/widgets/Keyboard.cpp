@@ -111,8 +111,9 @@ private:
     QHash<QObject *, QList<QPointer<QAbstractButton>>> m_groupOf;
 };
 
-// An open list with nothing chosen highlights nothing: Qt would stand on the
-// first entry without showing it, and the first Down would skip it.
+// An open list stands on its current entry: for a list that is typed into,
+// the entry its text names. With none it highlights nothing: Qt would stand
+// on the first entry without showing it, and the first Down would skip it.
 class PopupStart : public QObject
 {
 public:
@@ -120,7 +121,7 @@ public:
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::Show || m_list->currentIndex() >= 0)
+        if (event->type() != QEvent::Show || (!m_list->isEditable() && m_list->currentIndex() >= 0))
             return false;
         QAbstractItemView *view = m_list->view();
         const int typed = m_list->isEditable() ? m_list->findText(m_list->currentText(), Qt::MatchFixedString) : -1;

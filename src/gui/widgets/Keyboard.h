@@ -17,9 +17,9 @@ void setTabChain(const QList<QWidget *> &chain);
 // - Buttons that share an access key (two "&Agregar"): the key presses the
 //   one of the part (frame) that holds the focus; from anywhere else it moves
 //   the focus from one of them to the next, as Qt does with shared keys.
-// - Lists: opened with nothing chosen, the open list highlights nothing, so
-//   the first Down goes to the first entry; an editable list whose text is
-//   one of its entries opens on that entry.
+// - Lists: an open list stands on its current entry (for a list typed into,
+//   the entry its text names), so the first Down moves from it; with none it
+//   highlights nothing, and the first Down goes to the first entry.
 void attach(QWidget *window);
 
 } // namespace Keyboard

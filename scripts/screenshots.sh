@@ -20,4 +20,5 @@ for report in GENERADOR.RPT OPERADOR.RPT TRANSPORTISTA.RPT; do
   pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$tmp/$report.pdf" "docs/${report%.RPT}-impreso"
 done
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample docs
+xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --scenes docs
 ls docs

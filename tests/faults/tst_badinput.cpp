@@ -321,10 +321,9 @@ void TestBadInput::cuitWithDashes()
     QFETCH(QString, held);
     TestProgramDir dir;
     BoxScript boxes;
-    Page *p = Navigation::show(page);
-    QVERIFY(p);
-    p->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(p));
+    QVERIFY(Navigation::show(page));
+    QWidget *p = activate(page);
+    QVERIFY(p && p->isActiveWindow());
     paste(p, box, pasted);
     auto *line = control<QLineEdit>(p, box);
     QCOMPARE(line->text(), held);

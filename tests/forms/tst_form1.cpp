@@ -3,6 +3,8 @@
 #include "app/Module1.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
+#include "app/Provinces.h"
+#include "widgets/ProvinceSelector.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -271,6 +273,10 @@ private slots:
         // La Pampa has its name (its code LPA was once listed as "LA PLATA").
         QCOMPARE(list->itemText(10), QStringLiteral("LA PAMPA"));
         QCOMPARE(list->findText(QStringLiteral("LA PLATA")), -1);
+        // It prints so; stored files keep LPA, and the old name still means it.
+        QCOMPARE(Provinces::byCode(QStringLiteral("LPA"))->printedName, QStringLiteral("LA PAMPA"));
+        QCOMPARE(ProvinceSelector::codeOf(QStringLiteral("LA PLATA")), QStringLiteral("LPA"));
+        QCOMPARE(ProvinceSelector::codeOf(QStringLiteral("LA PAMPA")), QStringLiteral("LPA"));
         // Typing a name (even Enter) without picking it changes nothing.
         list->setFocus();
         QTest::keyClicks(list, QStringLiteral("SALTA"));

@@ -113,10 +113,9 @@ private slots:
         QFETCH(QString, otra);
         TestProgramDir dir;
         BoxScript boxes;
-        QWidget *p = Navigation::show(page);
-        QVERIFY(p);
-        p->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(p));
+        QVERIFY(Navigation::show(page));
+        QWidget *p = activate(page);
+        QVERIFY(p && p->isActiveWindow());
         if (!otra.isEmpty())
             control<QCheckBox>(p, otra)->click();
         auto *e = control<QLineEdit>(p, box);

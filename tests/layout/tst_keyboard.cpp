@@ -19,11 +19,8 @@ namespace {
 
 QWidget *openActive(const QString &name)
 {
-    QWidget *p = Navigation::show(name);
-    if (!p)
-        return nullptr;
-    p->activateWindow();
-    return QTest::qWaitForWindowActive(p) ? p : nullptr;
+    QWidget *p = Navigation::show(name) ? activate(name) : nullptr;
+    return p && p->isActiveWindow() ? p : nullptr;
 }
 
 // A box that is read only shows something and takes no input: no stop.

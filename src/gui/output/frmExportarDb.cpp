@@ -12,10 +12,10 @@
 #include "export/SafeCopy.h"
 #include "widgets/CompletenessPanel.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>

@@ -22,4 +22,5 @@ for report in GENERADOR.RPT OPERADOR.RPT TRANSPORTISTA.RPT; do
 done
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample docs
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --help-shots docs
+xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --scenes docs
 ls docs

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -15,6 +16,7 @@ class TestMessages : public QObject
     Q_OBJECT
 private slots:
     void textAndDetailArePlain();
+    void enterTakesTheDefault();
 };
 
 void TestMessages::textAndDetailArePlain()
@@ -38,6 +40,24 @@ void TestMessages::textAndDetailArePlain()
                    Messages::Buttons::Ok, detail);
     QCOMPARE(shown, (QStringList{QStringLiteral("ERROR <i>AL</i> INTENTAR COPIAR ARCHIVO"), detail}));
     QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
+}
+
+// A question whose safe answer is No has No as its default: Enter keeps
+// what would be lost.
+void TestMessages::enterTakesTheDefault()
+{
+    bool defaultIsNo = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        defaultIsNo = box->defaultButton() == qobject_cast<QPushButton *>(box->button(QMessageBox::No));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const Messages::Answer a = Messages::show(QStringLiteral("¿Eliminar la fila 1: ANA?"), QStringLiteral("ELIMINAR FILA"),
+                                              Messages::Buttons::YesNo, {}, Messages::Answer::No);
+    QVERIFY(defaultIsNo);
+    QCOMPARE(a, Messages::Answer::No);
 }
 
 QTEST_MAIN(TestMessages)

@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString DeleteText = QStringLiteral("SE ELIMINARA DE LA DECLARACION LA FILA SELECCIONADA\r¿DESEA CONTINUAR?");
 const QString DeleteTitle = QStringLiteral("ELIMINAR FILA");
 
 QStringList fileNames(const QString &db)
@@ -42,6 +41,8 @@ private slots:
     void cellsTakeNoTyping();
     void deleteAsks_data();
     void deleteAsks();
+    void questionNamesTheRow_data();
+    void questionNamesTheRow();
     void largeTable();
     void modelStaysConsistent();
     void unreadableRowsSaySo();
@@ -149,9 +150,10 @@ void TestDataGrid::deleteAsks()
     open(removable);
     clickRow(*m_grid, 1);
     BoxScript boxes;
+    // The question names the row, and No is what Enter answers.
     if (removable)
-        boxes.expect(DeleteText, DeleteTitle, Messages::Buttons::YesNo,
-                     answerYes ? Messages::Answer::Yes : Messages::Answer::No);
+        boxes.expect(QStringLiteral("¿Eliminar la fila 2: BETO?"), DeleteTitle, Messages::Buttons::YesNo,
+                     answerYes ? Messages::Answer::Yes : Messages::Answer::No, Messages::Answer::No);
     QTest::keyClick(m_grid.get(), Qt::Key_Delete);
     VERIFY_BOXES(boxes);
     QCOMPARE(fileNames(db()), left);
@@ -165,12 +167,45 @@ void TestDataGrid::deleteAsks()
     if (removable && answerYes) {
         // Removing the last row leaves the one before it current.
         clickRow(*m_grid, 1);
-        boxes.expect(DeleteText, DeleteTitle, Messages::Buttons::YesNo, Messages::Answer::Yes);
+        boxes.expect(QStringLiteral("¿Eliminar la fila 2: CARLA?"), DeleteTitle, Messages::Buttons::YesNo,
+                     Messages::Answer::Yes);
         QTest::keyClick(m_grid.get(), Qt::Key_Delete);
         VERIFY_BOXES(boxes);
         QCOMPARE(fileNames(db()), QStringList{"ANA"});
         QCOMPARE(m_rs->Fields("NOMBRE").toString(), QStringLiteral("ANA"));
     }
+}
+
+void TestDataGrid::questionNamesTheRow_data()
+{
+    QTest::addColumn<QStringList>("naming");  // empty: the first column
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("first column") << QStringList{} << 0 << "¿Eliminar la fila 1: ANA?";
+    QTest::newRow("two fields") << QStringList{"NOMBRE", "CARGO"} << 0 << "¿Eliminar la fila 1: ANA - PRESIDENTE?";
+    QTest::newRow("a null field left out") << QStringList{"NOMBRE", "CARGO"} << 1 << "¿Eliminar la fila 2: BETO?";
+    QTest::newRow("empty and filler left out") << QStringList{"TIPDOC", "CARGO"} << 3 << "¿Eliminar la fila 4?";
+    QTest::newRow("lines joined") << QStringList{"NOMBRE"} << 4 << "¿Eliminar la fila 5: PÉREZ, JUAN CARLOS DE LA PEÑA?";
+    QTest::newRow("long name cut") << QStringList{"CARGO"} << 4
+                                   << QStringLiteral("¿Eliminar la fila 5: %1…?").arg(QString(79, QLatin1Char('X')));
+}
+
+void TestDataGrid::questionNamesTheRow()
+{
+    QFETCH(QStringList, naming);
+    QFETCH(int, row);
+    QFETCH(QString, question);
+    QVERIFY(execOn(db(), "INSERT INTO ADMINIST (NOMBRE, TIPDOC, CARGO) VALUES ('DORA', '', '-'), (?, 'LE', ?)",
+                   {QStringLiteral("PÉREZ, JUAN CARLOS\r\nDE LA PEÑA"), QString(100, QLatin1Char('X'))}));
+    open(true);
+    if (!naming.isEmpty())
+        m_grid->nameRowsBy(naming);
+    clickRow(*m_grid, row);
+    BoxScript boxes;
+    boxes.expect(question, DeleteTitle, Messages::Buttons::YesNo, Messages::Answer::No, Messages::Answer::No);
+    QTest::keyClick(m_grid.get(), Qt::Key_Delete);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fileNames(db()).size(), 5);
 }
 
 void TestDataGrid::largeTable()

@@ -312,8 +312,9 @@ private slots:
         QCOMPARE(written(dir, host.pick->config()),
                  (QList<QVariantList>{{QStringLiteral("G99"), QStringLiteral("DE ANTES")}, {cat[0][0], cat[0][1]}}));
 
-        boxes.expect(QStringLiteral("SE ELIMINARA DE LA DECLARACION LA FILA SELECCIONADA\r¿DESEA CONTINUAR?"),
-                     QStringLiteral("ELIMINAR FILA"), Messages::Buttons::YesNo, Messages::Answer::Yes);
+        // The row is named by its code and its description.
+        boxes.expect(QStringLiteral("¿Eliminar la fila 1: G99 - DE ANTES?"), QStringLiteral("ELIMINAR FILA"),
+                     Messages::Buttons::YesNo, Messages::Answer::Yes, Messages::Answer::No);
         host.target.setCurrentRow(0);
         QTest::keyClick(host.lower(), Qt::Key_Delete);
         QCOMPARE(written(dir, host.pick->config()), (QList<QVariantList>{{cat[0][0], cat[0][1]}}));

@@ -1,7 +1,11 @@
 // Bad input through the pages: 1 MB pasted into boxes with and without a
-// limit, control characters and invalid UTF-8, SQL metacharacters and HTML.
-// Whatever a box holds is stored exactly (nothing executed, nothing lost),
-// shown again exactly when the page is opened anew, and printed literally.
+// limit, control characters and invalid UTF-8, SQL metacharacters and HTML,
+// characters of more than one UTF-16 unit at a limit, a CUIT with dashes, and
+// program and data folders whose names hold any character.
+// A paste that does not fit a box's limit is not taken (the box says so);
+// whatever a box holds is stored exactly (nothing executed, nothing lost, no
+// character split), shown again exactly when the page is opened anew, and
+// printed literally.
 #include "app/Application.h"
 #include "app/Module1.h"
 #include "app/Navigation.h"
@@ -15,6 +19,7 @@
 #include "forms/common/Fields.h"
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
+#include "widgets/BoxLimit.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractItemView>
@@ -22,6 +27,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,6 +67,51 @@ QList<PrintedWord> printed(const QString &programDir, const QString &templateNam
     return printedWords(pdf);
 }
 
+QLineEdit *lineOf(QWidget *w)
+{
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->lineEdit();
+    return qobject_cast<QLineEdit *>(w);
+}
+
+// Pastes as the user does and returns what the box then holds, as stored.
+// `limit` is the box's (-1: none). A text that fits is taken whole; one that
+// does not is not taken at all (the box keeps what it had and its hint says
+// so), and the user then pastes the part that fits, which is taken whole.
+QString pasteAsUser(QWidget *page, const QString &boxName, const QString &text, int limit)
+{
+    QWidget *w = page->findChild<QWidget *>(boxName);
+    QLineEdit *line = lineOf(w);
+    if (!w) {
+        QTest::qFail(qPrintable(QStringLiteral("no box ") + boxName), __FILE__, __LINE__);
+        return {};
+    }
+    if (limit < 0 || !line) {
+        paste(page, boxName, text);
+        return Fields::text(w);
+    }
+    const auto fail = [&](const QString &why) {
+        QTest::qFail(qPrintable(boxName + QStringLiteral(": ") + why), __FILE__, __LINE__);
+        return QString();
+    };
+    if (limitOf(page, boxName) != limit)
+        return fail(QStringLiteral("its limit is %1, not %2").arg(limitOf(page, boxName)).arg(limit));
+    page->activateWindow();
+    if (!QTest::qWaitForWindowActive(page))
+        return fail(QStringLiteral("the page did not become active"));
+    paste(page, boxName, text);
+    if (BoxLimit::length(text) <= limit)
+        return line->text() == text ? line->text() : fail(QStringLiteral("a text that fits was changed"));
+    if (!line->text().isEmpty())
+        return fail(QStringLiteral("a paste longer than the limit was taken (%1 characters kept)").arg(line->text().size()));
+    const QLabel *hint = BoxLimit::hintOf(line);
+    if (!hint || !hint->isVisible() || !hint->text().startsWith(QStringLiteral("No se pegó nada")))
+        return fail(QStringLiteral("a refused paste was not said"));
+    const QString fits = BoxLimit::leading(text, limit);
+    paste(page, boxName, fits);
+    return line->text() == fits ? fits : fail(QStringLiteral("the part that fits was not taken whole"));
+}
+
 struct Totals {
     int cases = 0;
     int folderNames = 0;
@@ -77,6 +128,10 @@ private slots:
     void cleanupTestCase();
     void applicantPage_data();
     void applicantPage();
+    void charactersAtTheLimit_data();
+    void charactersAtTheLimit();
+    void cuitWithDashes_data();
+    void cuitWithDashes();
     void operatorPage_data() { applicantPage_data(); }
     void operatorPage();
     // Transporter pages.
@@ -144,9 +199,10 @@ void TestBadInput::applicantPage()
     struct Filled {
         const char *box;
         const char *field;
+        int limit;
     };
     // With a limit (Text1 50, Text19 30) and without one of the page's own (Text9, Text16).
-    const Filled bad[] = {{"Text1", "NOMBRE"}, {"Text9", "RCODPOS"}, {"Text16", "LCODPOS"}, {"Text19", "EMAIL"}};
+    const Filled bad[] = {{"Text1", "NOMBRE", 50}, {"Text9", "RCODPOS", -1}, {"Text16", "LCODPOS", -1}, {"Text19", "EMAIL", 30}};
     const QPair<const char *, const char *> valid[] = {{"Text2", "30712345678"}, {"Text3", "01/03/1998"},
                                                        {"Text4", "CALLE"}, {"Text8", "LOCALIDAD"},
                                                        {"Text11", "CALLE"}, {"Text15", "LOCALIDAD"}};
@@ -160,18 +216,12 @@ void TestBadInput::applicantPage()
     for (const Filled &f : bad) {
         auto *box = control<QLineEdit>(page, QLatin1String(f.box));
         QVERIFY(box);
-        paste(page, QLatin1String(f.box), text);
-        // The box keeps as much of the paste as its limit allows; a box
-        // without a limit keeps it whole.
-        QCOMPARE(box->text().size(), std::min<qsizetype>(text.size(), box->maxLength()));
-        held.insert(QLatin1String(f.field), box->text());
+        held.insert(QLatin1String(f.field), pasteAsUser(page, QLatin1String(f.box), text, f.limit));
     }
     QTest::mouseClick(control<QPushButton>(page, "Command1"), Qt::LeftButton);
 
     // An officer with the same text in the name (limit 30).
-    auto *name = control<QLineEdit>(page, "Text20");
-    paste(page, QStringLiteral("Text20"), text);
-    const QString officer = name->text();
+    const QString officer = pasteAsUser(page, QStringLiteral("Text20"), text, 30);
     typeText(control<QLineEdit>(page, "Text21"), QStringLiteral("12345678"));
     typeText(control<QLineEdit>(page, "Text22"), QStringLiteral("20123456789"));
     typeText(control<QLineEdit>(page, "Text23"), QStringLiteral("PRESIDENTE"));
@@ -206,6 +256,98 @@ void TestBadInput::applicantPage()
     }
 }
 
+// A character of more than one UTF-16 unit (an emoji, a letter with its
+// accent apart) is one character: at the limit it is taken or refused whole,
+// never split, and what the box holds is stored as it is.
+void TestBadInput::charactersAtTheLimit_data()
+{
+    QTest::addColumn<QString>("typed");   // typed first, key by key
+    QTest::addColumn<QString>("entered"); // then pasted, or typed as one key (an input method)
+    QTest::addColumn<bool>("asKey");
+    QTest::addColumn<QString>("held");
+    const QString a49(49, QLatin1Char('A')), a50(50, QLatin1Char('A'));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two units
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString accent = QStringLiteral("E") + QChar(0x0301);
+    QTest::newRow("emoji pasted as the 50th") << "" << a49 + emoji << false << a49 + emoji;
+    QTest::newRow("emoji pasted as the 51st") << "" << a50 + emoji << false << "";
+    QTest::newRow("emoji typed as the 50th") << a49 << emoji << true << a49 + emoji;
+    QTest::newRow("emoji typed as the 51st") << a50 << emoji << true << a50;
+    QTest::newRow("family of seven units as the 50th") << "" << a49 + family << false << a49 + family;
+    QTest::newRow("accent apart as the 50th") << "" << a49 + accent << false << a49 + accent;
+}
+
+void TestBadInput::charactersAtTheLimit()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, entered);
+    QFETCH(bool, asKey);
+    QFETCH(QString, held);
+    TestProgramDir dir;
+    BoxScript boxes;
+    Page *page = Navigation::show(QStringLiteral("Form1"));
+    QVERIFY(page);
+    enterAll(page, {{"Text2", "30712345671"}, {"Text3", "01/03/1998"}, {"Text4", "CALLE"}, {"Text8", "LOCALIDAD"},
+                    {"Text9", "1000"}, {"Text11", "CALLE"}, {"Text15", "LOCALIDAD"}, {"Text16", "2000"}});
+    auto *name = control<QLineEdit>(page, "Text1");
+    type(page, QStringLiteral("Text1"), typed);
+    if (asKey)
+        QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, entered, Qt::NoModifier);
+    else
+        paste(page, QStringLiteral("Text1"), entered);
+    QCOMPARE(name->text(), held);
+    // No half character: every high surrogate has its low one.
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (held.at(i).isHighSurrogate())
+            QVERIFY(i + 1 < held.size() && held.at(++i).isLowSurrogate());
+    if (held.isEmpty())
+        type(page, QStringLiteral("Text1"), QStringLiteral("ACME"));
+    click(page, QStringLiteral("Command1"));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(queryRows(dir.databasePath(), "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(),
+             held.isEmpty() ? QStringLiteral("ACME") : held);
+}
+
+// A CUIT pasted with its dashes (or blanks, or dots) into an 11-place box is
+// taken as its eleven digits, and the box says so; anything else that does
+// not fit is not taken.
+void TestBadInput::cuitWithDashes_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("company, dashes") << "Form1" << "Text2" << "30-71234567-1" << "30712345671";
+    QTest::newRow("company, blanks around") << "Form1" << "Text2" << " 30 71234567 1 " << "30712345671";
+    QTest::newRow("company, dots") << "Form1" << "Text2" << "30.71234567.1" << "30712345671";
+    QTest::newRow("company, a word before") << "Form1" << "Text2" << "CUIT 30-71234567-1" << "";
+    QTest::newRow("company, digits misplaced") << "Form1" << "Text2" << "30-7123456-71" << "";
+    QTest::newRow("officer") << "Form1" << "Text22" << "20-12345678-6" << "20123456786";
+    QTest::newRow("washing site") << "frmTra2" << "Text5" << "30-71122233-9" << "30711222339";
+    QTest::newRow("not a CUIT box") << "frmTra2" << "Text2" << "30-71234567-1" << "";
+}
+
+void TestBadInput::cuitWithDashes()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    TestProgramDir dir;
+    BoxScript boxes;
+    QVERIFY(Navigation::show(page));
+    QWidget *p = activate(page);
+    QVERIFY(p && p->isActiveWindow());
+    paste(p, box, pasted);
+    auto *line = control<QLineEdit>(p, box);
+    QCOMPARE(line->text(), held);
+    const QLabel *hint = BoxLimit::hintOf(line);
+    QVERIFY(hint && hint->isVisible());
+    QVERIFY2(hint->text().startsWith(held.isEmpty() ? QStringLiteral("No se pegó nada") : QStringLiteral("Se tomaron los 11 dígitos")),
+             qPrintable(hint->text()));
+    VERIFY_BOXES(boxes);
+}
+
 void TestBadInput::operatorPage()
 {
     QFETCH(QString, text);
@@ -216,15 +358,11 @@ void TestBadInput::operatorPage()
     Page *page = Navigation::show(QStringLiteral("frmOpe1"));
     QVERIFY(page);
     // With a limit (Text4 22, Text8 20) and without one of the page's own (Text9).
-    const QPair<const char *, const char *> bad[] = {{"Text4", "CALLE"}, {"Text8", "LOCALIDAD"}, {"Text9", "CODPOS"}};
+    const std::tuple<const char *, const char *, int> bad[] = {{"Text4", "CALLE", 22}, {"Text8", "LOCALIDAD", 20},
+                                                                {"Text9", "CODPOS", -1}};
     QHash<QString, QString> held;
-    for (const auto &[boxName, field] : bad) {
-        auto *box = control<QLineEdit>(page, QLatin1String(boxName));
-        QVERIFY(box);
-        paste(page, QLatin1String(boxName), text);
-        QCOMPARE(box->text().size(), std::min<qsizetype>(text.size(), box->maxLength()));
-        held.insert(QLatin1String(field), box->text());
-    }
+    for (const auto &[boxName, field, limit] : bad)
+        held.insert(QLatin1String(field), pasteAsUser(page, QLatin1String(boxName), text, limit));
     QTest::mouseClick(control<QPushButton>(page, "Command3"), Qt::LeftButton);
     VERIFY_BOXES(boxes);
     const auto rows = queryRows(dir.databasePath(), "SELECT CALLE, LOCALIDAD, CODPOS FROM OPE_UBIC");
@@ -236,7 +374,7 @@ void TestBadInput::operatorPage()
     page->close();
     processDeletes();
     page = Navigation::show(QStringLiteral("frmOpe1"));
-    for (const auto &[boxName, field] : bad)
+    for (const auto &[boxName, field, limit] : bad)
         QCOMPARE(control<QLineEdit>(page, QLatin1String(boxName))->text(), held.value(QLatin1String(field)));
 
     if (printable) {
@@ -257,25 +395,14 @@ struct Pasted {
     int limit = -1;  // the page's limit; -1: none
 };
 
-// Pastes `text` into each box and returns what each box then holds, by field
-// (as it is stored: a multi-line box with CR LF line breaks). A box keeps as
-// much as the page's limit allows, a box without one the whole text.
+// Pastes `text` into each box as the user does (pasteAsUser) and returns what
+// each box then holds, by field (as it is stored: a multi-line box with CR LF
+// line breaks).
 QHash<QString, QString> pasteInto(QWidget *page, const QList<Pasted> &boxes, const QString &text)
 {
     QHash<QString, QString> held;
-    for (const Pasted &p : boxes) {
-        paste(page, QLatin1String(p.box), text);
-        auto *w = page->findChild<QWidget *>(QLatin1String(p.box));
-        QLineEdit *line = qobject_cast<QLineEdit *>(w);
-        if (auto *c = qobject_cast<QComboBox *>(w))
-            line = c->lineEdit();
-        const qsizetype kept = p.limit < 0 ? text.size() : std::min<qsizetype>(text.size(), p.limit);
-        if (line && line->text().size() != kept)
-            QTest::qFail(qPrintable(QStringLiteral("%1 holds %2 of %3 characters, not %4")
-                                        .arg(QLatin1String(p.box)).arg(line->text().size()).arg(text.size()).arg(kept)),
-                         __FILE__, __LINE__);
-        held.insert(QLatin1String(p.field), Fields::text(w));
-    }
+    for (const Pasted &p : boxes)
+        held.insert(QLatin1String(p.field), pasteAsUser(page, QLatin1String(p.box), text, p.limit));
     return held;
 }
 
@@ -291,14 +418,13 @@ QHash<QString, QString> lastRow(const QString &db, const QString &table, const Q
 
 // A box that must hold a number or a date refuses the text with its message
 // and keeps it; nothing is stored.
-void refused(QWidget *page, const char *box, const QString &text, const QString &message, const QString &title,
-             const char *button, const QString &db, const QString &table)
+void refused(QWidget *page, const char *box, int limit, const QString &text, const QString &message,
+             const QString &title, const char *button, const QString &db, const QString &table)
 {
     const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + table;
     const int before = queryRows(db, count).value(0).value(0).toInt();
     const QString good = textOf(page, QLatin1String(box));
-    paste(page, QLatin1String(box), text);
-    const QString pasted = textOf(page, QLatin1String(box));
+    const QString pasted = pasteAsUser(page, QLatin1String(box), text, limit);
     BoxScript boxes;
     boxes.expect(message, title, Messages::Buttons::Ok, Messages::Answer::Ok);
     click(page, QLatin1String(button));
@@ -344,10 +470,10 @@ void TestBadInput::vehicles()
         pick(page, QLatin1String(list), control<QComboBox>(page, QLatin1String(list))->itemText(0));
     pick(page, "Combo4", "OTRO");
     const QString db = dir.databasePath();
-    refused(page, "Text5", text, "DATOS DEL VEHICULO INVALIDOS", "VEHICULOS", "Command2", db, "TRA_VEHI");
-    refused(page, "Text15", text, "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS", "VEHICULOS",
+    refused(page, "Text5", -1, text, "DATOS DEL VEHICULO INVALIDOS", "VEHICULOS", "Command2", db, "TRA_VEHI");
+    refused(page, "Text15", 10, text, "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS", "VEHICULOS",
             "Command2", db, "TRA_VEHI");
-    refused(page, "Text19", text,
+    refused(page, "Text19", 10, text,
             "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS", "VEHICULOS",
             "Command2", db, "TRA_VEHI");
     for (const Pasted &p : free)
@@ -383,7 +509,7 @@ void TestBadInput::containersAndWashingSites()
     const QString db = dir.databasePath();
     type(page, "Text1", "30");
     const QHash<QString, QString> container = pasteInto(page, {{"Text2", "IDENTIFICA", 10}, {"Text3", "OBSERVAC", 78}}, text);
-    refused(page, "Text1", text, "CAPACIDAD INVALIDA", "CONTENEDORES", "Command2", db, "TRA_CONT");
+    refused(page, "Text1", 8, text, "CAPACIDAD INVALIDA", "CONTENEDORES", "Command2", db, "TRA_CONT");
     click(page, "Command2");
     const QList<Pasted> washing = {{"Text4", "EMPRESA", 30}, {"Text5", "CUIT2", 11}, {"Text6", "CALLE", 30},
                                    {"Text7", "NUMERO", 5},   {"Text8", "LOCALIDAD", 20}};
@@ -577,13 +703,8 @@ void TestBadInput::generatorPages()
             QVERIFY(box);
             const bool multiLine = qobject_cast<QPlainTextEdit *>(box) != nullptr;
             const QString input = multiLineOnly && !multiLine ? QStringLiteral("SIN SALTOS") : text;
-            paste(p, QLatin1String(b.box), input);
+            pasteAsUser(p, QLatin1String(b.box), input, b.limit);
             values.insert(QLatin1String(b.field), held(box));
-            // A box keeps as much as its limit allows; without one, all of it.
-            // (A single-line box leaves out line breaks itself.)
-            if (!input.contains(QLatin1Char('\n')) && !input.contains(QLatin1Char('\r')))
-                QVERIFY2(held(box).size() == (b.limit == Whole ? input.size() : std::min<qsizetype>(input.size(), b.limit)),
-                         qPrintable(QStringLiteral("%1 keeps %2 of %3 characters").arg(QLatin1String(b.box)).arg(held(box).size()).arg(input.size())));
         }
         for (const auto &[boxName, value] : s.valid)
             type(p, QLatin1String(boxName), QLatin1String(value));

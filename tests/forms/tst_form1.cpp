@@ -3,10 +3,13 @@
 #include "app/Module1.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
+#include "app/Provinces.h"
+#include "widgets/ProvinceSelector.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,9 +51,9 @@ void fillCompany(QWidget *page)
     type(page, 12, QStringLiteral("776"));
     type(page, 13, QStringLiteral("PB"));
     type(page, 14, QStringLiteral("1"));
-    type(page, 15, QStringLiteral("La Plata"));
-    type(page, 16, QStringLiteral("B1900"));
-    pick(page, "Combo4", QStringLiteral("LA PLATA"));
+    type(page, 15, QStringLiteral("Santa Rosa"));
+    type(page, 16, QStringLiteral("L6300"));
+    pick(page, "Combo4", QStringLiteral("LA PAMPA"));
     type(page, 18, QStringLiteral("011 4342-0000"));
     type(page, 19, QStringLiteral("info@acme.com.ar"));
 }
@@ -194,11 +197,11 @@ private slots:
         page->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page));
         box(page, 2)->setFocus();
-        box(page, 3)->setFocus();
+        box(page, 3)->setFocus(Qt::TabFocusReason);
         QCOMPARE(box(page, 3)->text(), QString());
         QTest::keyClicks(box(page, 3), QStringLiteral("01/02/2003"));
         box(page, 2)->setFocus();
-        box(page, 3)->setFocus();
+        box(page, 3)->setFocus(Qt::TabFocusReason);
         QCOMPARE(box(page, 3)->text(), QStringLiteral("01/02/2003"));
         // Boxes of blanks only count as filled; no kind chosen stores no CODIGO.
         for (int n : {1, 2, 4, 8, 9, 11, 15, 16})
@@ -267,15 +270,67 @@ private slots:
         QCOMPARE(list->count(), 24);
         QCOMPARE(list->itemText(0), QStringLiteral("BUENOS AIRES"));
         QCOMPARE(list->itemText(23), QStringLiteral("TUCUMAN"));
+        // La Pampa has its name (its code LPA was once listed as "LA PLATA").
+        QCOMPARE(list->itemText(10), QStringLiteral("LA PAMPA"));
+        QCOMPARE(list->findText(QStringLiteral("LA PLATA")), -1);
+        // It prints so; stored files keep LPA, and the old name still means it.
+        QCOMPARE(Provinces::byCode(QStringLiteral("LPA"))->printedName, QStringLiteral("LA PAMPA"));
+        QCOMPARE(ProvinceSelector::codeOf(QStringLiteral("LA PLATA")), QStringLiteral("LPA"));
+        QCOMPARE(ProvinceSelector::codeOf(QStringLiteral("LA PAMPA")), QStringLiteral("LPA"));
         // Typing a name (even Enter) without picking it changes nothing.
         list->setFocus();
         QTest::keyClicks(list, QStringLiteral("SALTA"));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(box(page, 10)->text(), QString());
-        pick(page, "Combo3", QStringLiteral("LA PLATA"));
+        pick(page, "Combo3", QStringLiteral("LA PAMPA"));
         QCOMPARE(box(page, 10)->text(), QStringLiteral("LPA"));
         pick(page, "Combo4", QStringLiteral("TIERRA DEL FUEGO"));
         QCOMPARE(box(page, 17)->text(), QStringLiteral("TDF"));
+        // The code boxes only show the choice: no Tab stop, and not typed into.
+        QVERIFY(!(box(page, 10)->focusPolicy() & Qt::TabFocus));
+        QVERIFY(box(page, 17)->isReadOnly());
+    }
+
+    // Typed into, a province list offers the names that begin so, whatever
+    // the case and the accents, the old name of La Pampa too; Enter takes
+    // the first offered, and that is a choice.
+    void provinceCompletion_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("code");  // of the first, taken with Enter
+        QTest::newRow("lower case") << "buenos" << QStringList{"BUENOS AIRES"} << "BAI";
+        QTest::newRow("accents") << "Córdo" << QStringList{"CORDOBA"} << "CBA";
+        QTest::newRow("a later word") << "fuego" << QStringList{"TIERRA DEL FUEGO"} << "TDF";
+        QTest::newRow("several") << "san" << QStringList{"SANTA CRUZ", "SANTA FE", "SAN JUAN", "SAN LUIS"} << "SCR";
+        QTest::newRow("the old name") << "la plata" << QStringList{"LA PAMPA"} << "LPA";
+        QTest::newRow("nothing") << "xyz" << QStringList{} << "";
+    }
+    void provinceCompletion()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, code);
+        auto *list = control<QComboBox>(page, "Combo4");
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        list->lineEdit()->setFocus();
+        typeText(list->lineEdit(), typed);
+        auto *completer = list->findChild<QCompleter *>();
+        QVERIFY(completer);
+        QStringList shown;
+        for (int r = 0; r < completer->completionModel()->rowCount(); ++r)
+            shown << completer->completionModel()->index(r, 0).data().toString();
+        QCOMPARE(shown, offered);
+        QCOMPARE(box(page, 17)->text(), QString());  // typing alone chooses nothing
+        if (offered.isEmpty()) {
+            QVERIFY(!completer->popup()->isVisible());
+            return;
+        }
+        QVERIFY(completer->popup()->isVisible());
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(list->currentText(), offered.first());
+        QCOMPARE(box(page, 17)->text(), code);
     }
 
     void officersGoToTheTableOfTheirTab_data()

@@ -52,7 +52,7 @@ private slots:
                                                         {"Text7", std::numeric_limits<int>::max()}};
         for (const auto &[name, limit] : limits) {
             QCOMPARE(textOf(page, QLatin1String(name)), QString());
-            QCOMPARE(control<QLineEdit>(page, QLatin1String(name))->maxLength(), limit);
+            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
         }
         QCOMPARE(textOf(page, "Text5"), QString());
         QVERIFY(!combo(page, "Combo1")->isEditable());
@@ -172,11 +172,11 @@ private slots:
         auto *date = control<QLineEdit>(page, "Text7");
         type(page, "Text7", QStringLiteral("31/02/2020"));
         control<QLineEdit>(page, "Text4")->setFocus();
-        date->setFocus();
+        date->setFocus(Qt::TabFocusReason);
         QCOMPARE(date->text(), QString());
         type(page, "Text7", QStringLiteral("28/02/2020"));
         control<QLineEdit>(page, "Text4")->setFocus();
-        date->setFocus();
+        date->setFocus(Qt::TabFocusReason);
         QCOMPARE(date->text(), QStringLiteral("28/02/2020"));
         VERIFY_BOXES(boxes);
     }

@@ -53,7 +53,7 @@ private slots:
                                                         {"Text9", std::numeric_limits<int>::max()}, {"Text10", 3}, {"Text7", 20}, {"Text11", 20}};
         for (const auto &[name, limit] : limits) {
             QCOMPARE(textOf(page, name), QString());
-            QCOMPARE(control<QLineEdit>(page, QString::fromLatin1(name))->maxLength(), limit);
+            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
         }
         QVERIFY(control<QLineEdit>(page, QStringLiteral("Text10"))->isReadOnly());
         auto *combo = control<QComboBox>(page, QStringLiteral("Combo4"));

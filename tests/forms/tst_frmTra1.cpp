@@ -151,7 +151,7 @@ private slots:
         for (const auto &[name, limit] : Limits) {
             const bool date = qstrcmp(name, "Text15") == 0 || qstrcmp(name, "Text19") == 0;
             QCOMPARE(textOf(page, QLatin1String(name)), date ? QStringLiteral("dd/mm/aaaa") : QString());
-            QCOMPARE(control<QLineEdit>(page, QLatin1String(name))->maxLength(), limit);
+            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
         }
         QVERIFY(combo(page, "Combo1")->isEditable());
         QCOMPARE(items(combo(page, "Combo1")), (QStringList{"CAMION", "TRACTOR", "ACOPLADO", "SEMIREMOLQUE", "OTROS"}));
@@ -269,17 +269,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(page));
         for (const char *name : {"Text15", "Text19"}) {
             auto *box = control<QLineEdit>(page, QLatin1String(name));
-            box->setFocus();
+            box->setFocus(Qt::TabFocusReason);
             QCOMPARE(box->text(), QString());
             control<QLineEdit>(page, "Text1")->setFocus();
             QCOMPARE(box->text(), QString());  // nothing puts the placeholder back
             type(page, QLatin1String(name), QStringLiteral("32/01/2025"));
             control<QLineEdit>(page, "Text1")->setFocus();
-            box->setFocus();
+            box->setFocus(Qt::TabFocusReason);
             QCOMPARE(box->text(), QString());
             type(page, QLatin1String(name), QStringLiteral("01/02/2025"));
             control<QLineEdit>(page, "Text1")->setFocus();
-            box->setFocus();
+            box->setFocus(Qt::TabFocusReason);
             QCOMPARE(box->text(), QStringLiteral("01/02/2025"));
         }
     }

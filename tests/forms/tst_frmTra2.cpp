@@ -89,7 +89,7 @@ private slots:
                                                         {"Text9", 3}};
         for (const auto &[name, limit] : limits) {
             QCOMPARE(textOf(page, QLatin1String(name)), QString());
-            QCOMPARE(control<QLineEdit>(page, QLatin1String(name))->maxLength(), limit);
+            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
         }
         QCOMPARE(items(combo(page, "Combo1")), (QStringList{"CISTERNA", "TANQUE", "ROLL OFF", "OTROS"}));
         QCOMPARE(textOf(page, "Combo1"), QStringLiteral("CISTERNA"));
@@ -116,10 +116,9 @@ private slots:
         type(page, "Text4", QStringLiteral("LAVADERO NORTE"));
         pick(page, "Combo1", QStringLiteral("ROLL OFF"));
         pick(page, "Combo2", QStringLiteral("NO"));
+        type(page, "Text2", QStringLiteral("RO-1"));
         checksInOrder(page, "Command2", "CONTENEDORES",
-                      {{"Text1", "treinta", "CAPACIDAD INVALIDA"},
-                       {"Text2", "RO-1", "CAPACIDAD INVALIDA"},
-                       {"Text1", "30", "CAPACIDAD INVALIDA"}},
+                      {{"Text1", "treinta", "CAPACIDAD INVALIDA"}, {"Text1", "30", "CAPACIDAD INVALIDA"}},
                       dir.databasePath(), "TRA_CONT");
         BoxScript boxes;
         click(page, "Command2");

@@ -64,7 +64,7 @@ private slots:
             QCOMPARE(c->text(), QStringLiteral("Otra"));
             QVERIFY(!c->isChecked());
             QCOMPARE(t->text(), QStringLiteral("Descripción"));
-            QCOMPARE(t->maxLength(), 60);
+            QCOMPARE(limitOf(page, QLatin1String(text)), 60);
             QVERIFY(!t->isEnabled());
         }
         QCOMPARE(grid(page, "DataGrid2")->model()->rowCount(), catalogue(dir.databasePath(), "TAB_CATE").size());

@@ -244,10 +244,10 @@ private slots:
         QTest::newRow("frmGen1") << "frmGen1" << "REGISTRO DE GENERADORES - 1" << Fills{
             {"Frame1", "title", "Actividades"}, {"Frame2", "title", "Planta / Unidad Generadora"},
             {"Check1", "checked", "false"}, {"Text1", "text", "Descripción"}, {"Text1", "enabled", "false"},
-            {"Text1", "maxLength", "60"},
-            {"Text4", "maxLength", "22"}, {"Text5", "maxLength", "5"}, {"Text6", "maxLength", "4"},
-            {"Text8", "maxLength", "20"}, {"Text9", "maxLength", none}, {"Text10", "maxLength", "3"},
-            {"Text10", "readOnly", "true"}, {"Text7", "maxLength", "20"}, {"Text11", "maxLength", "20"},
+            {"Text1", "limit", "60"},
+            {"Text4", "limit", "22"}, {"Text5", "limit", "5"}, {"Text6", "limit", "4"},
+            {"Text8", "limit", "20"}, {"Text9", "limit", none}, {"Text10", "limit", "3"},
+            {"Text10", "readOnly", "true"}, {"Text7", "limit", "20"}, {"Text11", "limit", "20"},
             {"Text4", "text", ""}, {"Text9", "text", ""}, {"Text10", "text", ""}, {"Text2", "plainText", ""},
             {"Text3", "plainText", ""}, {"Text2", "tabChangesFocus", "true"},
             {"Combo4", "editable", "false"}, {"Combo4", "count", "24"}, {"Combo4", "currentIndex", "-1"},
@@ -260,14 +260,14 @@ private slots:
         QTest::newRow("frmGen2") << "frmGen2" << "REGISTRO DE GENERADORES - 2" << Fills{
             {"Frame1", "title", "Categorías de Control"}, {"Frame2", "title", "Constituyentes"},
             {"Check2", "checked", "false"}, {"Text2", "text", "Descripción"}, {"Text2", "enabled", "false"},
-            {"Text2", "maxLength", "60"},
+            {"Text2", "limit", "60"},
             {"Command1", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command3", "text", "&Grabar"},
             {"Command2", "text", "&Siguiente"}, {"Command5", "text", "A&nterior"}};
         QTest::newRow("frmGen3") << "frmGen3" << "REGISTRO DE GENERADORES - 3" << Fills{
             {"Frame1", "title", "Identificación de Residuos"},
             {"Combo1", "editable", "false"}, {"Combo1", "count", "4"}, {"Combo1", "currentIndex", "-1"},
-            {"Text1", "maxLength", "30"}, {"Text2", "maxLength", "6"}, {"Text3", "maxLength", "6"},
-            {"Text4", "maxLength", "10"}, {"Text1", "text", ""}, {"Text4", "text", ""},
+            {"Text1", "limit", "30"}, {"Text2", "limit", "6"}, {"Text3", "limit", "6"},
+            {"Text4", "limit", "10"}, {"Text1", "text", ""}, {"Text4", "text", ""},
             {"Text5", "plainText", ""}, {"Text6", "plainText", ""}, {"Text7", "plainText", ""},
             {"Text7", "tabChangesFocus", "true"},
             {"Label1", "text", "Tipo de Residuo"}, {"Label2", "text", "Nombre"}, {"Label3", "text", "Cantidad"},
@@ -278,8 +278,8 @@ private slots:
         QTest::newRow("frmGen4") << "frmGen4" << "REGISTRO DE GENERADORES - 4" << Fills{
             {"Frame1", "title", "Medidas para minimizar la corriente de desechos"},
             {"Frame2", "title", "Procedimiento de extracción de muestras"},
-            {"Text1", "maxLength", "78"}, {"Text2", "maxLength", "78"}, {"Text3", "maxLength", none},
-            {"Text4", "maxLength", "78"}, {"Text5", "maxLength", "78"}, {"Text7", "maxLength", "30"},
+            {"Text1", "limit", "78"}, {"Text2", "limit", "78"}, {"Text3", "limit", none},
+            {"Text4", "limit", "78"}, {"Text5", "limit", "78"}, {"Text7", "limit", "30"},
             {"Text1", "text", ""}, {"Text3", "text", ""}, {"Text5", "text", ""}, {"Text7", "text", ""},
             {"Text6", "plainText", ""},
             {"Combo1", "editable", "false"}, {"Combo1", "count", "4"}, {"Combo1", "currentIndex", "-1"},
@@ -293,16 +293,16 @@ private slots:
         QTest::newRow("frmGen5") << "frmGen5" << "REGISTRO DE GENERADORES - 5" << Fills{
             {"Frame1", "title", "Operaciones de Eliminación"}, {"Frame2", "title", "Operaciones de Recuperación"},
             {"Check1", "checked", "false"}, {"Text1", "text", "Descripción"}, {"Text1", "enabled", "false"},
-            {"Text1", "maxLength", "80"}, {"Check2", "checked", "false"}, {"Text2", "text", "Descripción"},
-            {"Text2", "enabled", "false"}, {"Text2", "maxLength", "80"},
+            {"Text1", "limit", "80"}, {"Check2", "checked", "false"}, {"Text2", "text", "Descripción"},
+            {"Text2", "enabled", "false"}, {"Text2", "limit", "80"},
             {"Command1", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command3", "text", "&Grabar"},
             {"Command2", "text", "&Siguiente"}, {"Command5", "text", "A&nterior"}};
         QTest::newRow("frmGen7") << "frmGen7" << "REGISTRO DE GENERADORES - 7" << Fills{
             {"Frame2", "title", "Medidas precautorias"}, {"Frame3", "title", "Documentación"},
             {"Frame1", "title", "Facturación"}, {"Frame1", "visible", "false"},
             {"Label1", "text", "Facturación Año Calendario Anterior"}, {"Text4", "text", "0"},
-            {"Text4", "maxLength", none},
-            {"Text1", "maxLength", "30"}, {"Text2", "maxLength", "20"}, {"Text3", "maxLength", "20"},
+            {"Text4", "limit", none},
+            {"Text1", "limit", "30"}, {"Text2", "limit", "20"}, {"Text3", "limit", "20"},
             {"Text1", "text", ""}, {"Text2", "text", ""}, {"Text3", "text", ""},
             {"Label10", "text", "Material de Seguridad"}, {"Label11", "text", "Diagnóstico Precoz"},
             {"Label13", "text", "Otros"},
@@ -323,7 +323,8 @@ private slots:
         for (const QStringList &e : expected) {
             auto *w = p->findChild<QWidget *>(e.at(0));
             QVERIFY2(w, qPrintable(e.at(0)));
-            const QVariant v = w->property(qPrintable(e.at(1)));
+            // The limit is the box's own, not Qt's maximum length.
+            const QVariant v = e.at(1) == QLatin1String("limit") ? QVariant(limitOf(p, e.at(0))) : w->property(qPrintable(e.at(1)));
             QVERIFY2(v.isValid(), qPrintable(e.at(0) + "." + e.at(1)));
             QCOMPARE(e.at(0) + "." + e.at(1) + " = " + v.toString(), e.at(0) + "." + e.at(1) + " = " + e.at(2));
         }
@@ -332,6 +333,107 @@ private slots:
             if (l->objectName().startsWith(QLatin1String("Label")))
                 QVERIFY2(l->buddy(), qPrintable(page + " " + l->objectName() + " has no box"));
         VERIFY_BOXES(boxes);
+    }
+
+    // Every check of every page, in order: each refuses with its message
+    // (texts and order as they always were) and leaves the focus on the box
+    // to correct; a check of several boxes on the first of them that fails.
+    void everyCheckPointsAtItsBox_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<Fills>("before");  // entered first
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("table");
+        const QString person = QStringLiteral("DATOS INSUFICIENTES O ERRONEOS");
+        QTest::newRow("Form1 company")
+            << "Form1" << "Command1" << "DATOS EMPRESA" << Fills{}
+            << Steps{{"Text1", "ACME SA", "FALTA NOMBRE O RAZON SOCIAL"}, {"Text2", "30712345671", "FALTA CUIT"},
+                     {"Text3", "01/03/1998", "FECHA DE INICIO ERRONEA"},
+                     {"Text4", "CALLE REAL", "FALTA CALLE DEL DOMICILIO REAL"},
+                     {"Text8", "LOCALIDAD R", "FALTA LOCALIDAD DEL DOMICILIO REAL"},
+                     {"Text9", "1000", "FALTA CODIGO POSTAL REAL "},
+                     {"Text11", "CALLE LEGAL", "FALTA CALLE DEL DOMICILIO LEGAL"},
+                     {"Text15", "LOCALIDAD L", "FALTA LOCALIDAD DEL DOMICILIO LEGAL"},
+                     {"Text16", "2000", "FALTA CODIGO POSTAL LEGAL"}}
+            << "SOL_GENERAL";
+        QTest::newRow("Form1 officer") << "Form1" << "Command2" << "DATOS PERSONAL" << Fills{}
+                                       << Steps{{"Text20", "PEREZ", person}, {"Text21", "123", person},
+                                                {"Text22", "20123456786", person}, {"Text23", "PRESIDENTE", person}}
+                                       << "ADMINIST";
+        QTest::newRow("Form1 no kind") << "Form1" << "Command3" << "DATOS EMPRESA" << Fills{}
+                                       << Steps{{"Combo2", "OPERADOR", "FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA"}}
+                                       << "SOL_GENERAL";
+        for (const char *p : {"frmGen1", "frmOpe1"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 plant").arg(QLatin1String(p))))
+                << p << "Command3" << "DATOS PLANTA" << Fills{}
+                << Steps{{"Text4", "RUTA 8", "FALTA CALLE DEL DOMICILIO"}, {"Text8", "PILAR", "FALTA LOCALIDAD DEL DOMICILIO"},
+                         {"Text9", "1629", "FALTA CODIGO POSTAL"}}
+                << (QLatin1String(p) == QLatin1String("frmGen1") ? "GEN_UBIC" : "OPE_UBIC");
+        QTest::newRow("frmGen2 search hides every row")
+            << "frmGen2" << "Command1" << "CATEGORIAS DE CONTROL" << Fills{{"DataGrid2Filter", "zzz"}}
+            << Steps{{"DataGrid2Filter", "", "ELIJA UNA FILA DE LA LISTA"}} << "GEN_CATE";
+        QTest::newRow("frmGen3 waste") << "frmGen3" << "Command3" << "RESIDUOS" << Fills{}
+                                       << Steps{{"Text1", "BARROS", "DEBE INGRESAR NOMBRE DE RESIDUO"}} << "GEN_RESI";
+        QTest::newRow("frmGen4 procedure") << "frmGen4" << "Command1" << "PROCEDIMIENTOS" << Fills{}
+                                           << Steps{{"Text7", "CHIMENEA", "NO INGRESO EL SITIO DE EXTRACCIÓN"}} << "GEN_PROC";
+        QTest::newRow("frmGen6 raw material") << "frmGen6" << "Command2" << "MATERIAS PRIMAS" << Fills{}
+                                              << Steps{{"Text1", "SODA", "NO INGRESO COMPONENTE QUIMICO"},
+                                                       {"Text2", "3", "NO INGRESO UNA CANTIDAD VALIDA"}}
+                                              << "GEN_PRIM";
+        QTest::newRow("frmGen6 person") << "frmGen6" << "Command4" << "PERSONAL AFECTADO" << Fills{}
+                                        << Steps{{"Text4", "PEREZ", "NO INGRESO NOMBRE DE PERSONAL"},
+                                                 {"Text6", "CHOFER", "NO INGRESO UNA FUNCION"},
+                                                 {"Text7", "01/01/2001", "NO INGRESO UNA FECHA DE INGRESO VALIDA"}}
+                                        << "GEN_PERS";
+        QTest::newRow("frmGen7 precaution") << "frmGen7" << "Command2" << "MEDIDAS PRECAUTORIAS" << Fills{}
+                                            << Steps{{"Text1", "GUANTES", "NO HAY DATOS PARA AGREGAR"}} << "GEN_PREC";
+        // Each box of a valid vehicle in turn: its check, on it.
+        const QStringList vehicleChecks = {
+            "DATOS DEL VEHICULO INVALIDOS", "DATOS DEL VEHICULO INVALIDOS", "DATOS DEL VEHICULO INVALIDOS",
+            "DATOS DEL VEHICULO INVALIDOS", "DATOS DEL VEHICULO INVALIDOS", "DATOS DEL MOTOR INVALIDOS",
+            "DATOS DEL MOTOR INVALIDOS", "DATOS DEL MOTOR INVALIDOS", "DATOS DE LA CARROCERIA INVALIDOS",
+            "DATOS DE LA CARROCERIA INVALIDOS", "DATOS DE LA CARROCERIA INVALIDOS", "DATOS DE LA CAJA INVALIDOS",
+            "DATOS DE LA CAJA INVALIDOS", "DATOS DE LA CAJA INVALIDOS",
+            "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS",
+            "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS",
+            "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS",
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+            "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+            "DEBE ESPECIFICAR TIPO DE TRAFICO"};
+        Steps vehicleSteps;
+        for (qsizetype i = 0; i < vehicle.size(); ++i)
+            vehicleSteps.append({vehicle.at(i).at(0), vehicle.at(i).at(1), vehicleChecks.at(i)});
+        QTest::newRow("frmTra1 vehicle") << "frmTra1" << "Command2" << "VEHICULOS" << Fills{} << vehicleSteps << "TRA_VEHI";
+        QTest::newRow("frmTra2 container") << "frmTra2" << "Command2" << "CONTENEDORES" << Fills{}
+                                           << Steps{{"Text1", "30", "CAPACIDAD INVALIDA"},
+                                                    {"Text2", "TQ-7", "DATOS DE IDENTIFICACION INVALIDOS"}}
+                                           << "TRA_CONT";
+        // The province is corrected in its list; the code box only shows it.
+        QTest::newRow("frmTra2 washing site") << "frmTra2" << "Command4" << "LAVADEROS" << Fills{}
+                                              << Steps{{"Text4", "LAVADERO NORTE", "NOMBRE DE EMPRESA INVALIDO"},
+                                                       {"Text5", "30711222339", "CUIT INVALIDO"},
+                                                       {"Text6", "RUTA 3", "CALLE INVALIDA"},
+                                                       {"Text8", "AZUL", "LOCALIDAD INVALIDA"},
+                                                       {"Combo4", "SANTA CRUZ", "PROVINCIA INVALIDA"}}
+                                              << "TRA_LAVA";
+    }
+    void everyCheckPointsAtItsBox()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        QFETCH(Fills, before);
+        QFETCH(Steps, steps);
+        QFETCH(QString, table);
+        TestProgramDir dir;
+        QWidget *p = Navigation::show(page);
+        QVERIFY(p);
+        fill(p, before);
+        checksInOrder(p, button, title, checkSteps(steps), dir.databasePath(), table);
     }
 
     // A store button other than a pick list's: its checks in order, each
@@ -392,7 +494,7 @@ private slots:
             << Fills{{"Combo1", "SOLIDOS"}, {"Text7", ""}, {"Text6", ""}} << "DataGrid2";
         QTest::newRow("frmGen7 precaution, only Otros")
             << "frmGen7" << "Command2" << "MEDIDAS PRECAUTORIAS"
-            << Steps{{"Text3", "DUCHAS", "NO HAY DATOS PARA AGREGAR"}} << Fills{} << "GEN_PREC"
+            << Steps{} << Fills{{"Text3", "DUCHAS"}} << "GEN_PREC"
             << QStringList{"MATERIAL", "DIAGNOSTI", "OTROS"} << QVariantList{"-", "-", "DUCHAS"}
             << Fills{{"Text1", ""}, {"Text2", ""}, {"Text3", ""}} << "DataGrid1";
         QTest::newRow("frmGen7 precaution, blanks count")

@@ -21,10 +21,10 @@ void fill(const QString &db)
 {
     const QStringList statements = {
         "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT, FINICIO, RCALLE, RLOCALIDAD, RCODPOS, LCALLE, LLOCALIDAD, LCODPOS) "
-        "VALUES (2, 'ACME SA', '30712345678', '01/03/1998', 'CALLE R', 'LOC R', '1000', 'CALLE L', 'LOC L', '2000')",
-        "INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES ('PEREZ', 'DNI', '123', 'PRESIDENTE', '20')",
-        "INSERT INTO REPLEGAL (NOMBRE, TIPDOC, NRODOC, CUIT2) VALUES ('GOMEZ', 'DNI', '456', '23')",
-        "INSERT INTO REPTECNI (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES ('LOPEZ', 'DNI', '789', 'ING. QUIMICO', '27')",
+        "VALUES (2, 'ACME SA', '30712345671', '01/03/1998', 'CALLE R', 'LOC R', '1000', 'CALLE L', 'LOC L', '2000')",
+        "INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES ('PEREZ', 'DNI', '123', 'PRESIDENTE', '20123456786')",
+        "INSERT INTO REPLEGAL (NOMBRE, TIPDOC, NRODOC, CUIT2) VALUES ('GOMEZ', 'DNI', '456', '23456789013')",
+        "INSERT INTO REPTECNI (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES ('LOPEZ', 'DNI', '789', 'ING. QUIMICO', '27301112225')",
         "INSERT INTO OPE_UBIC (CALLE, LOCALIDAD, CODPOS) VALUES ('RUTA 8', 'PILAR', '1629')",
         "INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES ('O01', 'CONTRATO SOCIAL')",
         "INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES ('O02', 'ACTAS')",
@@ -379,6 +379,49 @@ private slots:
         QCOMPARE(whats(Completeness::missing(dir.databasePath(), "")),
                  (QStringList{"actividad grabada en los datos de la empresa", "nombre o razón social",
                               "fecha de inicio de actividad"}));
+    }
+
+    // A stored CUIT that is not one (eleven digits, the last its check digit)
+    // is said, after the company's part, with whose it is; nothing else
+    // changes, and a valid one says nothing.
+    void wrongCuitsAreSaid_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("said");  // empty: nothing
+        QTest::newRow("company, check digit") << "UPDATE SOL_GENERAL SET CUIT = '30712345678'"
+                                              << "CUIT válido de la empresa: el grabado, 30712345678, tiene mal el dígito verificador";
+        QTest::newRow("company, ten digits") << "UPDATE SOL_GENERAL SET CUIT = '3071234567'"
+                                             << "CUIT válido de la empresa: el grabado, «3071234567», no es un número de 11 dígitos";
+        QTest::newRow("company, with dashes") << "UPDATE SOL_GENERAL SET CUIT = '30-71234567-1'"
+                                              << "CUIT válido de la empresa: el grabado, «30-71234567-1», no es un número de 11 dígitos";
+        QTest::newRow("company, letters") << "UPDATE SOL_GENERAL SET CUIT = 'ABCDEFGHIJK'"
+                                          << "CUIT válido de la empresa: el grabado, «ABCDEFGHIJK», no es un número de 11 dígitos";
+        // 11 - sum mod 11 = 11 gives 0; a sum that would give 10 has no valid check digit.
+        QTest::newRow("company, check digit 0") << "UPDATE SOL_GENERAL SET CUIT = '20000000060'" << "";
+        QTest::newRow("company, no check digit possible")
+            << "UPDATE SOL_GENERAL SET CUIT = '27876543210'"
+            << "CUIT válido de la empresa: el grabado, 27876543210, tiene mal el dígito verificador";
+        QTest::newRow("administrator") << "UPDATE ADMINIST SET CUIT2 = '20123456780'"
+                                       << "CUIT/L válido de PEREZ (administradores de la sociedad): el grabado, 20123456780, tiene mal el dígito verificador";
+        QTest::newRow("director, second row")
+            << "INSERT INTO DIRECTOR (NOMBRE, CUIT2) VALUES ('ANA', '20123456786'), ('BETO', '2012345678')"
+            << "CUIT/L válido de BETO (directores de la sociedad): el grabado, «2012345678», no es un número de 11 dígitos";
+        QTest::newRow("legal representative, none") << "UPDATE REPLEGAL SET CUIT2 = NULL"
+                                                    << "CUIT/L válido de GOMEZ (representante legal): no está grabado";
+        QTest::newRow("technical representative") << "UPDATE REPTECNI SET CUIT2 = '27301112226'"
+                                                  << "CUIT/L válido de LOPEZ (representante técnico): el grabado, 27301112226, tiene mal el dígito verificador";
+    }
+    void wrongCuitsAreSaid()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, said);
+        TestProgramDir dir;
+        fill(dir.databasePath());
+        QVERIFY(execOn(dir.databasePath(), change));
+        const auto items = Completeness::missing(dir.databasePath(), "OPERADOR");
+        QCOMPARE(whats(items), said.isEmpty() ? QStringList() : QStringList{said});
+        if (!said.isEmpty())
+            QCOMPARE(items.first().page, QStringLiteral("página de la empresa"));
     }
 };
 

@@ -2,6 +2,7 @@
 // volumes the box offers.
 #include "export/ExportTarget.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 class tst_ExportTarget : public QObject
@@ -88,28 +89,57 @@ private slots:
         ExportTarget::Probe probe;
         probe.isMountPoint = [](const QString &) { return false; };
         probe.mountPointOf = [](const QString &) { return QString(); };
-        probe.removableFolders = [&] { return media; };
+        probe.removableMedia = [&] {
+            QList<ExportTarget::Medium> m;
+            for (const QString &f : media)
+                m.append({QFileInfo(f).fileName(), f});
+            return m;
+        };
         QCOMPARE(ExportTarget::folderFor("A:", probe).cause, cause);
         // A diskette in the drive is used, whatever else is mounted.
         probe.isMountPoint = [](const QString &f) { return f == "/media/floppy0"; };
         QCOMPARE(ExportTarget::folderFor("A:", probe).folder, QStringLiteral("/media/floppy0"));
     }
 
-    void removableFolders()
+    // The removable media mounted now, by their label (or their folder's
+    // name when they have none).
+    void removableMedia()
     {
         const QList<ExportTarget::Volume> volumes = {
             {"/", "/dev/sda1", false, true},
             {"/boot/efi", "/dev/sda2", false, true},
-            {"/media/ana/PENDRIVE", "/dev/sdb1", false, true},   // mounted by the desktop
-            {"/run/media/ana/DISCO", "/dev/sdc1", false, true},  // same, other distributions
+            {"/media/ana/PENDRIVE", "/dev/sdb1", false, true, "PENDRIVE"},  // mounted by the desktop
+            {"/run/media/ana/DISCO", "/dev/sdc1", false, true, "Fotos 2024"},  // same, other distributions
             {"/srv/usb", "/dev/sdd1", false, true},              // removable device, mounted by hand
             {"/media/ana/CDROM", "/dev/sr0", true, true},        // cannot be written
             {"/media/ana/GONE", "/dev/sde1", false, false},      // not ready
             {"/media/ana/PENDRIVE", "/dev/sdb1", false, true},   // listed twice by the system
         };
         const auto removable = [](const QString &device) { return device == "/dev/sdd1"; };
-        QCOMPARE(ExportTarget::removableFolders(volumes, removable),
-                 (QStringList{"/media/ana/PENDRIVE", "/run/media/ana/DISCO", "/srv/usb"}));
+        QCOMPARE(ExportTarget::removableMedia(volumes, removable),
+                 (QList<ExportTarget::Medium>{{"PENDRIVE", "/media/ana/PENDRIVE"},
+                                              {"Fotos 2024", "/run/media/ana/DISCO"},
+                                              {"usb", "/srv/usb"}}));
+    }
+
+    // "Examinar..." opens where the media are: the one there is, or the
+    // folder that holds them.
+    void browseStart_data()
+    {
+        QTest::addColumn<QStringList>("media");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("one") << QStringList{"/media/ana/PENDRIVE"} << "/media/ana/PENDRIVE";
+        QTest::newRow("two of one user") << QStringList{"/media/ana/PENDRIVE", "/media/ana/DISCO"} << "/media/ana";
+        QTest::newRow("two places") << QStringList{"/media/ana/PENDRIVE", "/run/media/ana/DISCO"} << "/media/ana/PENDRIVE";
+    }
+    void browseStart()
+    {
+        QFETCH(QStringList, media);
+        QFETCH(QString, start);
+        QList<ExportTarget::Medium> m;
+        for (const QString &f : media)
+            m.append({QFileInfo(f).fileName(), f});
+        QCOMPARE(ExportTarget::browseStart(m), start);
     }
 };
 

@@ -108,6 +108,7 @@ private slots:
 
     void cleanup()
     {
+        ExportTarget::setSystemProbe(std::nullopt);
         SafeCopy::setAfterSnapshotHook({});
         closeAllWindows();
         while (Busy::active())
@@ -298,6 +299,117 @@ private slots:
         QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
         QWidget *closing = Navigation::find("frmOpe1");
         QVERIFY(control<QLabel>(closing, "CompletenessText")->text().contains(fingerprint));
+    }
+
+    // After "A:" and "B:" the list offers the removable media mounted now,
+    // by their label (with the folder where two share one); choosing one
+    // exports to its folder, whose whole path shows under the box.
+    void mountedMediaInTheList()
+    {
+        QStringList folders;
+        for (const char *sub : {"a", "b", "c"}) {
+            folders << QDir(scratch->path()).filePath(QLatin1String(sub));
+            QVERIFY(QDir().mkpath(folders.last()));
+        }
+        ExportTarget::Probe probe = ExportTarget::systemProbe();
+        probe.removableMedia = [&] {
+            return QList<ExportTarget::Medium>{{"MI_USB", folders[0]}, {"USB", folders[1]}, {"USB", folders[2]}};
+        };
+        ExportTarget::setSystemProbe(probe);
+        QWidget *d = open();
+        QVERIFY(d);
+        auto *box = control<QComboBox>(d, "Combo1");
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items, (QStringList{"A:", "B:", "MI_USB", "USB (" + folders[1] + ")", "USB (" + folders[2] + ")"}));
+        QCOMPARE(box->currentText(), QStringLiteral("A:"));
+
+        pick(d, "Combo1", "MI_USB");
+        auto *target = control<QLabel>(d, "TargetPath");
+        QVERIFY(target->isVisible());
+        QCOMPARE(target->text().remove(QChar(0x200B)),
+                 QStringLiteral("Se copiará en: ") + QDir(folders[0]).filePath("SOLICITUDES.MDB"));
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(queryRows(QDir(folders[0]).filePath("SOLICITUDES.MDB"), "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0),
+                 QVariant("ACME S.A."));
+    }
+
+    // "Examinar..." starts where the media are, or where the box points; a
+    // long path chosen there shows whole.
+    void browseStartsAtTheMedia()
+    {
+        const QString medium = QDir(scratch->path()).filePath("PENDRIVE");
+        QVERIFY(QDir().mkpath(medium));
+        ExportTarget::Probe probe = ExportTarget::systemProbe();
+        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", medium}}; };
+        ExportTarget::setSystemProbe(probe);
+        QWidget *d = open();
+        QVERIFY(d);
+        FileDialogs::setNextAnswer(QString());
+        QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QCOMPARE(FileDialogs::lastSuggested(), medium);
+
+        QString deep = medium;
+        for (int i = 0; i < 6; ++i)
+            deep += QStringLiteral("/declaraciones_juradas_de_residuos_%1").arg(i);
+        QVERIFY(QDir().mkpath(deep));
+        FileDialogs::setNextAnswer(deep);
+        QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
+        auto *box = control<QComboBox>(d, "Combo1");
+        QCOMPARE(box->currentText(), deep);
+        processDeletes();
+        auto *target = control<QLabel>(d, "TargetPath");
+        QCOMPARE(target->text().remove(QChar(0x200B)), QStringLiteral("Se copiará en: ") + deep + "/SOLICITUDES.MDB");
+        // Within the dialog, and tall enough for all its lines.
+        QVERIFY(d->rect().contains(QRect(target->mapTo(d, QPoint(0, 0)), target->size())));
+        QVERIFY(target->height() >= target->heightForWidth(target->width()));
+        FileDialogs::setNextAnswer(QString());
+        QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QCOMPARE(FileDialogs::lastSuggested(), deep);
+    }
+
+    // A declaration already at the target: the prompt (text, title and
+    // buttons as always) says whose it is, and Cancel keeps it.
+    void thePromptNamesTheDeclarationThere_data()
+    {
+        QTest::addColumn<QString>("there");  // "declaration", "junk" or "" (nothing)
+        QTest::newRow("a declaration") << "declaration";
+        QTest::newRow("a file that is no declaration") << "junk";
+        QTest::newRow("nothing") << "";
+    }
+    void thePromptNamesTheDeclarationThere()
+    {
+        QFETCH(QString, there);
+        const QString file = QDir(scratch->path()).filePath("SOLICITUDES.MDB");
+        QString detail;
+        if (there == "declaration") {
+            QVERIFY(copyDeliveredDatabase(file));
+            QVERIFY(execOn(file, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (1, 'OTRA EMPRESA SRL', '30698765433')"));
+            detail = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): OTRA EMPRESA SRL, CUIT 30698765433, HUELLA %2. "
+                                    "SI EXPORTA, SE REEMPLAZA; CANCELAR LA CONSERVA.")
+                         .arg(file, Fingerprint::of(file));
+        } else if (there == "junk") {
+            QVERIFY(writeFile(file, Earlier));
+            detail = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (").arg(file);
+        }
+        const QByteArray before = readAll(file);
+        QWidget *d = open();
+        QVERIFY(d);
+        typeTarget(d, scratch->path());
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Cancel);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        if (there == "junk")
+            QVERIFY2(boxes.shown().last().detail.startsWith(detail), qPrintable(boxes.shown().last().detail));
+        else
+            QCOMPARE(boxes.shown().last().detail, detail);
+        QCOMPARE(readAll(file), before);
+        verifyReady(d);
     }
 
     void failedCopy_data()

@@ -738,7 +738,10 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
 
     TestProgramDir complete;
     fill(complete.databasePath(), 2, "OPE_", 2);
-    QVERIFY(execOn(complete.databasePath(), "UPDATE SOL_GENERAL SET FINICIO = '01/03/1998'"));
+    QVERIFY(execOn(complete.databasePath(), "UPDATE SOL_GENERAL SET FINICIO = '01/03/1998', CUIT = '30712345671'"));
+    // A complete declaration has valid CUITs.
+    for (const char *officers : {"ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI"})
+        QVERIFY(execOn(complete.databasePath(), QStringLiteral("UPDATE %1 SET CUIT2 = '20123456786'").arg(QLatin1String(officers))));
     QSqlDatabase full = Database::connection(complete.databasePath());
     QCOMPARE(Completeness::summary(Completeness::missing(full, "OPERADOR")), Completeness::summary({}));
     const QString done = complete.path() + "/completa.pdf";

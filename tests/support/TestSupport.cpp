@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Location.h"
 #include "db/StartupCheck.h"
+#include "widgets/BoxLimit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -42,7 +43,10 @@ QString describe(const Messages::Box &b)
 {
     QString text = b.text;
     text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
-    return QStringLiteral("[%1] \"%2\" (%3)").arg(b.title, text, buttonsName(b.buttons));
+    QString buttons = buttonsName(b.buttons);
+    if (b.defaultAnswer)
+        buttons += QStringLiteral(", default %1").arg(int(*b.defaultAnswer));
+    return QStringLiteral("[%1] \"%2\" (%3)").arg(b.title, text, buttons);
 }
 
 Messages::Answer refusal(Messages::Buttons buttons)
@@ -86,7 +90,8 @@ BoxScript::BoxScript()
             failure = QStringLiteral("unexpected box %1").arg(describe(box));
         } else {
             const Expected e = m_expected.takeFirst();
-            if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons)
+            if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons
+                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer))
                 return e.answer;
             failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
         }
@@ -115,15 +120,15 @@ QString BoxScript::problems()
 }
 
 BoxScript &BoxScript::expect(const QString &text, const QString &title, Messages::Buttons buttons,
-                             Messages::Answer answer)
+                             Messages::Answer answer, std::optional<Messages::Answer> defaultAnswer)
 {
-    m_expected.append({Messages::Box{text, title, buttons, {}}, answer});
+    m_expected.append({Messages::Box{text, title, buttons, {}, defaultAnswer}, answer});
     return *this;
 }
 
 BoxScript &BoxScript::expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer)
 {
-    m_expected.append({Messages::Box{QStringLiteral("(any text)"), title, buttons, {}}, answer, true});
+    m_expected.append({Messages::Box{QStringLiteral("(any text)"), title, buttons, {}, {}}, answer, true});
     return *this;
 }
 
@@ -370,6 +375,14 @@ void checksInOrder(QWidget *page, const QString &button, const QString &title, c
             failNow(QStringLiteral("%1 stored a row although \"%2\" was shown").arg(button, step.message));
             return;
         }
+        // The refused store leaves the focus on the box to correct.
+        QWidget *box = required(page, step.box);
+        QWidget *focus = page->window()->focusWidget();
+        if (!box || (focus != box && focus != keyTarget(box))) {
+            failNow(QStringLiteral("after \"%1\" the focus is on %2, not on %3")
+                        .arg(step.message, focus ? focus->objectName() : QStringLiteral("nothing"), step.box));
+            return;
+        }
         enter(page, step.box, step.value);
     }
 }
@@ -455,6 +468,18 @@ QString textOf(QWidget *page, const QString &box)
     if (auto *c = qobject_cast<QComboBox *>(w))
         return c->currentText();
     return {};
+}
+
+int limitOf(QWidget *page, const QString &box)
+{
+    QWidget *w = required(page, box);
+    auto *e = qobject_cast<QLineEdit *>(keyTarget(w));
+    if (!e) {
+        failNow(QStringLiteral("%1 takes no typing").arg(box));
+        return -1;
+    }
+    const int limit = BoxLimit::limitOf(e);
+    return limit >= 0 ? limit : e->maxLength();
 }
 
 QWidget *openWindow(const QString &name)

@@ -21,7 +21,10 @@ class BoxScript
 public:
     BoxScript();
     ~BoxScript();
-    BoxScript &expect(const QString &text, const QString &title, Messages::Buttons buttons, Messages::Answer answer);
+    // `defaultAnswer`, when given, is the button the box must have as its
+    // default (the one Enter presses).
+    BoxScript &expect(const QString &text, const QString &title, Messages::Buttons buttons, Messages::Answer answer,
+                      std::optional<Messages::Answer> defaultAnswer = std::nullopt);
     // A box whose text the test itself checks afterwards (in shown()), where
     // more than one text is right.
     BoxScript &expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer);
@@ -138,9 +141,10 @@ inline const QString ExportDone = QStringLiteral(
 QString exportFrom(QWidget *closingPage, const QString &button, const QString &folder, BoxScript &boxes);
 
 // A store button's checks, one step each: pressed with the step's box still
-// as it is, the button must show the step's message (OK only, `title`) and
-// store nothing in `table`; then the box gets the step's value and the next
-// step begins. The caller presses once more to store.
+// as it is, the button must show the step's message (OK only, `title`),
+// store nothing in `table` and leave the focus on the step's box; then the
+// box gets the step's value and the next step begins. The caller presses
+// once more to store.
 struct CheckStep {
     QString box;
     QString value;
@@ -152,6 +156,9 @@ void checksInOrder(QWidget *page, const QString &button, const QString &title, c
 QList<QVariantList> rowsOf(const QString &databasePath, const QString &table, const QStringList &fields);
 // The text a box, or a list, shows.
 QString textOf(QWidget *page, const QString &box);
+// The most characters a box takes (std::numeric_limits<int>::max() without
+// a limit).
+int limitOf(QWidget *page, const QString &box);
 
 // A control of a window by its designer name; fails the test when missing.
 template <class T>

@@ -2,7 +2,7 @@
 // saves what the screen shows, one PNG per page: for looking at the pages as
 // a user would (run it under Xvfb for a real screen), and for the README.
 //
-//   pageshots [--sample] [--print TEMPLATE] [--help-shots] OUTDIR [PAGE...]
+//   pageshots [--sample] [--print TEMPLATE] [--help-shots] [--scenes] OUTDIR [PAGE...]
 //
 // All pages of the three sequences by default. --sample fills a small
 // declaration of each kind first (tests/tools/sample.sql); --print also
@@ -10,15 +10,31 @@
 // (and no page named) writes instead a page with the help that F1 shows for a
 // box (OUTDIR/ayuda-f1.png) and the guide that F1 again opens, searched
 // (OUTDIR/ayuda.png); a screen grab, so run it on a real (virtual) screen.
+// --scenes takes, instead of the pages, a few moments of use: a box at its
+// limit and a paste it refused (Form1-limite.png, Form1-pegado.png), the
+// question before a row is removed (Form1-eliminar-fila.png, the whole
+// screen), and the export dialog's list with removable media
+// (frmExportarDb-medios.png, the whole screen; the media are given, as in the
+// tests).
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
+#include "app/Module1.h"
 #include "app/Page.h"
+#include "export/ExportTarget.h"
 #include "help/HelpWindow.h"
 #include "report/ReportDocument.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QAbstractItemView>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -80,13 +96,82 @@ bool shootHelp(const QDir &out)
     return ok;
 }
 
+QWidget *showActive(const QString &name)
+{
+    QWidget *page = Navigation::show(name);
+    if (page) {
+        page->activateWindow();
+        if (!QTest::qWaitForWindowActive(page))
+            std::fprintf(stderr, "%s did not become active\n", qPrintable(name));
+        settle();
+    }
+    return page;
+}
+
+int takeScenes(const QDir &out)
+{
+    // A box at its limit, then a paste that does not fit.
+    QWidget *form1 = showActive(QStringLiteral("Form1"));
+    if (!form1)
+        return 1;
+    type(form1, QStringLiteral("Text8"), QStringLiteral("SAN MIGUEL DE TUCUMA"));
+    settle();
+    form1->grab().save(out.filePath(QStringLiteral("Form1-limite.png")));
+    type(form1, QStringLiteral("Text15"), QStringLiteral("CIUDAD "));
+    paste(form1, QStringLiteral("Text15"), QStringLiteral("CIUDAD AUTONOMA DE BUENOS AIRES"));
+    settle();
+    form1->grab().save(out.filePath(QStringLiteral("Form1-pegado.png")));
+
+    // The question before a row is removed, as the real box shows it.
+    Messages::setHandler({});
+    QTimer::singleShot(500, [&] {
+        settle();
+        grabScreen(form1->frameGeometry().adjusted(-12, -12, 12, 12), out.filePath(QStringLiteral("Form1-eliminar-fila.png")));
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::No)->click();
+    });
+    chooseRow(form1, QStringLiteral("DataGrid1"), 0);
+    QTest::keyClick(form1->findChild<QWidget *>(QStringLiteral("DataGrid1")), Qt::Key_Delete);
+    form1->close();
+    processDeletes();
+
+    // The export dialog's list: the two drives, then the media mounted.
+    QTemporaryDir media;
+    QList<ExportTarget::Medium> mounted;
+    for (const char *label : {"MI_USB", "FOTOS 2024", "KINGSTON"}) {
+        mounted.append({QLatin1String(label), media.filePath(QStringLiteral("media/ana/") + QLatin1String(label))});
+        QDir().mkpath(mounted.last().folder);
+    }
+    ExportTarget::Probe probe = ExportTarget::systemProbe();
+    probe.removableMedia = [mounted] { return mounted; };
+    ExportTarget::setSystemProbe(probe);
+    Module1::ApplicantKind() = QStringLiteral("OPERADOR");
+    QWidget *exporter = showActive(QStringLiteral("frmExportarDb"));
+    if (!exporter)
+        return 1;
+    pick(exporter, QStringLiteral("Combo1"), QStringLiteral("MI_USB"));
+    settle();
+    auto *list = exporter->findChild<QComboBox *>(QStringLiteral("Combo1"));
+    list->showPopup();
+    settle();
+    grabScreen(exporter->frameGeometry().united(list->view()->window()->frameGeometry()).adjusted(-12, -12, 12, 12), out.filePath(QStringLiteral("frmExportarDb-medios.png")));
+    ExportTarget::setSystemProbe(std::nullopt);
+    closeAllWindows();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Qt's own buttons in Spanish, as the program shows them.
+    QTranslator spanish;
+    if (spanish.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&spanish);
     QStringList args = app.arguments().mid(1);
     const bool sample = args.removeAll(QStringLiteral("--sample")) > 0;
+    const bool scenes = args.removeAll(QStringLiteral("--scenes")) > 0;
     QString print;
     if (const int i = args.indexOf(QStringLiteral("--print")); i >= 0 && i + 1 < args.size()) {
         print = args.at(i + 1);
@@ -94,7 +179,7 @@ int main(int argc, char **argv)
     }
     const bool helpShots = args.removeAll(QStringLiteral("--help-shots")) > 0;
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: pageshots [--sample] [--print TEMPLATE] [--help-shots] OUTDIR [PAGE...]\n");
+        std::fprintf(stderr, "usage: pageshots [--sample] [--print TEMPLATE] [--help-shots] [--scenes] OUTDIR [PAGE...]\n");
         return 2;
     }
     const QDir out(args.first());
@@ -113,6 +198,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
         return b.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
     });
+    if (scenes)
+        return takeScenes(out);
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (const QString &name : pages) {
         Page *page = Navigation::show(name);

@@ -15,7 +15,7 @@ const QList<Province> &all()
             {"CHACO", "CHA", "CHACO"},                    {"CHUBUT", "CHU", "CHUBUT"},
             {"CORRIENTES", "COR", "CORRIENTES"},          {"ENTRE RIOS", "ERI", "ENTRE RÍOS"},
             {"FORMOSA", "FOR", "FORMOSA"},                {"JUJUY", "JUJ", "JUJUY"},
-            {"LA PLATA", "LPA", "LA PLATA"},              {"LA RIOJA", "LRI", "LA RIOJA"},
+            {"LA PAMPA", "LPA", "LA PAMPA"},              {"LA RIOJA", "LRI", "LA RIOJA"},
             {"MENDOZA", "MEN", "MENDOZA"},                {"MISIONES", "MIS", "MISIONES"},
             {"NEUQUEN", "NEU", "NEUQUÉN"},                {"RIO NEGRO", "RNE", "RÍO NEGRO"},
             {"SALTA", "SAL", "SALTA"},                    {"SANTA CRUZ", "SCR", "SANTA CRUZ"},
@@ -25,10 +25,26 @@ const QList<Province> &all()
         };
         QList<Province> list;
         for (const auto &r : rows)
-            list.append({QString::fromUtf8(r.name), QString::fromUtf8(r.code), QString::fromUtf8(r.printed)});
+            list.append({QString::fromUtf8(r.name), QString::fromUtf8(r.code), QString::fromUtf8(r.printed), {}});
+        // La Pampa was once listed, by mistake, as "LA PLATA" (a city) under its
+        // code LPA: stored files keep the code, and the old name still means it.
+        for (Province &p : list)
+            if (p.code == QLatin1String("LPA"))
+                p.formerName = QStringLiteral("LA PLATA");
         return list;
     }();
     return provinces;
+}
+
+const Province *byName(const QString &name)
+{
+    for (const Province &p : all())
+        if (p.name == name)
+            return &p;
+    for (const Province &p : all())
+        if (!p.formerName.isEmpty() && p.formerName == name)
+            return &p;
+    return nullptr;
 }
 
 const Province *byCode(const QString &code)

@@ -93,6 +93,69 @@ struct FirstRows {
     }
 };
 
+// The stored CUITs: the company's and each officer's. One that is not a CUIT
+// (eleven digits, the last its check digit) is said, never refused: the
+// registry will not take it, but the user may be copying it from a paper
+// that is wrong too.
+struct CuitField {
+    const char *table;
+    const char *field;
+    const char *group;  // whose, in plain words; nullptr: the company's
+};
+const CuitField cuitFields[] = {
+    {"SOL_GENERAL", "CUIT", nullptr},
+    {"ADMINIST", "CUIT2", "administradores de la sociedad"},
+    {"DIRECTOR", "CUIT2", "directores de la sociedad"},
+    {"REPLEGAL", "CUIT2", "representante legal"},
+    {"REPTECNI", "CUIT2", "representante técnico"},
+};
+
+QString cuitFault(const QString &cuit)
+{
+    switch (InputTests::cuitFault(cuit)) {
+    case InputTests::CuitFault::None:
+        break;
+    case InputTests::CuitFault::NotElevenDigits:
+        return cuit.isEmpty() ? QStringLiteral("no está grabado")
+                              : QStringLiteral("el grabado, «%1», no es un número de 11 dígitos").arg(cuit);
+    case InputTests::CuitFault::WrongCheckDigit:
+        return QStringLiteral("el grabado, %1, tiene mal el dígito verificador").arg(cuit);
+    }
+    return {};
+}
+
+QList<Item> wrongCuits(QSqlDatabase &db, FirstRows &first)
+{
+    QList<Item> out;
+    for (const CuitField &c : cuitFields) {
+        const QString table = QString::fromLatin1(c.table), field = QString::fromLatin1(c.field);
+        if (!c.group) {
+            // A company CUIT not stored at all is already missing as "CUIT".
+            const std::optional<QSqlRecord> &row = first.of(table);
+            const QVariant v = row ? row->value(field) : QVariant();
+            if (!v.isNull() && !v.toString().trimmed().isEmpty())
+                if (const QString fault = cuitFault(v.toString()); !fault.isEmpty())
+                    out.append({QStringLiteral("CUIT válido de la empresa: ") + fault, QString::fromUtf8(Company)});
+            continue;
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT NOMBRE, %1 FROM %2 ORDER BY rowid").arg(Database::quoted(field), Database::quoted(table))))
+            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(table), Database::causeOf(q.lastError()));
+        while (q.next()) {
+            const QString fault = cuitFault(q.value(1).toString());
+            if (fault.isEmpty())
+                continue;
+            const QString name = q.value(0).toString().simplified();
+            out.append({QStringLiteral("CUIT/L válido de %1 (%2): %3")
+                            .arg(name.isEmpty() ? QStringLiteral("una persona sin nombre") : name,
+                                 QString::fromUtf8(c.group), fault),
+                        QString::fromUtf8(Company)});
+        }
+    }
+    return out;
+}
+
 bool satisfied(const Requirement &r, FirstRows &first, const Kinds::Kind &kind)
 {
     const std::optional<QSqlRecord> &row = first.of(QString::fromLatin1(r.table));
@@ -122,7 +185,13 @@ QList<Item> missing(QSqlDatabase &db, const QString &kindName)
     const Kinds::Kind *kind = Kinds::byName(kindName);
     FirstRows first{db, {}};
     QList<Item> out;
+    bool cuitsSaid = false;
     for (const Requirement &r : requirements) {
+        // After the company's part, before the kind's own pages.
+        if (r.kind && !cuitsSaid) {
+            out += wrongCuits(db, first);
+            cuitsSaid = true;
+        }
         if (r.kind && kindName != QLatin1String(r.kind))
             continue;
         const bool ok = kind ? satisfied(r, first, *kind) : r.test != Test::Kind && satisfied(r, first, Kinds::all().first());

@@ -5,7 +5,8 @@
 class QSqlDatabase;
 
 // What a complete declaration of each kind holds, and what a given one still
-// lacks. It only informs: nothing is refused because of it.
+// lacks, a valid CUIT of the company and of each officer included. It only
+// informs: nothing is refused because of it.
 namespace Completeness {
 
 struct Item {

@@ -1,11 +1,15 @@
 #include "export/ExportTarget.h"
+#include "db/DbError.h"
 #include "db/Location.h"
+#include "declaration/Fingerprint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <memory>
+#include <sqlite3.h>
 
 namespace ExportTarget {
 
@@ -17,10 +21,31 @@ QString canonicalOrClean(const QString &path)
     return c.isEmpty() ? QDir::cleanPath(path) : c;
 }
 
+std::optional<Probe> &probeForTests()
+{
+    static std::optional<Probe> p;
+    return p;
+}
+
+QStringList foldersOf(const QList<Medium> &media)
+{
+    QStringList folders;
+    for (const Medium &m : media)
+        folders << m.folder;
+    return folders;
+}
+
 } // namespace
+
+void setSystemProbe(std::optional<Probe> probe)
+{
+    probeForTests() = std::move(probe);
+}
 
 Probe systemProbe()
 {
+    if (probeForTests())
+        return *probeForTests();
     Probe p;
     p.isMountPoint = [](const QString &folder) {
         const QString path = canonicalOrClean(folder);
@@ -29,7 +54,7 @@ Probe systemProbe()
         const QStorageInfo s(path);
         return s.isValid() && QDir::cleanPath(s.rootPath()) == path;
     };
-    p.removableFolders = systemRemovableFolders;
+    p.removableMedia = systemRemovableMedia;
     p.mountPointOf = [](const QString &device) {
         for (const QStorageInfo &s : QStorageInfo::mountedVolumes())
             if (QString::fromLocal8Bit(s.device()) == device)
@@ -79,7 +104,8 @@ Resolved folderFor(const QString &boxText, const Probe &probe)
         if (base.isEmpty()) {
             QString cause = QStringLiteral("NO HAY UN DISKETTE MONTADO EN LA UNIDAD %1 (%2)")
                                 .arg(drive, floppyMountPoints(index).join(QStringLiteral(", ")));
-            if (const QStringList media = probe.removableFolders ? probe.removableFolders() : QStringList(); !media.isEmpty())
+            if (const QStringList media = probe.removableMedia ? foldersOf(probe.removableMedia()) : QStringList();
+                !media.isEmpty())
                 cause += QStringLiteral("\rHAY DISCOS EXTRAIBLES MONTADOS EN: %1 (ELIJA UNO EN LA LISTA O CON EXAMINAR)")
                              .arg(media.join(QStringLiteral(", ")));
             return {{}, cause};
@@ -103,19 +129,22 @@ Resolved folderFor(const QString &boxText, const Probe &probe)
     return {QDir::cleanPath(folder), {}};
 }
 
-QStringList removableFolders(const QList<Volume> &volumes,
+QList<Medium> removableMedia(const QList<Volume> &volumes,
                              const std::function<bool(const QString &device)> &isRemovable)
 {
+    QList<Medium> media;
     QStringList folders;
     for (const Volume &v : volumes) {
         if (!v.ready || v.readOnly || v.rootPath.isEmpty())
             continue;
         const QString root = QDir::cleanPath(v.rootPath);
         const bool userMedia = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"));
-        if ((userMedia || (isRemovable && isRemovable(v.device))) && !folders.contains(root))
+        if ((userMedia || (isRemovable && isRemovable(v.device))) && !folders.contains(root)) {
             folders << root;
+            media.append({v.label.isEmpty() ? QFileInfo(root).fileName() : v.label, root});
+        }
     }
-    return folders;
+    return media;
 }
 
 bool isRemovableDevice(const QString &device)
@@ -135,12 +164,66 @@ bool isRemovableDevice(const QString &device)
     return f.readAll().trimmed() == "1";
 }
 
-QStringList systemRemovableFolders()
+QList<Medium> systemRemovableMedia()
 {
     QList<Volume> volumes;
     for (const QStorageInfo &s : QStorageInfo::mountedVolumes())
-        volumes << Volume{s.rootPath(), QString::fromLocal8Bit(s.device()), s.isReadOnly(), s.isValid() && s.isReady()};
-    return removableFolders(volumes, isRemovableDevice);
+        volumes << Volume{s.rootPath(), QString::fromLocal8Bit(s.device()), s.isReadOnly(), s.isValid() && s.isReady(),
+                          s.name()};
+    return removableMedia(volumes, isRemovableDevice);
+}
+
+QString browseStart(const QList<Medium> &media)
+{
+    if (media.size() == 1)
+        return media.first().folder;
+    if (!media.isEmpty()) {
+        // Their common folder, when they have one below the root.
+        QString common = QFileInfo(media.first().folder).path();
+        for (const Medium &m : media)
+            while (common.size() > 1 && !m.folder.startsWith(common + QLatin1Char('/')))
+                common = QFileInfo(common).path();
+        if (common.size() > 1)
+            return common;
+        return media.first().folder;
+    }
+    const QString user = QFileInfo(QDir::homePath()).fileName();
+    for (const QString &f : {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user})
+        if (QFileInfo(f).isDir())
+            return f;
+    return QDir::homePath();
+}
+
+Existing existingDeclaration(const QString &folder)
+{
+    Existing e;
+    // The very file the export would replace (on a medium that does not tell
+    // capitals from small letters, whatever its spelling there).
+    const QString path = QDir(folder).filePath(QString::fromLatin1(FileName));
+    if (!QFileInfo(path).isFile())
+        return e;
+    e.path = path;
+    try {
+        // The fingerprint reads the whole file as a declaration first.
+        e.fingerprint = Fingerprint::of(e.path);
+    } catch (const DbError &error) {
+        e.cause = error.cause();
+        return e;
+    }
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(e.path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
+    sqlite3_stmt *raws = nullptr;
+    if (rc != SQLITE_OK
+        || sqlite3_prepare_v2(raw, "SELECT NOMBRE, CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1", -1, &raws, nullptr) != SQLITE_OK)
+        return e;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> st(raws, sqlite3_finalize);
+    if (sqlite3_step(raws) == SQLITE_ROW) {
+        const auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raws, c))); };
+        e.name = text(0);
+        e.cuit = text(1);
+    }
+    return e;
 }
 
 } // namespace ExportTarget

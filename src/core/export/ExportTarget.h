@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Where the export dialog writes: the drive box's text mapped onto this
 // system's folders.
@@ -20,15 +21,27 @@ namespace ExportTarget {
 
 inline constexpr const char *FileName = "SOLICITUDES.MDB";
 
+// A removable medium mounted now: the name it is known by (its volume label,
+// or its folder's name) and its folder.
+struct Medium {
+    QString label;
+    QString folder;
+    bool operator==(const Medium &) const = default;
+};
+
 // What the mapping needs to know about the machine; tests give a table.
 struct Probe {
     std::function<bool(const QString &folder)> isMountPoint;
     // The folder where a device (e.g. "/dev/fd0") is mounted, or empty.
     std::function<QString(const QString &device)> mountPointOf;
-    // The removable media mounted now (named when a drive has no diskette).
-    std::function<QStringList()> removableFolders;
+    // The removable media mounted now (offered by the dialog, and named when
+    // a drive has no diskette).
+    std::function<QList<Medium>()> removableMedia;
 };
+// This machine's, or the one set for tests.
 Probe systemProbe();
+// Tests: the machine as a table; no value gives the real machine back.
+void setSystemProbe(std::optional<Probe> probe);
 
 struct Resolved {
     QString folder;  // the folder to write SOLICITUDES.MDB into
@@ -48,13 +61,30 @@ struct Volume {
     QString device;
     bool readOnly = false;
     bool ready = true;
+    QString label = {};
 };
 // The writable volumes that are removable media: their block device says so,
 // or the desktop mounted them for a user (/media/<user>/..., /run/media/<user>/...).
-QStringList removableFolders(const QList<Volume> &volumes,
+QList<Medium> removableMedia(const QList<Volume> &volumes,
                              const std::function<bool(const QString &device)> &isRemovableDevice);
 // The same for this machine (QStorageInfo and /sys/class/block/<dev>/removable).
-QStringList systemRemovableFolders();
+QList<Medium> systemRemovableMedia();
 bool isRemovableDevice(const QString &device);
+
+// Where a folder dialog for the target starts when the box names no folder:
+// the one removable medium, or the folder that holds them all
+// (/media/<user>), or the user's media folder, or home.
+QString browseStart(const QList<Medium> &media);
+
+// A declaration already in the target folder, the file the export would
+// replace, so the user can keep it: whose it is and its fingerprint.
+struct Existing {
+    QString path;         // empty: there is none
+    QString name;         // SOL_GENERAL.NOMBRE
+    QString cuit;         // SOL_GENERAL.CUIT
+    QString fingerprint;
+    QString cause;        // why it could not be read as a declaration, if so
+};
+Existing existingDeclaration(const QString &folder);
 
 } // namespace ExportTarget

@@ -29,10 +29,11 @@ void setHandler(Handler h)
     handler() = std::move(h);
 }
 
-Answer show(const QString &text, const QString &title, Buttons buttons, const QString &detail)
+Answer show(const QString &text, const QString &title, Buttons buttons, const QString &detail,
+            std::optional<Answer> defaultAnswer)
 {
     if (handler())
-        return handler()(Box{text, title, buttons, detail});
+        return handler()(Box{text, title, buttons, detail, defaultAnswer});
 
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::NoIcon);
@@ -60,6 +61,13 @@ Answer show(const QString &text, const QString &title, Buttons buttons, const QS
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         break;
+    }
+    if (defaultAnswer) {
+        const QMessageBox::StandardButton b = *defaultAnswer == Answer::Yes  ? QMessageBox::Yes
+                                              : *defaultAnswer == Answer::No ? QMessageBox::No
+                                              : *defaultAnswer == Answer::Ok ? QMessageBox::Ok
+                                                                             : QMessageBox::Cancel;
+        box.setDefaultButton(b);
     }
     // The box is at least as wide as its title, which would be cut otherwise.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {

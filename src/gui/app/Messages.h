@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <optional>
 
 class DbError;
 
@@ -17,9 +18,12 @@ struct Box {
     QString title;
     Buttons buttons;
     QString detail;  // optional detail text (the cause of a failure)
+    // The button Enter presses; none given: the box's usual one (OK, Yes).
+    std::optional<Answer> defaultAnswer = std::nullopt;
 };
 
-Answer show(const QString &text, const QString &title, Buttons buttons, const QString &detail = QString());
+Answer show(const QString &text, const QString &title, Buttons buttons, const QString &detail = QString(),
+            std::optional<Answer> defaultAnswer = std::nullopt);
 
 // The box for a failed database operation: what could not be done and why.
 void showDbError(const DbError &error);

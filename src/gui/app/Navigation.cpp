@@ -5,7 +5,9 @@
 #include "app/Module1.h"
 #include "app/Page.h"
 #include "app/Pages.h"
+#include "forms/common/Checks.h"
 #include "help/PageHelp.h"
+#include "widgets/Keyboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,7 +18,7 @@ namespace {
 
 enum class Action {
     Go,      // change-of-form confirmation, show the target, unload this page
-    ByKind,  // Form1 "&Siguiente": the target follows the kind box Combo2
+    ByKind,  // Form1 "&Siguiente": the page follows the kind box (the route's target)
     Print,   // busy pointer, SelectedReport := the kind's template, show the print dialog
     Export,  // show the export dialog, unload this page
     Exit     // exit confirmation
@@ -31,7 +33,7 @@ struct ButtonRoute {
 
 // Every button that moves between pages.
 const ButtonRoute routes[] = {
-    {"Form1", "Command3", Action::ByKind, ""},
+    {"Form1", "Command3", Action::ByKind, "Combo2"},
     {"frmGen1", "Command4", Action::Go, "Form1"},
     {"frmGen1", "Command2", Action::Go, "frmGen2"},
     {"frmGen2", "Command5", Action::Go, "frmGen1"},
@@ -66,16 +68,15 @@ const ButtonRoute routes[] = {
     {"frmTra5", "Command6", Action::Exit, ""},
 };
 
-void leaveForm1(Page *form1)
+void leaveForm1(Page *form1, const char *kindBox)
 {
     const QString kind = form1->chosenKind();
     const Kinds::Kind *k = Kinds::byName(kind);
     // Going on without a kind would leave no page open: ask for it first.
-    if (!k) {
-        Messages::show(QStringLiteral("FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA"),
-                       QStringLiteral("DATOS EMPRESA"), Messages::Buttons::Ok);
+    if (!Checks::pass({{"FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA",
+                        {{form1->findChild<QWidget *>(QString::fromLatin1(kindBox)), !k}}}},
+                      QStringLiteral("DATOS EMPRESA")))
         return;
-    }
     if (!Messages::confirmChangeOfForm())
         return;
     Navigation::show(k->firstPage);
@@ -102,7 +103,7 @@ void run(Page *page, const ButtonRoute &r)
         Navigation::go(page, QString::fromLatin1(r.target));
         break;
     case Action::ByKind:
-        leaveForm1(page);
+        leaveForm1(page, r.target);
         break;
     case Action::Print:
         print(page);
@@ -173,6 +174,7 @@ Page *show(const QString &name, QWidget *owner)
     if (owner)
         page->setParent(owner, page->windowFlags());
     page->fitToScreen();
+    Keyboard::attach(page);
     page->Form_Load();
     PageHelp::attach(page);
     connectRoutes(page);

@@ -12,9 +12,14 @@
 #include "export/SafeCopy.h"
 #include "widgets/CompletenessPanel.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 const QString Title = QStringLiteral("EXPORTAR BASE DE DATOS");
@@ -29,6 +34,13 @@ frmExportarDb::frmExportarDb(QWidget *parent)
     // What the declaration lacks, as the closing page shows it: the last look
     // before the file leaves.
     ui->main->insertWidget(ui->main->indexOf(ui->buttonRow), m_completeness);
+    // Where the copy goes, whole, however long the path.
+    m_target = new QLabel(this);
+    m_target->setObjectName(QStringLiteral("TargetPath"));
+    m_target->setTextFormat(Qt::PlainText);
+    m_target->setWordWrap(true);
+    ui->main->insertWidget(ui->main->indexOf(ui->driveRow) + 1, m_target);
+    connect(ui->Combo1, &QComboBox::editTextChanged, this, &frmExportarDb::showTarget);
     connect(ui->Command1, &QPushButton::clicked, this, &frmExportarDb::Command1_Click);
     connect(ui->Command2, &QPushButton::clicked, this, &frmExportarDb::Command2_Click);
     connect(ui->Command3, &QPushButton::clicked, this, &frmExportarDb::Command3_Click);
@@ -38,23 +50,62 @@ frmExportarDb::~frmExportarDb() = default;
 
 void frmExportarDb::Form_Load()
 {
-    // Besides the two diskette drives, whatever removable medium is mounted now.
-    for (const QString &folder : ExportTarget::systemRemovableFolders())
-        if (ui->Combo1->findText(folder) < 0)
-            ui->Combo1->addItem(folder);
+    // Besides the two diskette drives, whatever removable medium is mounted
+    // now, by its label (with its folder where two share one).
+    const QList<ExportTarget::Medium> media = ExportTarget::systemProbe().removableMedia();
+    for (const ExportTarget::Medium &m : media) {
+        const bool shared = std::count_if(media.begin(), media.end(), [&](const auto &o) { return o.label == m.label; }) > 1;
+        const QString shown = m.label.isEmpty() || shared ? QStringLiteral("%1 (%2)").arg(m.label, m.folder) : m.label;
+        if (ui->Combo1->findText(shown) >= 0)
+            continue;
+        ui->Combo1->addItem(shown, m.folder);
+        ui->Combo1->setItemData(ui->Combo1->count() - 1, m.folder, Qt::ToolTipRole);
+    }
     ui->Combo1->setEditText(QStringLiteral("A:"));
+    showTarget();
     m_completeness->refresh();
     ui->Command1->setFocus();
 }
 
+QString frmExportarDb::targetText() const
+{
+    const QString text = ui->Combo1->currentText();
+    const int i = ui->Combo1->findText(text, Qt::MatchExactly);
+    const QVariant folder = i >= 0 ? ui->Combo1->itemData(i) : QVariant();
+    return folder.isValid() ? folder.toString() : text;
+}
+
+void frmExportarDb::showTarget()
+{
+    const ExportTarget::Resolved now = ExportTarget::folderFor(targetText(), ExportTarget::systemProbe());
+    // A path has no blanks to break at: it may break after each "/".
+    QString path = QDir::toNativeSeparators(QDir(now.folder).filePath(QString::fromLatin1(ExportTarget::FileName)));
+    path.replace(QLatin1Char('/'), QStringLiteral("/") + QChar(0x200B));
+    m_target->setText(now.ok() ? QStringLiteral("Se copiará en: ") + path : QString());
+    m_target->setVisible(now.ok());
+    // The box shows its whole text, up to half the screen's width (the line
+    // under it shows the rest); the dialog grows with it.
+    const QFontMetrics fm = ui->Combo1->fontMetrics();
+    const int wanted = fm.horizontalAdvance(ui->Combo1->currentText()) + 8 * fm.averageCharWidth();
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    ui->Combo1->setMinimumWidth(qMin(wanted, s ? s->availableGeometry().width() / 2 : wanted));
+    if (!isVisible())
+        return;
+    // The layouts take the new width first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize fits = openingSize();
+    if (fits.width() > width() || fits.height() > height())
+        resize(qMax(width(), fits.width()), qMax(height(), fits.height()));
+}
+
 void frmExportarDb::Command3_Click()
 {
-    // Opens where the box points, when that is a folder; else on the first
-    // removable medium, or the home folder.
-    const ExportTarget::Resolved now = ExportTarget::folderFor(ui->Combo1->currentText(), ExportTarget::systemProbe());
-    QString start = now.ok() && QFileInfo(now.folder).isDir() ? now.folder : QString();
-    if (start.isEmpty())
-        start = ExportTarget::systemRemovableFolders().value(0, QDir::homePath());
+    // Opens where the box points, when that is a folder; else where the
+    // removable media are.
+    const ExportTarget::Probe probe = ExportTarget::systemProbe();
+    const ExportTarget::Resolved now = ExportTarget::folderFor(targetText(), probe);
+    const QString start = now.ok() && QFileInfo(now.folder).isDir() ? now.folder
+                                                                    : ExportTarget::browseStart(probe.removableMedia());
     const QString chosen = FileDialogs::existingFolder(QStringLiteral("Carpeta de destino de la exportación"), start);
     if (!chosen.isEmpty())
         ui->Combo1->setEditText(QDir::toNativeSeparators(chosen));
@@ -73,9 +124,23 @@ void frmExportarDb::setReady(bool ready)
 
 void frmExportarDb::Command1_Click()
 {
-    const QString boxText = ui->Combo1->currentText();
+    const QString boxText = targetText();
+    // A declaration already there is named, so that Cancel can keep it.
+    QString there;
+    if (const ExportTarget::Resolved now = ExportTarget::folderFor(boxText, ExportTarget::systemProbe()); now.ok()) {
+        const ExportTarget::Existing e = ExportTarget::existingDeclaration(now.folder);
+        if (!e.path.isEmpty() && e.cause.isEmpty())
+            there = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): %2, CUIT %3, HUELLA %4. SI EXPORTA, "
+                                   "SE REEMPLAZA; CANCELAR LA CONSERVA.")
+                        .arg(QDir::toNativeSeparators(e.path), e.name.isEmpty() ? QStringLiteral("SIN NOMBRE") : e.name,
+                             e.cuit.isEmpty() ? QStringLiteral("SIN CUIT") : e.cuit, e.fingerprint);
+        else if (!e.path.isEmpty())
+            there = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (%2). SI "
+                                   "EXPORTA, SE REEMPLAZA; CANCELAR LO CONSERVA.")
+                        .arg(QDir::toNativeSeparators(e.path), e.cause);
+    }
     if (Messages::show(QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE"), Title,
-                       Messages::Buttons::OkCancel)
+                       Messages::Buttons::OkCancel, there)
         != Messages::Answer::Ok)
         return;
 

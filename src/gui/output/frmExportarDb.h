@@ -12,8 +12,11 @@ class frmExportarDb;
 // The export dialog: copies the application database as SOLICITUDES.MDB to
 // the drive or folder in Combo1 (typed, picked from the list, or chosen with
 // "Examinar..."), then ends the program or goes back to the closing page of
-// the applicant's kind. Above its buttons it shows what the declaration still
-// lacks; after a copy, the fingerprint read back from the copy.
+// the applicant's kind. The list offers, after "A:" and "B:", every removable
+// medium mounted now, by its label; under the box the whole path the copy
+// goes to. Above its buttons it shows what the declaration still lacks; after
+// a copy, the fingerprint read back from the copy. A declaration already at
+// the target is named in the diskette prompt, so Cancel can keep it.
 class frmExportarDb : public Page
 {
     Q_OBJECT
@@ -31,7 +34,12 @@ private:
     // Back to the closing page named by ApplicantKind, then unload.
     void returnToClosingPage();
     void setReady(bool ready);
+    // The box's text, with a medium's label read as its folder.
+    QString targetText() const;
+    // The path shown under the box, and the box as wide as its text.
+    void showTarget();
 
     std::unique_ptr<Ui::frmExportarDb> ui;
     CompletenessPanel *m_completeness;
+    class QLabel *m_target = nullptr;
 };

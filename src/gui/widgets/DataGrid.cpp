@@ -75,6 +75,9 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
         return m_columns.value(section).caption;
     if (role == Qt::AccessibleTextRole && section < m_spoken.size())
         return m_spoken.at(section);
+    // The field a column shows, for whoever needs it besides its caption.
+    if (role == Qt::UserRole)
+        return m_columns.value(section).field;
     return {};
 }
 
@@ -247,14 +250,46 @@ void DataGrid::Refresh()
     viewport()->update();
 }
 
+void DataGrid::nameRowsBy(const QStringList &fields)
+{
+    m_namingFields = fields;
+}
+
+QString DataGrid::rowTitle(int row) const
+{
+    RecordSet *rs = recordSet();
+    int number = 0;
+    for (int r = 0; r <= row; ++r)
+        if (!isRowHidden(r))
+            ++number;
+    QString title = QStringLiteral("fila %1").arg(number);
+    if (!rs)
+        return title;
+    QStringList fields = m_namingFields;
+    if (fields.isEmpty() && m_model->columnCount() > 0)
+        fields << m_model->headerData(0, Qt::Horizontal, Qt::UserRole).toString();
+    QStringList parts;
+    for (const QString &f : fields) {
+        // A multi-line value on one line; a filler names nothing.
+        const QString v = rs->value(row, f).toString().simplified();
+        if (!v.isEmpty() && v != QLatin1String("-"))
+            parts << v;
+    }
+    QString name = parts.join(QStringLiteral(" - "));
+    constexpr int Longest = 80;
+    if (name.size() > Longest)
+        name = name.left(Longest - 1).trimmed() + QChar(0x2026);
+    return name.isEmpty() ? title : title + QStringLiteral(": ") + name;
+}
+
 void DataGrid::removeCurrentRow()
 {
     RecordSet *rs = recordSet();
     if (!m_removable || !rs || rs->currentRow() < 0)
         return;
     const int row = rs->currentRow();
-    if (Messages::show(QStringLiteral("SE ELIMINARA DE LA DECLARACION LA FILA SELECCIONADA\r¿DESEA CONTINUAR?"),
-                       QStringLiteral("ELIMINAR FILA"), Messages::Buttons::YesNo)
+    if (Messages::show(QStringLiteral("¿Eliminar la %1?").arg(rowTitle(row)), QStringLiteral("ELIMINAR FILA"),
+                       Messages::Buttons::YesNo, {}, Messages::Answer::No)
         != Messages::Answer::Yes)
         return;
     Messages::guarded([&] { rs->removeRow(row); });

@@ -42,7 +42,8 @@ private:
 // A grid bound to a record set: fixed (caption, field) columns, cells take no
 // typing, choosing a row makes it the record set's current row. On a list
 // table the user may remove the chosen row (Delete key or context menu),
-// after a Yes/No confirmation. Arrows move inside the grid; Tab and
+// after a Yes/No question that names the row ("¿Eliminar la fila 2: PÉREZ,
+// JUAN CARLOS?", No the default). Arrows move inside the grid; Tab and
 // Shift+Tab leave it.
 class DataGrid : public QTableView
 {
@@ -59,6 +60,12 @@ public:
     void Refresh();
     // Asks, then removes the current row (what Delete and the menu do).
     void removeCurrentRow();
+    // The fields whose values name a row in that question, in order (by
+    // default the first column's). Empty values and fillers ("-") are left out.
+    void nameRowsBy(const QStringList &fields);
+    // "fila 2: PÉREZ, JUAN CARLOS": the row's number as the grid shows it and
+    // its name, on one line.
+    QString rowTitle(int row) const;
     // Shows only the rows `accepts` lets through (record-set row numbers; an
     // empty function shows all). Grid rows stay record-set rows. When the
     // current row gets hidden the first shown row becomes current, and with
@@ -89,5 +96,6 @@ private:
     RecordSetModel *m_model = nullptr;
     QStringList m_spoken;
     bool m_removable = false;
+    QStringList m_namingFields;
     std::function<bool(int)> m_rowFilter;
 };

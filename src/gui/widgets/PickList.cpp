@@ -1,6 +1,9 @@
 #include "widgets/PickList.h"
 #include "app/Messages.h"
 #include "db/RecordSet.h"
+#include "input/InputTests.h"
+#include "widgets/BoxLimit.h"
+#include "widgets/Keyboard.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -55,26 +58,9 @@ const QList<PickList::Config> &instances()
     return table;
 }
 
-QString withoutAccents(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing)
-            out += c;
-    return out;
-}
-
-// Case and accents do not count in a search.
-QString folded(const QString &text)
-{
-    return withoutAccents(text).toCaseFolded();
-}
-
 QStringList searchWords(const QString &filter)
 {
-    return folded(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return InputTests::folded(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 bool containsAll(const QString &key, const QStringList &words)
@@ -116,12 +102,12 @@ QString PickList::descriptionPlaceholder()
 
 bool PickList::matches(const QString &filter, const QString &code, const QString &description)
 {
-    return containsAll(folded(code + QLatin1Char(' ') + description), searchWords(filter));
+    return containsAll(InputTests::folded(code + QLatin1Char(' ') + description), searchWords(filter));
 }
 
 QString PickList::plainUpper(const QString &text)
 {
-    return withoutAccents(text).toUpper();
+    return InputTests::withoutAccents(text).toUpper();
 }
 
 PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target)
@@ -143,8 +129,11 @@ PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *targ
     if (lowerColumns.isEmpty())
         lowerColumns = {{QString::fromLatin1(m_config.codeField), QString::fromLatin1(m_config.codeField)},
                         {QStringLiteral("DESCRIP"), QStringLiteral("DESCRIP")}};
-    if (m_lower && m_lower->recordSet() != m_target)
+    if (m_lower && m_lower->recordSet() != m_target) {
         m_lower->bind(m_target, lowerColumns, true);
+        // A row is its code and its description.
+        m_lower->nameRowsBy({lowerColumns.at(0).field, lowerColumns.at(1).field});
+    }
 
     if (auto *button = find<QAbstractButton>(host, m_config.addButton))
         connect(button, &QAbstractButton::clicked, this, &PickList::add);
@@ -164,6 +153,9 @@ PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *targ
         m_filter->setObjectName(QString::fromLatin1(m_config.upperGrid) + QStringLiteral("Filter"));
         m_filter->setPlaceholderText(QStringLiteral("Buscar..."));
         m_filter->setClearButtonEnabled(true);
+        // Moving the grid into the box below puts it at the end of the Tab
+        // order; the order is kept, with the search box just before its grid.
+        QList<QWidget *> chain = Keyboard::tabChain(host->window());
         // The box goes directly above the grid, wherever the page's layout put it.
         QWidget *parentWidget = m_upper->parentWidget();
         auto *box = new QWidget;
@@ -185,14 +177,9 @@ PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *targ
         box->show();
         m_upper->show();
         connect(m_filter, &QLineEdit::textChanged, this, &PickList::applyFilter);
-        // The search box comes just before its grid in the tab order.
-        QWidget *before = m_upper;
-        while (before->nextInFocusChain() != m_upper)
-            before = before->nextInFocusChain();
-        if (before != m_filter) {
-            QWidget::setTabOrder(before, m_filter);
-            QWidget::setTabOrder(m_filter, m_upper);
-        }
+        const qsizetype at = chain.indexOf(m_upper);
+        chain.insert(at < 0 ? chain.size() : at, m_filter);
+        Keyboard::setTabChain(chain);
     }
 }
 
@@ -222,7 +209,7 @@ bool PickList::otherChecked() const
 void PickList::resetOther()
 {
     if (m_description) {
-        m_description->setMaxLength(m_config.descriptionLimit);
+        BoxLimit::apply(m_description, m_config.descriptionLimit);
         m_description->setText(descriptionPlaceholder());
     }
     if (m_check)
@@ -240,6 +227,10 @@ void PickList::add()
     // writing a row out of nothing would put an empty entry in the declaration.
     if (!other && (!m_lookup || m_lookup->Eof())) {
         Messages::show(QStringLiteral("ELIJA UNA FILA DE LA LISTA"), title(), Messages::Buttons::Ok);
+        // Where the row is chosen: the search, when it hides every row.
+        QWidget *where = m_filter && !m_filter->text().isEmpty() ? static_cast<QWidget *>(m_filter) : m_upper;
+        if (where)
+            where->setFocus(Qt::OtherFocusReason);
         return;
     }
     const bool stored = Messages::guarded([&] {
@@ -276,7 +267,7 @@ const QStringList &PickList::searchKeys()
         m_lookup->readAll();
         m_keys.clear();
         for (int row = 0; row < m_lookup->RecordCount(); ++row)
-            m_keys << folded(m_lookup->value(row, QStringLiteral("CODIGO")).toString() + QLatin1Char(' ')
+            m_keys << InputTests::folded(m_lookup->value(row, QStringLiteral("CODIGO")).toString() + QLatin1Char(' ')
                              + m_lookup->value(row, QStringLiteral("DESCRIP")).toString());
         m_keysValid = true;
     }

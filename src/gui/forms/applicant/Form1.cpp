@@ -6,7 +6,6 @@
 #include "app/Module1.h"
 #include "forms/common/Checks.h"
 #include "forms/common/Fields.h"
-#include "input/InputTests.h"
 #include "widgets/ProvinceSelector.h"
 
 namespace {
@@ -43,7 +42,7 @@ Form1::Form1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::Form1>())
     using Fields::NoLimit;
     company = new Fields::Single(this, Adodc1,
                                  {{"Text1", "NOMBRE", 50},
-                                  {"Text2", "CUIT", 11},
+                                  {.control = "Text2", .field = "CUIT", .limit = 11, .cuit = true},
                                   {.control = "Text3", .field = "FINICIO", .limit = 10, .initial = "DD/MM/AAAA", .date = true},
                                   {"Text4", "RCALLE", 22},
                                   {"Text5", "RNUMERO", 5},
@@ -67,7 +66,7 @@ Form1::Form1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::Form1>())
                                   .items = {"DNI", "CI", "LE", "PAS"}},
                                  {"Text21", "NRODOC", 8},
                                  {"Text23", "CARGO", 20},
-                                 {"Text22", "CUIT2", 11}},
+                                 {.control = "Text22", .field = "CUIT2", .limit = 11, .cuit = true}},
                                 "DataGrid1",
                                 {{"NOMBRE", "NOMBRE"},
                                  {"TIPO", "TIPDOC"},
@@ -124,15 +123,16 @@ void Form1::Form_Load()
 
 void Form1::Command1_Click()
 {
-    if (!Checks::pass({{ui->Text1->text().isEmpty(), "FALTA NOMBRE O RAZON SOCIAL"},
-                       {ui->Text2->text().isEmpty(), "FALTA CUIT"},
-                       {!InputTests::isDate(ui->Text3->text()), "FECHA DE INICIO ERRONEA"},
-                       {ui->Text4->text().isEmpty(), "FALTA CALLE DEL DOMICILIO REAL"},
-                       {ui->Text8->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO REAL"},
-                       {ui->Text9->text().isEmpty(), "FALTA CODIGO POSTAL REAL "},
-                       {ui->Text11->text().isEmpty(), "FALTA CALLE DEL DOMICILIO LEGAL"},
-                       {ui->Text15->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO LEGAL"},
-                       {ui->Text16->text().isEmpty(), "FALTA CODIGO POSTAL LEGAL"}},
+    using Checks::empty;
+    if (!Checks::pass({{"FALTA NOMBRE O RAZON SOCIAL", {empty(ui->Text1)}},
+                       {"FALTA CUIT", {empty(ui->Text2)}},
+                       {"FECHA DE INICIO ERRONEA", {Checks::notDate(ui->Text3)}},
+                       {"FALTA CALLE DEL DOMICILIO REAL", {empty(ui->Text4)}},
+                       {"FALTA LOCALIDAD DEL DOMICILIO REAL", {empty(ui->Text8)}},
+                       {"FALTA CODIGO POSTAL REAL ", {empty(ui->Text9)}},
+                       {"FALTA CALLE DEL DOMICILIO LEGAL", {empty(ui->Text11)}},
+                       {"FALTA LOCALIDAD DEL DOMICILIO LEGAL", {empty(ui->Text15)}},
+                       {"FALTA CODIGO POSTAL LEGAL", {empty(ui->Text16)}}},
                       QStringLiteral("DATOS EMPRESA")))
         return;
     // No kind chosen: CODIGO is not assigned, a stored kind stays.
@@ -166,13 +166,14 @@ void Form1::TabStrip1_Click()
 
 void Form1::Command2_Click()
 {
-    // The four conditions give one message together.
-    if (ui->Text20->text().isEmpty() || ui->Text22->text().isEmpty() || ui->Text23->text().isEmpty()
-        || !InputTests::isNumber(ui->Text21->text())) {
-        Messages::show(QStringLiteral("DATOS INSUFICIENTES O ERRONEOS"), QStringLiteral("DATOS PERSONAL"),
-                       Messages::Buttons::Ok);
+    // The four conditions give one message together; the focus goes to the
+    // first box, top to bottom, that fails. (On tab 3 the hidden cargo box
+    // holds "NO SE COPIA" and never fails.)
+    using Checks::empty;
+    if (!Checks::pass({{"DATOS INSUFICIENTES O ERRONEOS",
+                        {empty(ui->Text20), Checks::notNumber(ui->Text21), empty(ui->Text22), empty(ui->Text23)}}},
+                      QStringLiteral("DATOS PERSONAL")))
         return;
-    }
     const bool legal = selectedTab() == LegalRepresentativeTab;
     // The legal representative has no CARGO: the field is not assigned at all.
     if (officers->append(legal ? QStringList{QStringLiteral("CARGO")} : QStringList()) && legal)

@@ -1,16 +1,60 @@
 #include "forms/common/Checks.h"
 #include "app/Messages.h"
+#include "forms/common/Fields.h"
+#include "input/InputTests.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace Checks {
 
+Test empty(QWidget *box)
+{
+    return {box, Fields::isEmpty(box)};
+}
+
+Test notDate(QLineEdit *box)
+{
+    return {box, !InputTests::isDate(box->text())};
+}
+
+Test notNumber(QLineEdit *box)
+{
+    return {box, !InputTests::isNumber(box->text())};
+}
+
+Test notChosen(QComboBox *list)
+{
+    return {list, list->currentIndex() < 0};
+}
+
+void focusOn(QWidget *box)
+{
+    if (!box)
+        return;
+    for (QWidget *w = box->parentWidget(); w; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(box);
+            break;
+        }
+    box->setFocus(Qt::OtherFocusReason);
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->selectAll();
+    else if (auto *c = qobject_cast<QComboBox *>(box); c && c->lineEdit())
+        c->lineEdit()->selectAll();
+}
+
 bool pass(std::initializer_list<Check> checks, const QString &title)
 {
     for (const Check &c : checks) {
-        if (c.failed) {
+        for (const Test &t : c.tests) {
+            if (!t.failed)
+                continue;
             Messages::show(QString::fromUtf8(c.message), title, Messages::Buttons::Ok);
+            focusOn(t.box);
             return false;
         }
     }

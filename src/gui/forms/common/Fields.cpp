@@ -1,6 +1,7 @@
 #include "forms/common/Fields.h"
 #include "app/Messages.h"
 #include "db/RecordSet.h"
+#include "widgets/BoxLimit.h"
 #include "widgets/DatePlaceholder.h"
 
 #include <QAbstractItemView>
@@ -137,8 +138,13 @@ void Group::prepare()
         auto *e = qobject_cast<QLineEdit *>(b.widget);
         if (auto *c = qobject_cast<QComboBox *>(b.widget); c && c->isEditable())
             e = c->lineEdit();
-        if (e)
-            // Without a limit a box takes any length, not Qt's default 32767.
+        if (!e)
+            continue;
+        if (b.box.limit != NoLimit && !e->isReadOnly())
+            BoxLimit::apply(e, b.box.limit, b.box.cuit);
+        else
+            // Without a limit a box takes any length, not Qt's default 32767;
+            // a box that only shows a code keeps the code's length.
             e->setMaxLength(b.box.limit == NoLimit ? std::numeric_limits<int>::max() : b.box.limit);
     }
 }

@@ -31,6 +31,7 @@ struct Box {
     const char *reset = "";        // after an append: its text (or chosen item); Keep: unchanged
     QStringList items = {};        // the entries of a list, filled at Load
     bool date = false;             // a date box: entering it clears a text that is not a date
+    bool cuit = false;             // a CUIT box: a CUIT pasted with dashes is taken as its digits
 };
 
 // The physical states of the wastes, raw materials and samples; the third has
@@ -55,7 +56,7 @@ public:
     // first, before the boxes, on every store.
     Group(QWidget *page, RecordSet &rs, QList<Box> boxes, Records::FieldValues constants = {});
 
-    // Lists filled, initial texts, limits, date boxes armed.
+    // Lists filled, initial texts, limits (with their hints), date boxes armed.
     void prepare() override;
     // What a store writes, in order: constants, then each stored box's text
     // (or its filler when empty). `omit` leaves fields out.

@@ -30,9 +30,10 @@ frmGen1::~frmGen1() = default;
 
 void frmGen1::Command3_Click()
 {
-    if (Checks::pass({{ui->Text4->text().isEmpty(), "FALTA CALLE DEL DOMICILIO"},
-                      {ui->Text8->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO"},
-                      {ui->Text9->text().isEmpty(), "FALTA CODIGO POSTAL"}},
+    using Checks::empty;
+    if (Checks::pass({{"FALTA CALLE DEL DOMICILIO", {empty(ui->Text4)}},
+                      {"FALTA LOCALIDAD DEL DOMICILIO", {empty(ui->Text8)}},
+                      {"FALTA CODIGO POSTAL", {empty(ui->Text9)}}},
                      QStringLiteral("DATOS PLANTA")))
         plant->save();
 }

@@ -20,6 +20,7 @@ frmGen3::frmGen3(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen
                                {"Text6", "TRATAMIEN", NoLimit},
                                {"Text7", "TRANSPORTE", NoLimit}},
                               "DataGrid1");
+    ui->DataGrid1->nameRowsBy({QStringLiteral("RESIDUO")});
     connect(ui->Command3, &QPushButton::clicked, this, &frmGen3::Command3_Click);
 }
 
@@ -27,6 +28,6 @@ frmGen3::~frmGen3() = default;
 
 void frmGen3::Command3_Click()
 {
-    if (Checks::pass({{ui->Text1->text().isEmpty(), "DEBE INGRESAR NOMBRE DE RESIDUO"}}, QStringLiteral("RESIDUOS")))
+    if (Checks::pass({{"DEBE INGRESAR NOMBRE DE RESIDUO", {Checks::empty(ui->Text1)}}}, QStringLiteral("RESIDUOS")))
         wastes->append();
 }

@@ -21,6 +21,7 @@ frmGen4::frmGen4(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen
                                    {"Text7", "SITIO", 30},
                                    {"Text6", "PROCEDIMI", NoLimit}},
                                   "DataGrid2");
+    ui->DataGrid2->nameRowsBy({QStringLiteral("SITIO")});
     connect(ui->Command1, &QPushButton::clicked, this, &frmGen4::Command1_Click);
     connect(ui->Command3, &QPushButton::clicked, this, &frmGen4::Command3_Click);
 }
@@ -29,7 +30,7 @@ frmGen4::~frmGen4() = default;
 
 void frmGen4::Command1_Click()
 {
-    if (Checks::pass({{ui->Text7->text().isEmpty(), "NO INGRESO EL SITIO DE EXTRACCIÓN"}},
+    if (Checks::pass({{"NO INGRESO EL SITIO DE EXTRACCIÓN", {Checks::empty(ui->Text7)}}},
                      QStringLiteral("PROCEDIMIENTOS")))
         procedures->append();
 }

@@ -3,7 +3,6 @@
 
 #include "forms/common/Checks.h"
 #include "forms/common/Fields.h"
-#include "input/InputTests.h"
 
 frmGen6::frmGen6(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen6>())
 {
@@ -43,17 +42,19 @@ void frmGen6::Command1_Click()
 
 void frmGen6::Command2_Click()
 {
-    if (Checks::pass({{ui->Text1->text().isEmpty(), "NO INGRESO COMPONENTE QUIMICO"},
-                      {ui->Text2->text().isEmpty(), "NO INGRESO UNA CANTIDAD VALIDA"}},
+    using Checks::empty;
+    if (Checks::pass({{"NO INGRESO COMPONENTE QUIMICO", {empty(ui->Text1)}},
+                      {"NO INGRESO UNA CANTIDAD VALIDA", {empty(ui->Text2)}}},
                      QStringLiteral("MATERIAS PRIMAS")))
         materials->append();
 }
 
 void frmGen6::Command4_Click()
 {
-    if (Checks::pass({{ui->Text4->text().isEmpty(), "NO INGRESO NOMBRE DE PERSONAL"},
-                      {ui->Text6->text().isEmpty(), "NO INGRESO UNA FUNCION"},
-                      {!InputTests::isDate(ui->Text7->text()), "NO INGRESO UNA FECHA DE INGRESO VALIDA"}},
+    using Checks::empty;
+    if (Checks::pass({{"NO INGRESO NOMBRE DE PERSONAL", {empty(ui->Text4)}},
+                      {"NO INGRESO UNA FUNCION", {empty(ui->Text6)}},
+                      {"NO INGRESO UNA FECHA DE INGRESO VALIDA", {Checks::notDate(ui->Text7)}}},
                      QStringLiteral("PERSONAL AFECTADO")))
         personnel->append();
 }

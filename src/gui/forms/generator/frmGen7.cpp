@@ -13,6 +13,7 @@ frmGen7::frmGen7(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen
                                     {.control = "Text2", .field = "DIAGNOSTI", .limit = 20, .filler = "-"},
                                     {.control = "Text3", .field = "OTROS", .limit = 20, .filler = "-"}},
                                    "DataGrid1");
+    ui->DataGrid1->nameRowsBy({QStringLiteral("MATERIAL"), QStringLiteral("DIAGNOSTI"), QStringLiteral("OTROS")});
     // The hidden box shows what is stored; "&Grabar" always writes 0.
     billing = new Fields::Single(this, Adodc2, {{.control = "Text4", .field = "FACTURA", .initial = "0"}});
     new PickList(6, this, &Adodc3, &Adodc4);
@@ -29,8 +30,10 @@ void frmGen7::Command1_Click()
 
 void frmGen7::Command2_Click()
 {
-    if (Checks::pass({{ui->Text1->text().isEmpty() && ui->Text2->text().isEmpty() && ui->Text3->text().isEmpty(),
-                       "NO HAY DATOS PARA AGREGAR"}},
+    // Any one of the three will do; the focus goes to the first.
+    using Fields::isEmpty;
+    if (Checks::pass({{"NO HAY DATOS PARA AGREGAR",
+                       {{ui->Text1, isEmpty(ui->Text1) && isEmpty(ui->Text2) && isEmpty(ui->Text3)}}}},
                      QStringLiteral("MEDIDAS PRECAUTORIAS")))
         precautions->append();
 }

@@ -27,9 +27,10 @@ frmOpe1::~frmOpe1() = default;
 
 void frmOpe1::Command3_Click()
 {
-    if (Checks::pass({{ui->Text4->text().isEmpty(), "FALTA CALLE DEL DOMICILIO"},
-                      {ui->Text8->text().isEmpty(), "FALTA LOCALIDAD DEL DOMICILIO"},
-                      {ui->Text9->text().isEmpty(), "FALTA CODIGO POSTAL"}},
+    using Checks::empty;
+    if (Checks::pass({{"FALTA CALLE DEL DOMICILIO", {empty(ui->Text4)}},
+                      {"FALTA LOCALIDAD DEL DOMICILIO", {empty(ui->Text8)}},
+                      {"FALTA CODIGO POSTAL", {empty(ui->Text9)}}},
                      QStringLiteral("DATOS PLANTA")))
         plant->save();
 }

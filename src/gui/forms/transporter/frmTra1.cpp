@@ -3,7 +3,6 @@
 
 #include "forms/common/Checks.h"
 #include "forms/common/Fields.h"
-#include "input/InputTests.h"
 
 namespace {
 
@@ -53,6 +52,7 @@ frmTra1::frmTra1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra
          {"Text21", "COMPANIA", 30},
          {.control = "Combo4", .field = "TRAFICO", .items = {"INTERJURISDICCIONAL", "INTERNACIONAL", "OTRO"}}},
         "DataGrid1", gridColumns(), {{"SOLICITUD", 10}});
+    ui->DataGrid1->nameRowsBy({QStringLiteral("DOMINIO"), QStringLiteral("MARCA")});
     connect(ui->Command2, &QPushButton::clicked, this, &frmTra1::Command2_Click);
     Checks::nothingElseToStore(this, "Command1");
 }
@@ -75,21 +75,20 @@ void frmTra1::Form_Load()
 
 void frmTra1::Command2_Click()
 {
-    using Fields::isEmpty;
-    const auto chosen = [](const QComboBox *list) { return list->currentIndex() >= 0; };
+    using Checks::empty;
+    using Checks::notChosen;
+    using Checks::notDate;
     if (Checks::pass(
-            {{isEmpty(ui->Text1) || isEmpty(ui->Text2) || isEmpty(ui->Combo1) || isEmpty(ui->Text4)
-                  || !InputTests::isNumber(ui->Text5->text()),
-              "DATOS DEL VEHICULO INVALIDOS"},
-             {isEmpty(ui->Text6) || isEmpty(ui->Text7) || isEmpty(ui->Text8), "DATOS DEL MOTOR INVALIDOS"},
-             {isEmpty(ui->Text9) || isEmpty(ui->Text10) || isEmpty(ui->Text11), "DATOS DE LA CARROCERIA INVALIDOS"},
-             {!chosen(ui->Combo2) || isEmpty(ui->Text13) || isEmpty(ui->Text14), "DATOS DE LA CAJA INVALIDOS"},
-             {!InputTests::isDate(ui->Text15->text()) || isEmpty(ui->Text16) || !chosen(ui->Combo3),
-              "DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS"},
-             {isEmpty(ui->Text18) || !InputTests::isDate(ui->Text19->text()) || isEmpty(ui->Text20)
-                  || isEmpty(ui->Text21),
-              "DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS"},
-             {!chosen(ui->Combo4), "DEBE ESPECIFICAR TIPO DE TRAFICO"}},
+            {{"DATOS DEL VEHICULO INVALIDOS",
+              {empty(ui->Text1), empty(ui->Text2), empty(ui->Combo1), empty(ui->Text4), Checks::notNumber(ui->Text5)}},
+             {"DATOS DEL MOTOR INVALIDOS", {empty(ui->Text6), empty(ui->Text7), empty(ui->Text8)}},
+             {"DATOS DE LA CARROCERIA INVALIDOS", {empty(ui->Text9), empty(ui->Text10), empty(ui->Text11)}},
+             {"DATOS DE LA CAJA INVALIDOS", {notChosen(ui->Combo2), empty(ui->Text13), empty(ui->Text14)}},
+             {"DATOS DE LA REV TECTICA, REGISTRO O CLASE DE CARGA INVALIDOS",
+              {notDate(ui->Text15), empty(ui->Text16), notChosen(ui->Combo3)}},
+             {"DATOS DEL N° DE POLIZA, VENCIMIENTO, N° DE RECIBO O NOMBRE DE LA CIA DE SEGURO INVALIDOS",
+              {empty(ui->Text18), notDate(ui->Text19), empty(ui->Text20), empty(ui->Text21)}},
+             {"DEBE ESPECIFICAR TIPO DE TRAFICO", {notChosen(ui->Combo4)}}},
             QStringLiteral("VEHICULOS")))
         vehicles->append();
 }

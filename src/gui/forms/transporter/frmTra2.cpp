@@ -3,7 +3,6 @@
 
 #include "forms/common/Checks.h"
 #include "forms/common/Fields.h"
-#include "input/InputTests.h"
 #include "widgets/ProvinceSelector.h"
 
 frmTra2::frmTra2(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra2>())
@@ -21,11 +20,12 @@ frmTra2::frmTra2(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra
         "DataGrid1",
         {{"TIPO", "TIPO"}, {"IDENTIFICA", "IDENTIFICA"}, {"CAPACIDAD", "CAPACIDAD"}, {"OBSERVAC", "OBSERVAC"}, {"FIJO", "FIJO"}},
         {{"SOLICITUD", 10}});
+    ui->DataGrid1->nameRowsBy({QStringLiteral("TIPO"), QStringLiteral("IDENTIFICA")});
     // After an add the province list shows no choice, as the emptied code box
     // does: the screen never shows a province that the next add would not store.
     washingSites = new Fields::List(this, Adodc2,
                                     {{"Text4", "EMPRESA", 30},
-                                     {"Text5", "CUIT2", 11},
+                                     {.control = "Text5", .field = "CUIT2", .limit = 11, .cuit = true},
                                      {"Text6", "CALLE", 30},
                                      {.control = "Text7", .field = "NUMERO", .limit = 5, .filler = "S/N"},
                                      {"Text8", "LOCALIDAD", 20},
@@ -48,19 +48,21 @@ frmTra2::~frmTra2() = default;
 
 void frmTra2::Command2_Click()
 {
-    if (Checks::pass({{!InputTests::isNumber(ui->Text1->text()), "CAPACIDAD INVALIDA"},
-                      {ui->Text2->text().isEmpty(), "DATOS DE IDENTIFICACION INVALIDOS"}},
+    if (Checks::pass({{"CAPACIDAD INVALIDA", {Checks::notNumber(ui->Text1)}},
+                      {"DATOS DE IDENTIFICACION INVALIDOS", {Checks::empty(ui->Text2)}}},
                      QStringLiteral("CONTENEDORES")))
         containers->append();
 }
 
 void frmTra2::Command4_Click()
 {
-    if (Checks::pass({{ui->Text4->text().isEmpty(), "NOMBRE DE EMPRESA INVALIDO"},
-                      {ui->Text5->text().isEmpty(), "CUIT INVALIDO"},
-                      {ui->Text6->text().isEmpty(), "CALLE INVALIDA"},
-                      {ui->Text8->text().isEmpty(), "LOCALIDAD INVALIDA"},
-                      {ui->Text9->text().isEmpty(), "PROVINCIA INVALIDA"}},
+    // The province code box only shows the choice: the list is where it is corrected.
+    using Checks::empty;
+    if (Checks::pass({{"NOMBRE DE EMPRESA INVALIDO", {empty(ui->Text4)}},
+                      {"CUIT INVALIDO", {empty(ui->Text5)}},
+                      {"CALLE INVALIDA", {empty(ui->Text6)}},
+                      {"LOCALIDAD INVALIDA", {empty(ui->Text8)}},
+                      {"PROVINCIA INVALIDA", {{ui->Combo4, ui->Text9->text().isEmpty()}}}},
                      QStringLiteral("LAVADEROS")))
         washingSites->append();
 }

@@ -4,6 +4,7 @@
 #include "help/Guide.h"
 #include "help/HelpWindow.h"
 #include "help/LabelledComboBox.h"
+#include "widgets/BoxLimit.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractItemView>
@@ -117,10 +118,10 @@ QLineEdit *typedInto(QWidget *box)
 QString limitSentence(QWidget *box)
 {
     const QLineEdit *e = typedInto(box);
-    // 32767 is Qt's own default: no limit of the program.
-    if (!e || e->isReadOnly() || e->maxLength() >= 32767)
+    const int limit = e ? BoxLimit::limitOf(e) : -1;
+    if (limit < 0 || e->isReadOnly())
         return {};
-    return QStringLiteral("Admite hasta %1 caracteres.").arg(e->maxLength());
+    return QStringLiteral("Admite hasta %1 caracteres.").arg(limit);
 }
 
 QString pageHelp(const Guide::Document &g, const QWidget *page)

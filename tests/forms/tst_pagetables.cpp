@@ -337,7 +337,8 @@ private slots:
 
     // Every check of every page, in order: each refuses with its message
     // (texts and order as they always were) and leaves the focus on the box
-    // to correct; a check of several boxes on the first of them that fails.
+    // to correct (Form1's company record: where it was); a check of several
+    // boxes on the first of them that fails.
     void everyCheckPointsAtItsBox_data()
     {
         QTest::addColumn<QString>("page");
@@ -433,7 +434,9 @@ private slots:
         QWidget *p = Navigation::show(page);
         QVERIFY(p);
         fill(p, before);
-        checksInOrder(p, button, title, checkSteps(steps), dir.databasePath(), table);
+        // Form1's company record keeps the focus where it was (on "&Grabar").
+        const bool focusStays = page == QLatin1String("Form1") && button == QLatin1String("Command1");
+        checksInOrder(p, button, title, checkSteps(steps), dir.databasePath(), table, focusStays);
     }
 
     // A store button other than a pick list's: its checks in order, each

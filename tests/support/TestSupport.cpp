@@ -358,7 +358,7 @@ void enter(QWidget *page, const QString &box, const QString &value)
 }
 
 void checksInOrder(QWidget *page, const QString &button, const QString &title, const QList<CheckStep> &steps,
-                   const QString &databasePath, const QString &table)
+                   const QString &databasePath, const QString &table, bool focusStays)
 {
     const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + table;
     const int before = queryRows(databasePath, count).value(0).value(0).toInt();
@@ -375,12 +375,14 @@ void checksInOrder(QWidget *page, const QString &button, const QString &title, c
             failNow(QStringLiteral("%1 stored a row although \"%2\" was shown").arg(button, step.message));
             return;
         }
-        // The refused store leaves the focus on the box to correct.
-        QWidget *box = required(page, step.box);
+        // The refused store leaves the focus on the box to correct, or on
+        // the button pressed.
+        QWidget *box = required(page, focusStays ? button : step.box);
         QWidget *focus = page->window()->focusWidget();
         if (!box || (focus != box && focus != keyTarget(box))) {
             failNow(QStringLiteral("after \"%1\" the focus is on %2, not on %3")
-                        .arg(step.message, focus ? focus->objectName() : QStringLiteral("nothing"), step.box));
+                        .arg(step.message, focus ? focus->objectName() : QStringLiteral("nothing"),
+                             box ? box->objectName() : step.box));
             return;
         }
         enter(page, step.box, step.value);

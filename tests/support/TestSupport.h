@@ -150,8 +150,10 @@ struct CheckStep {
     QString value;
     QString message;
 };
+// Each refusal leaves the focus on the box of its step, or with `focusStays`
+// where the click put it (on the button).
 void checksInOrder(QWidget *page, const QString &button, const QString &title, const QList<CheckStep> &steps,
-                   const QString &databasePath, const QString &table);
+                   const QString &databasePath, const QString &table, bool focusStays = false);
 // Rows of a table in stored order, every field as stored.
 QList<QVariantList> rowsOf(const QString &databasePath, const QString &table, const QStringList &fields);
 // The text a box, or a list, shows.

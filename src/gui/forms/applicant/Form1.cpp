@@ -133,7 +133,9 @@ void Form1::Command1_Click()
                        {"FALTA CALLE DEL DOMICILIO LEGAL", {empty(ui->Text11)}},
                        {"FALTA LOCALIDAD DEL DOMICILIO LEGAL", {empty(ui->Text15)}},
                        {"FALTA CODIGO POSTAL LEGAL", {empty(ui->Text16)}}},
-                      QStringLiteral("DATOS EMPRESA")))
+                      // The company record's checks have always left the focus
+                      // where it was; their messages name the box.
+                      QStringLiteral("DATOS EMPRESA"), Checks::Focus::Unmoved))
         return;
     // No kind chosen: CODIGO is not assigned, a stored kind stays.
     Records::FieldValues kind;

@@ -47,14 +47,15 @@ void focusOn(QWidget *box)
         c->lineEdit()->selectAll();
 }
 
-bool pass(std::initializer_list<Check> checks, const QString &title)
+bool pass(std::initializer_list<Check> checks, const QString &title, Focus focus)
 {
     for (const Check &c : checks) {
         for (const Test &t : c.tests) {
             if (!t.failed)
                 continue;
             Messages::show(QString::fromUtf8(c.message), title, Messages::Buttons::Ok);
-            focusOn(t.box);
+            if (focus == Focus::OnBox)
+                focusOn(t.box);
             return false;
         }
     }

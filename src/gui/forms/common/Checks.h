@@ -9,7 +9,8 @@ class QWidget;
 
 // A store button's checks, tested in order: the first that fails shows its
 // message (OK only, titled with the page's group of data), nothing is stored,
-// and the focus goes to the box to correct, so the user types at once.
+// and the focus goes to the box to correct, so the user types at once (unless
+// the page keeps the focus where it was, as Form1's company record does).
 namespace Checks {
 
 // One condition on one box.
@@ -31,9 +32,12 @@ Test notDate(QLineEdit *box);     // fails the date test
 Test notNumber(QLineEdit *box);   // fails the numeric test
 Test notChosen(QComboBox *list);  // a pick-only list with no entry chosen
 
+// Where the focus is after a refused store.
+enum class Focus { OnBox, Unmoved };
+
 // True when every check passes; otherwise shows the first failure's message
-// and puts the focus on its box.
-bool pass(std::initializer_list<Check> checks, const QString &title);
+// and puts the focus on its box (or leaves it where it was).
+bool pass(std::initializer_list<Check> checks, const QString &title, Focus focus = Focus::OnBox);
 
 // The focus to a box the user must correct: the box made visible, its text
 // selected (typing replaces it).

@@ -1,10 +1,16 @@
 #include "GuiBench.h"
+#include "BarePages.h"
 #include "BenchSupport.h"
+#include "PaintWatch.h"
 #include "app/Messages.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
 #include "output/ReportComponent.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTableView>
 #include <cstdio>
 
 namespace Bench {
@@ -41,6 +47,77 @@ void printBaseline(benchmark::State &state, const QString &programDir, const QSt
     for (auto _ : state)
         pages = printBare(html, pdf);
     state.counters["pages"] = pages;
+}
+
+void processDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+namespace {
+// The page and the grids the bare page waits for, by the same names.
+QList<QWidget *> paintedParts(Page *page, const QString &name)
+{
+    QList<QWidget *> parts{page};
+    for (const auto &grid : Bare::page(name).grids)
+        if (auto *view = page->findChild<QTableView *>(grid.first))
+            parts << view->viewport();
+    return parts;
+}
+} // namespace
+
+void openOurs(benchmark::State &state, const QString &name)
+{
+    answerBoxes();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Page *page = Navigation::show(name);
+        if (!page || !PaintWatch(paintedParts(page, name)).wait())
+            state.SkipWithError("the page was never painted");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (page)
+            page->close();
+        processDeletes();
+    }
+    Messages::setHandler({});
+}
+
+void openBare(benchmark::State &state, const QString &name, const QString &databasePath)
+{
+    answerBoxes();
+    QSize size;
+    if (Page *page = Navigation::show(name)) {
+        size = page->size();
+        page->close();
+        processDeletes();
+    }
+    Messages::setHandler({});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(databasePath);
+        if (!db.open()) {
+            state.SkipWithError("the bare connection failed");
+            return;
+        }
+        const Bare::Page bare = Bare::page(name);
+        for (auto _ : state) {
+            QElapsedTimer t;
+            t.start();
+            QList<QWidget *> painted;
+            QWidget *w = Bare::open(bare, db, size, &painted);
+            if (!w || !PaintWatch(painted).wait())
+                state.SkipWithError("the bare page was never painted");
+            state.SetIterationTime(t.nsecsElapsed() / 1e9);
+            if (w)
+                w->close();
+            processDeletes();
+        }
+        state.counters["width"] = size.width();
+        state.counters["height"] = size.height();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
 }
 
 int runWithQt(int argc, char **argv)

@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQueryModel>
 #include <QTableView>
+#include <QVBoxLayout>
+#include "db/Database.h"
 #include <cstdio>
 
 namespace Bench {
@@ -118,6 +121,35 @@ void openBare(benchmark::State &state, const QString &name, const QString &datab
         state.counters["height"] = size.height();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+}
+
+void openViews(benchmark::State &state, const QString &databasePath, const QStringList &selects, bool readAll)
+{
+    QSqlDatabase db = Database::connection(databasePath);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(window);
+        QList<QWidget *> viewports;
+        for (const QString &select : selects) {
+            auto *model = new QSqlQueryModel(window);
+            model->setQuery(select, db);
+            while (readAll && model->canFetchMore())
+                model->fetchMore();
+            auto *view = new QTableView(window);
+            view->setModel(model);
+            layout->addWidget(view);
+            viewports << view->viewport();
+        }
+        window->show();
+        if (!PaintWatch(viewports).wait())
+            state.SkipWithError("the window was never painted");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        window->close();
+        processDeletes();
+    }
 }
 
 int runWithQt(int argc, char **argv)

@@ -22,6 +22,10 @@ void openOurs(benchmark::State &state, const QString &name);
 // its own, in a window of the size the program's page opens at (measured
 // once, untimed), timed the same way.
 void openBare(benchmark::State &state, const QString &name, const QString &databasePath);
+// Bare QTableViews over QSqlQueryModels of `selects`, one under the other in
+// a window of their own (no page), opened once per iteration and timed to
+// their first paint; `readAll` reads every row at once.
+void openViews(benchmark::State &state, const QString &databasePath, const QStringList &selects, bool readAll);
 // Deleted widgets gone and their events handled.
 void processDeletes();
 // main() of a benchmark program that needs a QApplication (offscreen by default).

@@ -54,32 +54,9 @@ void OpenOpe1_bare(benchmark::State &state)
 void openViews(benchmark::State &state, bool readAll)
 {
     BenchProgramDir dir = operatorDir(10000);
-    QSqlDatabase db = Database::connection(dir.databasePath());
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto *window = new QWidget;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(window);
-        QList<QWidget *> viewports;
-        for (const char *table : {"TAB_OPE_DOCU", "OPE_DOCU"}) {
-            auto *model = new QSqlQueryModel(window);
-            model->setQuery(QStringLiteral("SELECT CODIGO, DESCRIP FROM %1").arg(QLatin1String(table)), db);
-            while (readAll && model->canFetchMore())
-                model->fetchMore();
-            auto *view = new QTableView(window);
-            view->setModel(model);
-            layout->addWidget(view);
-            viewports << view->viewport();
-        }
-        window->show();
-        PaintWatch watch(viewports);
-        if (!watch.wait())
-            state.SkipWithError("the window was never painted");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        window->close();
-        Bench::processDeletes();
-    }
+    Bench::openViews(state, dir.databasePath(),
+                     {QStringLiteral("SELECT CODIGO, DESCRIP FROM TAB_OPE_DOCU"), QStringLiteral("SELECT CODIGO, DESCRIP FROM OPE_DOCU")},
+                     readAll);
 }
 
 // As the grid shows it: the model reads 256 rows, more when scrolled.

@@ -71,28 +71,8 @@ void OpenTra1_bare(benchmark::State &state)
 void openView(benchmark::State &state, bool readAll)
 {
     BenchProgramDir dir = vehiclesDir(10000);
-    QSqlDatabase db = Database::connection(dir.databasePath());
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto *window = new QWidget;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(window);
-        auto *model = new QSqlQueryModel(window);
-        model->setQuery(QStringLiteral("SELECT %1 FROM TRA_VEHI").arg(QLatin1String(VehicleFields)), db);
-        while (readAll && model->canFetchMore())
-            model->fetchMore();
-        auto *view = new QTableView(window);
-        view->setModel(model);
-        layout->addWidget(view);
-        window->show();
-        PaintWatch watch({view->viewport()});
-        if (!watch.wait())
-            state.SkipWithError("the window was never painted");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        window->close();
-        Bench::processDeletes();
-    }
+    Bench::openViews(state, dir.databasePath(), {QStringLiteral("SELECT %1 FROM TRA_VEHI").arg(QLatin1String(VehicleFields))},
+                     readAll);
 }
 
 // As a bare grid shows it: the model reads 256 rows, more when scrolled.

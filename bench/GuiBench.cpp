@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
+#include "db/Database.h"
 #include "output/ReportComponent.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "db/Database.h"
 #include <cstdio>
 
 namespace Bench {
@@ -59,12 +59,12 @@ void processDeletes()
 }
 
 namespace {
-// The page and the grids the bare page waits for, by the same names.
-QList<QWidget *> paintedParts(Page *page, const QString &name)
+// The page and the grids (by name) whose first paint ends the opening.
+QList<QWidget *> paintedParts(Page *page, const QStringList &grids)
 {
     QList<QWidget *> parts{page};
-    for (const auto &grid : Bare::page(name).grids)
-        if (auto *view = page->findChild<QTableView *>(grid.first))
+    for (const QString &grid : grids)
+        if (auto *view = page->findChild<QTableView *>(grid))
             parts << view->viewport();
     return parts;
 }
@@ -73,11 +73,15 @@ QList<QWidget *> paintedParts(Page *page, const QString &name)
 void openOurs(benchmark::State &state, const QString &name)
 {
     answerBoxes();
+    // The grids the bare page waits for, by the same names.
+    QStringList grids;
+    for (const auto &grid : Bare::page(name).grids)
+        grids << grid.first;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         Page *page = Navigation::show(name);
-        if (!page || !PaintWatch(paintedParts(page, name)).wait())
+        if (!page || !PaintWatch(paintedParts(page, grids)).wait())
             state.SkipWithError("the page was never painted");
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         if (page)

@@ -7,6 +7,7 @@ figure ~ n^k from the size before."""
 import json
 import math
 import sys
+import textwrap
 
 LIKE = "like for like: "
 BARE_PAGE = "the page's design built bare (uic), QSqlQueryModel over the same tables, the record in one SELECT, same window size"
@@ -148,7 +149,7 @@ for title, column, ours, base, figure, baseline, goals in GROWTH:
     if not sizes:
         continue
     print()
-    print(f"{title} (baseline: {baseline}):")
+    print(textwrap.fill(f"{title} (baseline: {baseline}):", 115))
     print()
     print(f"| {column} | ours (median ± spread) | baseline (median ± spread) | ratio | goal | growth of ours, n^k "
           f"| growth of the baseline, n^k |")

@@ -107,6 +107,28 @@ void storeApplicant(const QString &databasePath)
     sqlite3_close(db);
 }
 
+void fillDeclarationSize(const QString &databasePath, int kilobytes)
+{
+    storeApplicant(databasePath);
+    // About 1,030 bytes of file a row, pages and record headers included.
+    const int rows = int(qint64(kilobytes) * 1000 / 1030);
+    fillTable(databasePath,
+              QStringLiteral("INSERT INTO GEN_RESI (TIPO, RESIDUO, CANTIDAD, HUMEDAD, CONCENTRA, ALMACENA, TRATAMIEN, "
+                             "TRANSPORTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+              rows, [](sqlite3_stmt *st, int i) {
+                  const QByteArray n = QByteArray::number(i);
+                  for (int c = 1; c <= 8; ++c) {
+                      const QByteArray v = "RESIDUO " + n + " CAMPO " + QByteArray::number(c) + ' ' + QByteArray(100, 'A' + c);
+                      sqlite3_bind_text(st, c, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+                  }
+              });
+}
+
+double megabytes(const QString &path)
+{
+    return QFileInfo(path).size() / 1e6;
+}
+
 ReportHtml reportHtml(const QString &templatePath, const QString &databasePath)
 {
     const Report::Template tpl = Report::Template::load(templatePath);
@@ -211,15 +233,40 @@ int pdfPages(const QString &path)
 
 } // namespace Bench
 
-BenchProgramDir::BenchProgramDir(const QString &root)
-    : m_dir((root.isEmpty() ? Bench::scratchRoot() : root) + QStringLiteral("/bench-XXXXXX"))
+namespace {
+// The delivered database and the report templates, copied into `dir`.
+void populate(const QString &dir)
 {
     const QDir bin(Bench::binDir());
-    QFile::copy(bin.filePath(QStringLiteral("Solicitudes.mdb")), databasePath());
-    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString db = QDir(dir).filePath(QStringLiteral("Solicitudes.mdb"));
+    QFile::copy(bin.filePath(QStringLiteral("Solicitudes.mdb")), db);
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     for (const QString &rpt : bin.entryList({QStringLiteral("*.RPT")}, QDir::Files))
-        QFile::copy(bin.filePath(rpt), QDir(path()).filePath(rpt));
-    Location::setProgramDirectory(path());
+        QFile::copy(bin.filePath(rpt), QDir(dir).filePath(rpt));
+}
+} // namespace
+
+BenchProgramDir::BenchProgramDir(const QString &root)
+    : m_temp(std::make_unique<QTemporaryDir>((root.isEmpty() ? Bench::scratchRoot() : root) + QStringLiteral("/bench-XXXXXX")))
+    , m_path(m_temp->path())
+{
+    populate(m_path);
+    Location::setProgramDirectory(m_path);
+}
+
+BenchProgramDir::BenchProgramDir(const QString &name, const std::function<void(const QString &)> &fill)
+    : m_path(QDir(Bench::scratchRoot()).filePath(name))
+{
+    if (!QFileInfo::exists(m_path)) {
+        // Made aside and renamed when complete: a run cut short leaves no half-filled one.
+        QTemporaryDir making(m_path + QStringLiteral("-XXXXXX"));
+        populate(making.path());
+        fill(QDir(making.path()).filePath(QStringLiteral("Solicitudes.mdb")));
+        if (!QDir().rename(making.path(), m_path))
+            std::abort();
+        making.setAutoRemove(false);
+    }
+    Location::setProgramDirectory(m_path);
 }
 
 BenchProgramDir::~BenchProgramDir()

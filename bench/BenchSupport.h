@@ -2,6 +2,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -15,12 +16,19 @@ class BenchProgramDir
 {
 public:
     explicit BenchProgramDir(const QString &root = QString());
+    // A program directory kept for the whole run in the scratch folder, under
+    // `name`: made and filled (`fill` gets its database) by the first
+    // benchmark that asks for it, found again by the later ones and by the
+    // other benchmark programs of the run, so a large database is made once.
+    // The benchmarks that use one only read it.
+    BenchProgramDir(const QString &name, const std::function<void(const QString &databasePath)> &fill);
     ~BenchProgramDir();
-    QString path() const { return m_dir.path(); }
+    QString path() const { return m_path; }
     QString databasePath() const;
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString m_path;
 };
 
 namespace Bench {
@@ -46,6 +54,11 @@ void fillTable(const QString &databasePath, const QString &insertSql, int rows,
 void fillOperatorGrids(const QString &databasePath, int rows);
 // The applicant's stored record.
 void storeApplicant(const QString &databasePath);
+// The applicant and wastes (GEN_RESI rows of eight fields, about 1 KB each)
+// until the file holds about `kilobytes` KB.
+void fillDeclarationSize(const QString &databasePath, int kilobytes);
+// The file's size in MB.
+double megabytes(const QString &path);
 
 // The like-for-like baseline of a printed declaration: the HTML our report
 // lays out (the template filled from the database, with the list of what the

@@ -1,10 +1,19 @@
 #include "GuiBench.h"
+#include "BarePages.h"
 #include "BenchSupport.h"
+#include "PaintWatch.h"
 #include "app/Messages.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "db/Database.h"
 #include "output/ReportComponent.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace Bench {
@@ -41,6 +50,110 @@ void printBaseline(benchmark::State &state, const QString &programDir, const QSt
     for (auto _ : state)
         pages = printBare(html, pdf);
     state.counters["pages"] = pages;
+}
+
+void processDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+namespace {
+// The page and the grids (by name) whose first paint ends the opening.
+QList<QWidget *> paintedParts(Page *page, const QStringList &grids)
+{
+    QList<QWidget *> parts{page};
+    for (const QString &grid : grids)
+        if (auto *view = page->findChild<QTableView *>(grid))
+            parts << view->viewport();
+    return parts;
+}
+} // namespace
+
+void openOurs(benchmark::State &state, const QString &name)
+{
+    answerBoxes();
+    // The grids the bare page waits for, by the same names.
+    QStringList grids;
+    for (const auto &grid : Bare::page(name).grids)
+        grids << grid.first;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Page *page = Navigation::show(name);
+        if (!page || !PaintWatch(paintedParts(page, grids)).wait())
+            state.SkipWithError("the page was never painted");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (page)
+            page->close();
+        processDeletes();
+    }
+    Messages::setHandler({});
+}
+
+void openBare(benchmark::State &state, const QString &name, const QString &databasePath)
+{
+    answerBoxes();
+    QSize size;
+    if (Page *page = Navigation::show(name)) {
+        size = page->size();
+        page->close();
+        processDeletes();
+    }
+    Messages::setHandler({});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(databasePath);
+        if (!db.open()) {
+            state.SkipWithError("the bare connection failed");
+            return;
+        }
+        const Bare::Page bare = Bare::page(name);
+        for (auto _ : state) {
+            QElapsedTimer t;
+            t.start();
+            QList<QWidget *> painted;
+            QWidget *w = Bare::open(bare, db, size, &painted);
+            if (!w || !PaintWatch(painted).wait())
+                state.SkipWithError("the bare page was never painted");
+            state.SetIterationTime(t.nsecsElapsed() / 1e9);
+            if (w)
+                w->close();
+            processDeletes();
+        }
+        state.counters["width"] = size.width();
+        state.counters["height"] = size.height();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+}
+
+void openViews(benchmark::State &state, const QString &databasePath, const QStringList &selects, bool readAll)
+{
+    QSqlDatabase db = Database::connection(databasePath);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(window);
+        QList<QWidget *> viewports;
+        for (const QString &select : selects) {
+            auto *model = new QSqlQueryModel(window);
+            model->setQuery(select, db);
+            while (readAll && model->canFetchMore())
+                model->fetchMore();
+            auto *view = new QTableView(window);
+            view->setModel(model);
+            layout->addWidget(view);
+            viewports << view->viewport();
+        }
+        window->show();
+        if (!PaintWatch(viewports).wait())
+            state.SkipWithError("the window was never painted");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        window->close();
+        processDeletes();
+    }
 }
 
 int runWithQt(int argc, char **argv)

@@ -14,6 +14,20 @@ void printOurs(benchmark::State &state, const QString &programDir, const QString
 // per iteration.
 void printBaseline(benchmark::State &state, const QString &programDir, const QString &databasePath,
                    const QString &templateName);
+// The program's page `name` opened once per iteration, timed from
+// Navigation::show to the first paint of the page and of its grids, then
+// closed.
+void openOurs(benchmark::State &state, const QString &name);
+// Its bare page (BarePages.h) over the same database, with a connection of
+// its own, in a window of the size the program's page opens at (measured
+// once, untimed), timed the same way.
+void openBare(benchmark::State &state, const QString &name, const QString &databasePath);
+// Bare QTableViews over QSqlQueryModels of `selects`, one under the other in
+// a window of their own (no page), opened once per iteration and timed to
+// their first paint; `readAll` reads every row at once.
+void openViews(benchmark::State &state, const QString &databasePath, const QStringList &selects, bool readAll);
+// Deleted widgets gone and their events handled.
+void processDeletes();
 // main() of a benchmark program that needs a QApplication (offscreen by default).
 int runWithQt(int argc, char **argv);
 

@@ -1,5 +1,6 @@
 // The generator's application: frmGen1 opening with the whole activity
-// catalogue, the catalogue search as the user types, and the generator's
+// catalogue (against its own design built bare, and against a bare view of
+// the catalogue read whole), the catalogue search as the user types, and the generator's
 // declaration with 500 rows in every list to PDF, each against the bare Qt
 // way of doing the same thing in the same run.
 #include "BenchSupport.h"
@@ -29,12 +30,6 @@
 
 
 namespace {
-
-void processDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // What a user types into the catalogue search, one key at a time.
 const QString Typed = QStringLiteral("ganado bovino");
@@ -84,20 +79,14 @@ struct BareView {
 void Gen1Open_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
-    Bench::answerBoxes();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        Page *page = Navigation::show(QStringLiteral("frmGen1"));
-        PaintWatch watch({page->findChild<QTableView *>(QStringLiteral("DataGrid2"))->viewport(),
-                          page->findChild<QTableView *>(QStringLiteral("DataGrid1"))->viewport()});
-        if (!watch.wait())
-            state.SkipWithError("the page was never painted");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        page->close();
-        processDeletes();
-    }
-    Messages::setHandler({});
+    Bench::openOurs(state, QStringLiteral("frmGen1"));
+}
+
+// The like-for-like baseline: frmGen1's own design built bare.
+void Gen1Open_bare(benchmark::State &state)
+{
+    BenchProgramDir dir;
+    Bench::openBare(state, QStringLiteral("frmGen1"), dir.databasePath());
 }
 
 void Gen1Open_baseline(benchmark::State &state)
@@ -114,7 +103,7 @@ void Gen1Open_baseline(benchmark::State &state)
             state.SkipWithError("the window was never painted");
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         delete bare;
-        processDeletes();
+        Bench::processDeletes();
     }
 }
 
@@ -151,7 +140,7 @@ void Gen1Filter_ours(benchmark::State &state)
     PaintWatch({grid->viewport()}).wait();
     typeAndPaint(state, search, search, grid->viewport());
     page->close();
-    processDeletes();
+    Bench::processDeletes();
     Messages::setHandler({});
 }
 
@@ -213,6 +202,7 @@ void GenReportPdf_baseline(benchmark::State &state)
 } // namespace
 
 BENCHMARK(Gen1Open_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Gen1Open_bare)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Gen1Open_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Gen1Filter_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Gen1Filter_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

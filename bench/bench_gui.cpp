@@ -1,6 +1,7 @@
-// The pages and the outputs: opening a page whose grids hold 10,000 rows each
-// and exporting a 50 MB database (the large declaration is bench_report), each
-// against the bare Qt or system way of doing the same thing in the same run.
+// The operator's page and the export: frmOpe1 opening with 1,000, 10,000 and
+// 100,000 rows in each of its grids, against its own design built bare over
+// the same tables (and, at 10,000, against two bare views without the page),
+// and exporting a 50 MB database against cp + sync; each pair in the same run.
 #include "BenchSupport.h"
 #include "GuiBench.h"
 #include "PaintWatch.h"
@@ -29,78 +30,45 @@
 
 namespace {
 
-// Any box the program shows here is unexpected: it is told, and answered so
-// that the run goes on.
-void processDeletes()
+// frmOpe1 with `rows` rows in each of its two grids, made once per run.
+BenchProgramDir operatorDir(int rows)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    return BenchProgramDir(QStringLiteral("operator-%1").arg(rows),
+                           [rows](const QString &db) { Bench::fillOperatorGrids(db, rows); });
 }
 
-constexpr int GridRows = 10000;
-
-void OpenPage_ours(benchmark::State &state)
+void OpenOpe1_ours(benchmark::State &state)
 {
-    BenchProgramDir dir;
-    Bench::fillOperatorGrids(dir.databasePath(), GridRows);
-    Bench::answerBoxes();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        Page *page = Navigation::show(QStringLiteral("frmOpe1"));
-        PaintWatch watch({page->findChild<QTableView *>(QStringLiteral("DataGrid3"))->viewport(),
-                          page->findChild<QTableView *>(QStringLiteral("DataGrid4"))->viewport()});
-        if (!watch.wait())
-            state.SkipWithError("the page was never painted");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        page->close();
-        processDeletes();
-    }
-    Messages::setHandler({});
+    BenchProgramDir dir = operatorDir(int(state.range(0)));
+    Bench::openOurs(state, QStringLiteral("frmOpe1"));
 }
 
-void openBare(benchmark::State &state, bool readAll)
+// The like-for-like baseline: frmOpe1's own design built bare.
+void OpenOpe1_bare(benchmark::State &state)
 {
-    BenchProgramDir dir;
-    Bench::fillOperatorGrids(dir.databasePath(), GridRows);
-    QSqlDatabase db = Database::connection(dir.databasePath());
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto *window = new QWidget;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(window);
-        QList<QWidget *> viewports;
-        for (const char *table : {"TAB_OPE_DOCU", "OPE_DOCU"}) {
-            auto *model = new QSqlQueryModel(window);
-            model->setQuery(QStringLiteral("SELECT CODIGO, DESCRIP FROM %1").arg(QLatin1String(table)), db);
-            while (readAll && model->canFetchMore())
-                model->fetchMore();
-            auto *view = new QTableView(window);
-            view->setModel(model);
-            layout->addWidget(view);
-            viewports << view->viewport();
-        }
-        window->show();
-        PaintWatch watch(viewports);
-        if (!watch.wait())
-            state.SkipWithError("the window was never painted");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        window->close();
-        processDeletes();
-    }
+    BenchProgramDir dir = operatorDir(int(state.range(0)));
+    Bench::openBare(state, QStringLiteral("frmOpe1"), dir.databasePath());
+}
+
+// Two bare views of the same tables in a window of their own, without the page.
+void openViews(benchmark::State &state, bool readAll)
+{
+    BenchProgramDir dir = operatorDir(10000);
+    Bench::openViews(state, dir.databasePath(),
+                     {QStringLiteral("SELECT CODIGO, DESCRIP FROM TAB_OPE_DOCU"), QStringLiteral("SELECT CODIGO, DESCRIP FROM OPE_DOCU")},
+                     readAll);
 }
 
 // As the grid shows it: the model reads 256 rows, more when scrolled.
 void OpenPage_baseline(benchmark::State &state)
 {
-    openBare(state, false);
+    openViews(state, false);
 }
 
-// The same bare view with every row read at once, as the record set does.
+// The same bare views with every row read at once.
 void OpenPage_allRowsBaseline(benchmark::State &state)
 {
-    openBare(state, true);
+    openViews(state, true);
 }
 
 // A large declaration: the applicant and 500 rows in each of five lists.
@@ -155,7 +123,8 @@ void Export_baseline(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(OpenPage_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenOpe1_ours)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenOpe1_bare)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenPage_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenPage_allRowsBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Export_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,6 +1,8 @@
-// The transporter's pages and declaration: frmTra1 opening over 10,000 stored
-// vehicles (22 columns in its grid), and the declaration with 500 vehicles to
-// PDF, each against the bare Qt way of doing the same thing in the same run.
+// The transporter's pages and declaration: frmTra1 opening over 1,000, 10,000
+// and 100,000 stored vehicles (22 columns in its grid) against its own design
+// built bare over the same table (and, at 10,000, against a bare view without
+// the page), and the declaration with 500 vehicles to PDF against the bare
+// document; each pair in the same run.
 #include "BenchSupport.h"
 #include "GuiBench.h"
 #include "PaintWatch.h"
@@ -25,14 +27,6 @@
 
 namespace {
 
-// Any box the program shows here is unexpected: it is told, and answered so
-// that the run goes on.
-void processDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 const char *const VehicleFields = "DOMINIO, MARCA, TIPO, MODELO, ANIO, MOT_MARCA, MOT_NRO, MOT_MODELO, CAR_MARCA, CAR_NRO, "
                                   "CAR_MODELO, CAR_T_CAJA, TAC_MARCA, TAC_NRO, VTOREVTEC, REGISTRO, CLASE_CARG, NRO_POL, "
                                   "VTO_POL, COMPANIA, RECIBO, TRAFICO";
@@ -54,65 +48,43 @@ void fillVehicles(const QString &db, int rows)
     });
 }
 
-constexpr int StoredVehicles = 10000;
+// frmTra1 over `rows` stored vehicles, made once per run.
+BenchProgramDir vehiclesDir(int rows)
+{
+    return BenchProgramDir(QStringLiteral("vehicles-%1").arg(rows), [rows](const QString &db) { fillVehicles(db, rows); });
+}
 
 void OpenTra1_ours(benchmark::State &state)
 {
-    BenchProgramDir dir;
-    fillVehicles(dir.databasePath(), StoredVehicles);
-    Bench::answerBoxes();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        Page *page = Navigation::show(QStringLiteral("frmTra1"));
-        PaintWatch watch({page->findChild<QTableView *>(QStringLiteral("DataGrid1"))->viewport()});
-        if (!watch.wait())
-            state.SkipWithError("the page was never painted");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        page->close();
-        processDeletes();
-    }
-    Messages::setHandler({});
+    BenchProgramDir dir = vehiclesDir(int(state.range(0)));
+    Bench::openOurs(state, QStringLiteral("frmTra1"));
 }
 
-void openBare(benchmark::State &state, bool readAll)
+// The like-for-like baseline: frmTra1's own design built bare.
+void OpenTra1_bare(benchmark::State &state)
 {
-    BenchProgramDir dir;
-    fillVehicles(dir.databasePath(), StoredVehicles);
-    QSqlDatabase db = Database::connection(dir.databasePath());
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto *window = new QWidget;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(window);
-        auto *model = new QSqlQueryModel(window);
-        model->setQuery(QStringLiteral("SELECT %1 FROM TRA_VEHI").arg(QLatin1String(VehicleFields)), db);
-        while (readAll && model->canFetchMore())
-            model->fetchMore();
-        auto *view = new QTableView(window);
-        view->setModel(model);
-        layout->addWidget(view);
-        window->show();
-        PaintWatch watch({view->viewport()});
-        if (!watch.wait())
-            state.SkipWithError("the window was never painted");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        window->close();
-        processDeletes();
-    }
+    BenchProgramDir dir = vehiclesDir(int(state.range(0)));
+    Bench::openBare(state, QStringLiteral("frmTra1"), dir.databasePath());
+}
+
+// One bare view of the same 22 columns in a window of its own, without the page.
+void openView(benchmark::State &state, bool readAll)
+{
+    BenchProgramDir dir = vehiclesDir(10000);
+    Bench::openViews(state, dir.databasePath(), {QStringLiteral("SELECT %1 FROM TRA_VEHI").arg(QLatin1String(VehicleFields))},
+                     readAll);
 }
 
 // As a bare grid shows it: the model reads 256 rows, more when scrolled.
 void OpenTra1_baseline(benchmark::State &state)
 {
-    openBare(state, false);
+    openView(state, false);
 }
 
-// The same bare view with every row read at once, as the record set does.
+// The same bare view with every row read at once.
 void OpenTra1_allRowsBaseline(benchmark::State &state)
 {
-    openBare(state, true);
+    openView(state, true);
 }
 
 // A transporter's declaration: the applicant and 500 vehicles.
@@ -141,7 +113,8 @@ void TraReportPdf_baseline(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(OpenTra1_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenTra1_ours)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenTra1_bare)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenTra1_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenTra1_allRowsBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(TraReportPdf_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

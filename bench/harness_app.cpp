@@ -6,14 +6,19 @@
 //   harness_app start <program dir>   start, paint Form1 with its record, end
 //   harness_app walk <program dir>    start, then show, paint and leave every page
 //   harness_app page <program dir> <page>   start, then leave Form1 for that page and paint its grids
+//   harness_app describe <program dir> <file>   start, then open every page and write into <file>, one
+//       line each, "name width height grid=table ...": the size it opened at and the table of each grid
+//       (what the bare pages of harness_bare are built like)
 #include "PaintWatch.h"
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "app/Pages.h"
+#include "widgets/DataGrid.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableView>
 #include <cstdio>
@@ -29,9 +34,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
-    if (args.size() < 3 || (mode != QLatin1String("start") && mode != QLatin1String("walk")
-                            && !(mode == QLatin1String("page") && args.size() > 3))) {
-        std::fputs("usage: harness_app start|walk <program dir> | page <program dir> <page>\n", stderr);
+    const bool withName = mode == QLatin1String("page") || mode == QLatin1String("describe");
+    if (args.size() < 3 || (mode != QLatin1String("start") && mode != QLatin1String("walk") && !(withName && args.size() > 3))) {
+        std::fputs("usage: harness_app start|walk <program dir> | page <program dir> <page> | describe <program dir> <file>\n",
+                   stderr);
         return 64;
     }
     int boxes = 0;
@@ -67,7 +73,10 @@ int main(int argc, char **argv)
         if (!watch.wait())
             return 6;
     }
-    if (mode == QLatin1String("walk")) {
+    if (mode == QLatin1String("walk") || mode == QLatin1String("describe")) {
+        QFile out(mode == QLatin1String("describe") ? args[3] : QString());
+        if (mode == QLatin1String("describe") && !out.open(QIODevice::WriteOnly | QIODevice::Text))
+            return 8;
         form1->close();
         processDeletes();
         for (const QString &pageName : Pages::names()) {
@@ -77,6 +86,13 @@ int main(int argc, char **argv)
             PaintWatch watch({page});
             if (!watch.wait())
                 return 6;
+            if (out.isOpen()) {
+                QString line = QStringLiteral("%1 %2 %3").arg(pageName).arg(page->width()).arg(page->height());
+                for (DataGrid *g : page->findChildren<DataGrid *>())
+                    if (g->recordSet())
+                        line += QStringLiteral(" %1=%2").arg(g->objectName(), g->recordSet()->recordSource());
+                out.write(line.toUtf8() + '\n');
+            }
             page->close();
             processDeletes();
         }

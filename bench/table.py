@@ -1,98 +1,181 @@
 #!/usr/bin/env python3
-"""Reads Google Benchmark JSON files and prints the table of medians:
-each NAME_ours against NAME_baseline of the same run, and their ratio."""
+"""Reads Google Benchmark JSON files (scripts/bench.sh) and prints the tables:
+each of our figures against its baseline of the same run (medians, with the
+spread of the repetitions), their ratio and the goal where one is set; then,
+for each family of growth rows, the figures by size with the exponent k of
+figure ~ n^k from the size before."""
 import json
+import math
 import sys
+import textwrap
 
+LIKE = "like for like: "
+BARE_PAGE = "the page's design built bare (uic), QSqlQueryModel over the same tables, the record in one SELECT, same window size"
+BARE_PROGRAM = "bare program: same modules, Form1's design built bare, its record in one SELECT"
+
+# what, ours, baseline, figure, the baseline, goal ("" for none).
 ROWS = [
-    ("Append", "an \"&Agregar\" (list append, durable commit), per row", "time", "bare prepared INSERT + COMMIT"),
-    ("Save", "a single-record \"&Grabar\"", "time", "bare UPDATE + COMMIT"),
-    ("AppendRam", "an \"&Agregar\", database on a RAM file system (/dev/shm)", "time", "bare prepared INSERT + COMMIT, same place"),
-    ("SaveRam", "a single-record \"&Grabar\", database on a RAM file system (/dev/shm)", "time", "bare UPDATE + COMMIT, same place"),
-    ("OpenPage", "frmOpe1 with 10,000 rows in each grid, Load to first paint", "time", "bare QTableView over QSqlQueryModel (x2)"),
-    ("OpenPage", "(the same page)", "time", "the same bare views with every row read at once", "OpenPage_allRowsBaseline"),
-    ("Start", "start to Form1 shown with its record (whole process, offscreen)", "time", "minimal Qt Widgets program, one empty window"),
-    ("Start", "(the same start)", "time", "minimal Qt Widgets program, a label and a line edit shown and painted", "Start_textBaseline"),
-    ("LargeReport", "generator's declaration with 500 rows in each of five lists to PDF", "time", "same HTML and style, bare QTextDocument made like the report", "LargeReport_baseline/500", "LargeReport_ours/500"),
-    ("Export", "export of a 50 MB database", "time", "cp + sync of the same file"),
-    ("PeakRss", "peak memory after walking every page", "rss_kb", "minimal Qt Widgets program"),
-    ("PeakRssGrids", "peak memory after opening frmOpe1 with 10,000 rows in each grid", "rss_kb", "minimal program with bare QTableViews over QSqlQueryModel of the same two tables"),
-    # Transporter.
-    ("OpenTra1", "frmTra1 with 10,000 vehicles (22 columns), Load to first paint", "time", "bare QTableView over QSqlQueryModel of the same 22 columns"),
-    ("OpenTra1", "(the same page)", "time", "the same bare view with every row read at once", "OpenTra1_allRowsBaseline"),
-    ("TraReportPdf", "transporter's declaration with 500 vehicles to PDF", "time", "same HTML and style, bare QTextDocument made like the report"),
-    ("Gen1Open", "frmGen1 with the whole activity catalogue, Load to first paint", "time", "bare QTableView over QSqlQueryModel of TAB_ACTI, every row read"),
-    ("Gen1Filter", "frmGen1 catalogue search, one key typed and the grid painted", "time", "same bare view behind a QSortFilterProxyModel, fixed-string filter"),
-    ("GenReportPdf", "generator's declaration with 500 rows in every list to PDF", "time", "same HTML and style, bare QTextDocument made like the report"),
+    ("an \"&Agregar\" (list append, durable commit), per row", "Append_ours", "Append_baseline", "time",
+     "bare prepared INSERT + COMMIT", ""),
+    ("a single-record \"&Grabar\"", "Save_ours", "Save_baseline", "time", "bare UPDATE + COMMIT", ""),
+    ("an \"&Agregar\", database on a RAM file system (/dev/shm)", "AppendRam_ours", "AppendRam_baseline", "time",
+     "bare prepared INSERT + COMMIT, same place", ""),
+    ("a single-record \"&Grabar\", database on a RAM file system (/dev/shm)", "SaveRam_ours", "SaveRam_baseline", "time",
+     "bare UPDATE + COMMIT, same place", ""),
+    ("frmOpe1 with 10,000 rows in each grid, Load to first paint", "OpenOpe1_ours/10000", "OpenOpe1_bare/10000", "time",
+     LIKE + BARE_PAGE, "≤ 1.1"),
+    ("frmOpe1 with 100,000 rows in each grid", "OpenOpe1_ours/100000", "OpenOpe1_bare/100000", "time",
+     LIKE + "the same bare page", "≤ 1.2"),
+    ("(frmOpe1, 10,000 rows)", "OpenOpe1_ours/10000", "OpenPage_baseline", "time",
+     "two bare QTableViews over QSqlQueryModel in a window of their own, no page", ""),
+    ("(frmOpe1, 10,000 rows)", "OpenOpe1_ours/10000", "OpenPage_allRowsBaseline", "time",
+     "the same two bare views with every row read at once", ""),
+    ("frmTra1 with 10,000 vehicles (22 columns), Load to first paint", "OpenTra1_ours/10000", "OpenTra1_bare/10000", "time",
+     LIKE + BARE_PAGE, "≤ 1.1"),
+    ("frmTra1 with 100,000 vehicles", "OpenTra1_ours/100000", "OpenTra1_bare/100000", "time",
+     LIKE + "the same bare page", "≤ 1.2"),
+    ("(frmTra1, 10,000 vehicles)", "OpenTra1_ours/10000", "OpenTra1_baseline", "time",
+     "a bare QTableView over QSqlQueryModel of the same 22 columns, no page", ""),
+    ("(frmTra1, 10,000 vehicles)", "OpenTra1_ours/10000", "OpenTra1_allRowsBaseline", "time",
+     "the same bare view with every row read at once", ""),
+    ("frmGen1 with the whole activity catalogue, Load to first paint", "Gen1Open_ours", "Gen1Open_bare", "time",
+     LIKE + BARE_PAGE, ""),
+    ("(frmGen1)", "Gen1Open_ours", "Gen1Open_baseline", "time",
+     "a bare QTableView over QSqlQueryModel of TAB_ACTI, every row read, no page", ""),
+    ("frmGen1 catalogue search, one key typed and the grid painted", "Gen1Filter_ours", "Gen1Filter_baseline", "time",
+     "same bare view behind a QSortFilterProxyModel, fixed-string filter", ""),
+    ("start to Form1 shown with its record (whole process, offscreen)", "Start_ours", "Start_bare", "time",
+     LIKE + BARE_PROGRAM, ""),
+    ("start with a 100 MB declaration", "StartSize_ours/100000", "StartSize_bare/100000", "time",
+     LIKE + "the same bare program on the same file", "≤ 1.2"),
+    ("(the start)", "Start_ours", "Start_baseline", "time", "minimal Qt Widgets program, one empty window", ""),
+    ("(the start)", "Start_ours", "Start_textBaseline", "time",
+     "minimal Qt Widgets program, a label and a line edit shown and painted", ""),
+    ("peak memory at start (Form1 with its record)", "Start_ours", "Start_bare", "rss_kb", LIKE + BARE_PROGRAM, ""),
+    ("peak memory after walking every page", "PeakRss_ours", "PeakRss_bare", "rss_kb",
+     LIKE + "the bare program, then every page's design built bare at the program's size over the same tables", "≤ 1.1"),
+    ("(peak memory after walking every page)", "PeakRss_ours", "PeakRss_baseline", "rss_kb", "minimal Qt Widgets program", ""),
+    ("peak memory after opening frmOpe1 with 10,000 rows in each grid", "PeakRssGrids_ours", "PeakRssGrids_baseline",
+     "rss_kb", "minimal program with bare QTableViews over QSqlQueryModel of the same two tables", ""),
+    ("`solicitudes --huella` of a 100 MB declaration", "Huella_ours/100000", "Huella_baseline/100000", "time",
+     "sha256sum of the same file", "≤ 1.2"),
+    ("peak memory of `--huella` on 100 MB", "Huella_ours/100000", "Huella_baseline/100000", "rss_kb",
+     "sha256sum of the same file", "≤ 30 MiB"),
+    ("generator's declaration with 500 rows in each of five lists to PDF", "LargeReport_ours/500", "LargeReport_baseline/500",
+     "time", "same HTML and style, bare QTextDocument made like the report", "no regression (0.75)"),
+    ("export of a 50 MB database", "Export_ours", "Export_baseline", "time", "cp + sync of the same file", ""),
+    ("transporter's declaration with 500 vehicles to PDF", "TraReportPdf_ours", "TraReportPdf_baseline", "time",
+     "same HTML and style, bare QTextDocument made like the report", "no regression"),
+    ("generator's declaration with 500 rows in every list to PDF", "GenReportPdf_ours", "GenReportPdf_baseline", "time",
+     "same HTML and style, bare QTextDocument made like the report", "no regression"),
 ]
 
-medians = {}
+# Growth rows: title, size column, ours, baseline, figure, the baseline, goals by size.
+GROWTH = [
+    ("Start to Form1 shown with its record, by the declaration's size", "declaration", "StartSize_ours", "StartSize_bare",
+     "time", BARE_PROGRAM, {100000: "≤ 1.2"}),
+    ("frmOpe1 open, by the rows in each of its two grids", "rows per grid", "OpenOpe1_ours", "OpenOpe1_bare", "time",
+     BARE_PAGE, {10000: "≤ 1.1", 100000: "≤ 1.2"}),
+    ("frmTra1 open, by the stored vehicles", "vehicles", "OpenTra1_ours", "OpenTra1_bare", "time", BARE_PAGE,
+     {10000: "≤ 1.1", 100000: "≤ 1.2"}),
+    ("`solicitudes --huella`, time, by the declaration's size", "declaration", "Huella_ours", "Huella_baseline", "time",
+     "sha256sum of the same file", {100000: "≤ 1.2"}),
+    ("`solicitudes --huella`, peak memory, by the declaration's size", "declaration", "Huella_ours", "Huella_baseline",
+     "rss_kb", "sha256sum of the same file", {100000: "≤ 30 MiB"}),
+    ("The large declaration to PDF, by the rows in each of five lists", "rows per list", "LargeReport_ours",
+     "LargeReport_baseline", "time", "same HTML and style, bare QTextDocument made like the report", {}),
+]
+
+runs = {}
 for path in sys.argv[1:]:
     with open(path) as f:
         data = json.load(f)
     for b in data["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        agg = b.get("aggregate_name")
+        if agg not in ("median", "cv"):
             continue
         parts = b["run_name"].split("/")
         key = parts[0] + ("/" + parts[1] if len(parts) > 1 and parts[1].isdigit() else "")
-        medians[key] = b
+        runs.setdefault(key, {})[agg] = b
 
 
-def fmt_time(b):
-    unit = b.get("time_unit", "ns")
-    v = b["real_time"]
-    if unit == "ms" and v >= 1000:
-        return f"{v / 1000:.3g} s"
-    return f"{v:.3g} {unit}"
+def value(key, figure):
+    b = runs.get(key, {}).get("median")
+    if not b:
+        return None
+    return b["real_time"] if figure == "time" else b.get(figure)
 
 
-print("| what | ours (median) | baseline (median) | ratio |")
-print("|---|---|---|---|")
-for key, what, figure, baseline, *other in ROWS:
-    ours = medians.get(other[1] if len(other) > 1 else key + "_ours")
-    base = medians.get(other[0] if other else key + "_baseline")
-    if not ours or not base:
-        print(f"| {what} | missing | missing | - |")
-        continue
+def spread(key, figure):
+    b = runs.get(key, {}).get("cv")
+    if not b:
+        return ""
+    v = b["real_time"] if figure == "time" else b.get(figure)
+    return f" ±{v * 100:.0f}%" if v is not None else ""
+
+
+def fmt(key, figure):
+    b = runs[key]["median"]
     if figure == "time":
-        o, b = ours["real_time"], base["real_time"]
-        so, sb = fmt_time(ours), fmt_time(base)
+        unit, v = b.get("time_unit", "ns"), b["real_time"]
+        text = f"{v / 1000:.3g} s" if unit == "ms" and v >= 1000 else f"{v:.3g} {unit}"
     else:
-        o, b = ours[figure], base[figure]
-        so, sb = f"{o / 1024:.1f} MiB", f"{b / 1024:.1f} MiB"
-    extra_o = f", {int(ours['pages'])} pages" if "pages" in ours else ""
-    if "snapshot_ms" in ours:
-        extra_o += f" (snapshot {ours['snapshot_ms']:.0f} ms + check {ours['check_ms']:.0f} ms)"
-    extra_b = f", {int(base['pages'])} pages" if "pages" in base else ""
-    print(f"| {what} | {so}{extra_o} | {sb}{extra_b} ({baseline}) | {o / b:.2f} |")
+        text = f"{b[figure] / 1024:.1f} MiB"
+    text += spread(key, figure)
+    if "pages" in b:
+        text += f", {int(b['pages'])} pages"
+    if "snapshot_ms" in b:
+        text += f" (snapshot {b['snapshot_ms']:.0f} ms + check {b['check_ms']:.0f} ms)"
+    return text
 
 
-# How the large declaration's time grows with the rows per list: each size
-# against the like-for-like bare document, and the exponent k of time ~ n^k
-# from the size before.
-sizes = sorted(int(k.split("/")[1]) for k in medians if k.startswith("LargeReport_ours/"))
-if sizes:
-    import math
+print("| what | ours (median ± spread) | baseline (median ± spread) | ratio | goal |")
+print("|---|---|---|---|---|")
+for what, ours, base, figure, baseline, goal in ROWS:
+    o, b = value(ours, figure), value(base, figure)
+    if o is None or b is None:
+        print(f"| {what} | missing | missing ({baseline}) | - | {goal or '-'} |")
+        continue
+    print(f"| {what} | {fmt(ours, figure)} | {fmt(base, figure)} ({baseline}) | {o / b:.2f} | {goal or '-'} |")
+
+
+def exponent(a, b, na, nb):
+    return f"{math.log(b / a) / math.log(nb / na):.2f}" if a > 0 and b > 0 and nb != na else "-"
+
+
+for title, column, ours, base, figure, baseline, goals in GROWTH:
+    sizes = sorted(int(k.split("/")[1]) for k in runs if k.startswith(ours + "/"))
+    sizes = [n for n in sizes if value(f"{ours}/{n}", figure) is not None and value(f"{base}/{n}", figure) is not None]
+    if not sizes:
+        continue
     print()
-    print("| rows per list | ours (median) | bare document (median) | ratio | growth of ours, n^k | growth of the bare document, n^k |")
-    print("|---|---|---|---|---|---|")
+    print(textwrap.fill(f"{title} (baseline: {baseline}):", 115))
+    print()
+    print(f"| {column} | ours (median ± spread) | baseline (median ± spread) | ratio | goal | growth of ours, n^k "
+          f"| growth of the baseline, n^k |")
+    print("|---|---|---|---|---|---|---|")
+
+    def size_of(n):
+        # A file's size as measured (the "MB" counter), else the argument.
+        return runs[f"{ours}/{n}"]["median"].get("MB", n)
+
+    def label(n):
+        mb = runs[f"{ours}/{n}"]["median"].get("MB")
+        return f"{mb:.3g} MB" if mb is not None else f"{n:,}"
+
     prev = None
     for n in sizes:
-        o = medians.get(f"LargeReport_ours/{n}")
-        b = medians.get(f"LargeReport_baseline/{n}")
-        if not o or not b:
-            continue
+        o, b = value(f"{ours}/{n}", figure), value(f"{base}/{n}", figure)
         ko = kb = "-"
         if prev:
             pn, po, pb = prev
-            ko = f"{math.log(o['real_time'] / po) / math.log(n / pn):.2f}"
-            kb = f"{math.log(b['real_time'] / pb) / math.log(n / pn):.2f}"
-        print(f"| {n:,} | {fmt_time(o)}, {int(o.get('pages', 0))} pages | {fmt_time(b)}, {int(b.get('pages', 0))} pages | "
-              f"{o['real_time'] / b['real_time']:.2f} | {ko} | {kb} |")
-        prev = (n, o["real_time"], b["real_time"])
+            ko, kb = exponent(po, o, pn, size_of(n)), exponent(pb, b, pn, size_of(n))
+        print(f"| {label(n)} | {fmt(f'{ours}/{n}', figure)} | {fmt(f'{base}/{n}', figure)} | {o / b:.2f} "
+              f"| {goals.get(n, '-')} | {ko} | {kb} |")
+        prev = (size_of(n), o, b)
     first, last = sizes[0], sizes[-1]
-    o1, o2 = medians.get(f"LargeReport_ours/{first}"), medians.get(f"LargeReport_ours/{last}")
-    b1, b2 = medians.get(f"LargeReport_baseline/{first}"), medians.get(f"LargeReport_baseline/{last}")
-    if o1 and o2 and b1 and b2 and last > first:
-        print(f"| {first:,} to {last:,} | | | | {math.log(o2['real_time'] / o1['real_time']) / math.log(last / first):.2f} | "
-              f"{math.log(b2['real_time'] / b1['real_time']) / math.log(last / first):.2f} |")
+    if last > first:
+        o1, o2 = value(f"{ours}/{first}", figure), value(f"{ours}/{last}", figure)
+        b1, b2 = value(f"{base}/{first}", figure), value(f"{base}/{last}", figure)
+        print(f"| {label(first)} to {label(last)} | | | | | {exponent(o1, o2, size_of(first), size_of(last))} "
+              f"| {exponent(b1, b2, size_of(first), size_of(last))} |")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one command needs, when missing:
 #   deps.sh run      building and running the program
-#   deps.sh test     also the test tools: clang and its libFuzzer (fuzz runs), poppler-utils (PDF text)
+#   deps.sh test     also the test tools: clang and its libFuzzer (fuzz runs), poppler-utils (PDF text and
+#                    fonts), a font with more signs than the report's (fonts-noto-mono) and a print service
+#                    (cups-daemon, cups-client) that the tests start on their own
 #   deps.sh bench    also Google Benchmark
 #   deps.sh package  also what builds and checks the Debian package
 # As root it installs them; otherwise through sudo where there is one; without
@@ -9,10 +11,10 @@
 set -euo pipefail
 mode="${1:-}"
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-          libgl-dev libsqlite3-dev fonts-dejavu-core)
+          libgl-dev libsqlite3-dev fonts-dejavu-core fonts-dejavu-extra)
 case "$mode" in
   run) ;;
-  test) packages+=(poppler-utils clang libclang-rt-14-dev) ;;
+  test) packages+=(poppler-utils clang libclang-rt-14-dev fonts-noto-mono cups-daemon cups-client) ;;
   bench) packages+=(poppler-utils clang libclang-rt-14-dev libbenchmark-dev) ;;
   package) packages+=(dpkg-dev librsvg2-bin desktop-file-utils appstream lintian) ;;
   *) echo "usage: scripts/deps.sh run|test|bench|package" >&2; exit 64 ;;

@@ -1,7 +1,9 @@
 #pragma once
 #include "report/ReportTemplate.h"
 
+#include <QColor>
 #include <QFont>
+#include <QRectF>
 #include <QList>
 #include <QPair>
 #include <QSizeF>
@@ -12,6 +14,7 @@
 
 class QPainter;
 class QTextDocument;
+class QTextTable;
 class QPdfWriter;
 class QBuffer;
 
@@ -120,6 +123,8 @@ private:
     QList<Unit> units(const Poll &poll);
     double prefixHeight(int table) const;
     QList<int> straddling(const Unit &unit, double from) const;
+    void addGrid(QTextTable *table, const std::vector<double> &rowTop);
+    void drawGrid(QPainter &p, double from, double to) const;
     QString footerHtml(int page, int pages) const;
 
     QString m_title;
@@ -129,6 +134,13 @@ private:
     QList<Page> m_pages;
     QList<Table> m_tables;
     std::vector<std::unique_ptr<QTextDocument>> m_captions;
+    // The grid tables' cells, in the order of the long column.
+    struct GridCell {
+        QRectF box;
+        QColor colour;
+    };
+    std::vector<GridCell> m_grid;
+    double m_gridReach = 0;  // the tallest cell
     std::unique_ptr<QBuffer> m_sink;
     std::unique_ptr<QPdfWriter> m_layoutDevice;
     std::unique_ptr<QTextDocument> m_header;

@@ -11,7 +11,7 @@
 set -euo pipefail
 mode="${1:-}"
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-          libgl-dev libsqlite3-dev fonts-dejavu-core fonts-dejavu-extra)
+          libgl-dev libsqlite3-dev fonts-dejavu-core fonts-dejavu-extra libcups2-dev)
 case "$mode" in
   run) ;;
   test) packages+=(poppler-utils clang libclang-rt-14-dev fonts-noto-mono cups-daemon cups-client) ;;

@@ -16,6 +16,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QProcess>
+#include <QCryptographicHash>
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -162,7 +164,12 @@ private slots:
     void emptyListsSayNoData();
     void previewPrinterAndPdfGiveTheSamePages();
     void printerFailureIsReported();
+    void longPrintShowsProgressAndCancels_data();
     void longPrintShowsProgressAndCancels();
+    void noProgressOverADialog_data();
+    void noProgressOverADialog();
+    void pdfNeverReplacesAnInput_data();
+    void pdfNeverReplacesAnInput();
     // A declaration that reads like a form.
     void longValuesStayInTheirCells_data();
     void longValuesStayInTheirCells();
@@ -372,20 +379,17 @@ void tst_ReportRender::printerFailureIsReported()
     ReportComponent component;
     component.setReportFileName(dir.path() + "/OPERADOR.RPT");
     component.setDestination(ReportComponent::Printer);
+    // Without a print service (the tests' own is not there) nothing but a
+    // file can be chosen; a dialog left without one prints nothing, and says so.
     ReportComponent::setPrintDialogHook([](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::NativeFormat);
-        printer.setPrinterName("IMPRESORA-QUE-NO-EXISTE");
+        printer.setOutputFileName(QString());
         return true;
     });
     BoxScript boxes;
-    boxes.expectAnyText(QStringLiteral("IMPRESION"), Messages::Buttons::Ok, Messages::Answer::Ok);
+    boxes.expect("NO SE PUDO IMPRIMIR EL INFORME\rNO SE ELIGIO IMPRESORA NI ARCHIVO PDF", "IMPRESION", Messages::Buttons::Ok,
+                 Messages::Answer::Ok);
     component.printReport();
     VERIFY_BOXES(boxes);
-    // Which of the two causes depends on whether the system has a print service.
-    const QString text = boxes.shown().first().text;
-    QVERIFY2(text == "NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUDO INICIAR LA IMPRESION"
-                 || text == "NO SE PUDO IMPRIMIR EL INFORME\rLA IMPRESORA ELEGIDA NO ESTA DISPONIBLE",
-             qPrintable(text));
 
     // A PDF file that cannot be written.
     component.setDestination(ReportComponent::PdfFile);
@@ -397,23 +401,36 @@ void tst_ReportRender::printerFailureIsReported()
     VERIFY_BOXES(pdfBoxes);
 }
 
+void tst_ReportRender::longPrintShowsProgressAndCancels_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::newRow("pdf file") << int(ReportComponent::PdfFile);
+    QTest::newRow("system print dialog, to a file") << int(ReportComponent::Printer);
+}
+
 // A print that takes more than a moment shows its progress with Cancel;
-// cancelled, it leaves no PDF file (nor a part of one) and says nothing.
+// cancelled while the pages are made, it leaves no PDF file (nor a part of
+// one) and says nothing.
 void tst_ReportRender::longPrintShowsProgressAndCancels()
 {
+    QFETCH(int, destination);
     TestProgramDir dir;
     fill(dir.databasePath(), 3, "TRA_", 800);
     ReportComponent component;
     component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
-    component.setDestination(ReportComponent::PdfFile);
+    component.setDestination(destination);
     const QString pdf = dir.path() + "/largo.pdf";
     FileDialogs::setNextAnswer(pdf);
+    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+        printer.setOutputFileName(pdf);
+        return true;
+    });
     QString seen;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *progress = qobject_cast<QProgressDialog *>(w);
-            if (progress && progress->isVisible() && seen.isEmpty()) {
+            if (progress && progress->isVisible() && seen.isEmpty() && progress->labelText() == "IMPRIMIENDO EL INFORME...") {
                 seen = progress->windowTitle();
                 progress->cancel();
             }
@@ -426,6 +443,142 @@ void tst_ReportRender::longPrintShowsProgressAndCancels()
     QVERIFY(!QFileInfo::exists(pdf));
     QCOMPARE(QDir(dir.path()).entryList({"largo*"}, QDir::Files | QDir::Hidden), QStringList());
     VERIFY_BOXES(boxes);
+}
+
+void tst_ReportRender::noProgressOverADialog_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::newRow("pdf file") << int(ReportComponent::PdfFile);
+    QTest::newRow("system print dialog, to a file") << int(ReportComponent::Printer);
+    QTest::newRow("preview") << int(ReportComponent::Window);
+}
+
+// However long the user takes in a dialog (the file dialog, the system print
+// dialog, the preview), no progress box comes up over it, and the print then
+// has every page.
+void tst_ReportRender::noProgressOverADialog()
+{
+    QFETCH(int, destination);
+    TestProgramDir dir;
+    fill(dir.databasePath(), 3, "TRA_", 12);
+    const QString path = dir.path() + "/TRANSPORTISTA.RPT";
+    const int pages = ReportDocument::fromTemplate(path, dir.databasePath())->pageCount();
+    QVERIFY(pages > 2);
+    ReportComponent component;
+    component.setReportFileName(path);
+    component.setDestination(destination);
+    // The program's own work on so small a declaration is over in a moment:
+    // no box is due at any time, not even a hidden one (it would come up by
+    // its own timer).
+    QStringList boxes;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *box = qobject_cast<QProgressDialog *>(w))
+                boxes << box->labelText() + (box->isVisible() ? " (shown)" : " (hidden)");
+    });
+    watch.start(20);
+    const int userTakes = 3 * 500;  // well over the progress box's delay
+    const QString pdf = dir.path() + "/declaracion.pdf";
+    FileDialogs::setNextAnswer(pdf, userTakes);
+    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+        QTest::qWait(userTakes);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    int previewed = 0;
+    ReportComponent::setPreviewHook([&](QPrintPreviewDialog &dialog) {
+        auto *widget = dialog.findChild<QPrintPreviewWidget *>();
+        widget->updatePreview();
+        // The user reads the pages, one after the other.
+        for (int p = 1; p <= widget->pageCount(); ++p) {
+            widget->setCurrentPage(p);
+            QTest::qWait(userTakes / widget->pageCount());
+        }
+        previewed = widget->pageCount();
+    });
+    BoxScript none;
+    component.printReport();
+    QVERIFY2(boxes.isEmpty(), qPrintable("progress over the dialog: " + boxes.join(", ")));
+    if (destination == ReportComponent::Window)
+        QCOMPARE(previewed, pages);
+    else
+        QCOMPARE(pdfPages(pdf), pages);
+    VERIFY_BOXES(none);
+}
+
+void tst_ReportRender::pdfNeverReplacesAnInput_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<QString>("target");   // %1: the program directory
+    QTest::addColumn<QString>("link");     // made a symbolic link to this first, when given
+    QTest::addColumn<QString>("refusal");  // %1: the target as chosen
+    const QString declaration = "EL PDF NO PUEDE REEMPLAZAR A LA DECLARACION (%1): ELIJA OTRO NOMBRE";
+    const QString side = "EL PDF NO PUEDE REEMPLAZAR A UN ARCHIVO DE LA DECLARACION (%1): ELIJA OTRO NOMBRE";
+    const QString tpl = "EL PDF NO PUEDE REEMPLAZAR A UNA PLANTILLA DEL INFORME (%1): ELIJA OTRO NOMBRE";
+    const QString link = "EL ARCHIVO %1 ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF";
+    const int pdf = ReportComponent::PdfFile, printer = ReportComponent::Printer;
+    QTest::newRow("the declaration") << pdf << "%1/Solicitudes.mdb" << "" << declaration;
+    QTest::newRow("through ..") << pdf << "%1/sub/../Solicitudes.mdb" << "" << declaration;
+    QTest::newRow("in other case") << pdf << "%1/SOLICITUDES.MDB" << "" << declaration;
+    QTest::newRow("its journal") << pdf << "%1/Solicitudes.mdb-journal" << "" << side;
+    QTest::newRow("its lock") << pdf << "%1/Solicitudes.mdb.lock" << "" << side;
+    QTest::newRow("a template") << pdf << "%1/TRANSPORTISTA.RPT" << "" << tpl;
+    QTest::newRow("a second hard link") << pdf << "%1/sub/copia.pdf" << "hard" << declaration;
+    QTest::newRow("a link to the declaration") << pdf << "%1/sub/enlace.pdf" << "%1/Solicitudes.mdb" << link;
+    QTest::newRow("a link to another file") << pdf << "%1/sub/otro.pdf" << "%1/sub/notas.txt" << link;
+    QTest::newRow("print dialog file: the program") << printer << "@program" << "" << "EL PDF NO PUEDE REEMPLAZAR AL PROGRAMA (%1): ELIJA OTRO NOMBRE";
+    QTest::newRow("print dialog file: the declaration") << printer << "%1/Solicitudes.mdb" << "" << declaration;
+    QTest::newRow("print dialog file: a template") << printer << "%1/OPERADOR.RPT" << "" << tpl;
+}
+
+// A PDF aimed at an input of the program (the declaration, its side files, a
+// template, the program) or at a link is refused with a message, and nothing
+// is written anywhere.
+void tst_ReportRender::pdfNeverReplacesAnInput()
+{
+    QFETCH(int, destination);
+    QFETCH(QString, target);
+    QFETCH(QString, link);
+    QFETCH(QString, refusal);
+    TestProgramDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QFile notes(dir.path() + "/sub/notas.txt");
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notas\n") == 6);
+    notes.close();
+    const QString chosen = target == "@program" ? QCoreApplication::applicationFilePath() : target.arg(dir.path());
+    if (link == "hard")
+        QVERIFY(::link(QFile::encodeName(dir.databasePath()).constData(), QFile::encodeName(chosen).constData()) == 0);
+    else if (!link.isEmpty())
+        QVERIFY(QFile::link(link.arg(dir.path()), chosen));
+    const auto contents = [&] {
+        QStringList all;
+        for (const QString &f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden) + QStringList{"sub/notas.txt"}) {
+            QFile file(dir.path() + "/" + f);
+            file.open(QIODevice::ReadOnly);
+            all << f + " " + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        }
+        return all;
+    };
+    const QStringList before = contents();
+    const QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System) + QDir(dir.path() + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    ReportComponent component;
+    component.setReportFileName(dir.path() + "/OPERADOR.RPT");
+    component.setDestination(destination);
+    FileDialogs::setNextAnswer(chosen);
+    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+        printer.setOutputFileName(chosen);
+        return true;
+    });
+    BoxScript boxes;
+    boxes.expect("NO SE PUDO IMPRIMIR EL INFORME\r" + refusal.arg(chosen), "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
+    component.printReport();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(contents(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System) + QDir(dir.path() + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::System), names);
+    if (!link.isEmpty() && link != "hard")
+        QVERIFY(QFileInfo(chosen).isSymLink());
 }
 
 namespace {

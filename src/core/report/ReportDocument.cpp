@@ -773,7 +773,7 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
     return true;
 }
 
-void ReportDocument::writePdf(const QString &path, const Poll &poll) const
+void ReportDocument::writePdf(const QString &path, const Poll &poll, int fromPage, int toPage) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -791,7 +791,7 @@ void ReportDocument::writePdf(const QString &path, const Poll &poll) const
         const bool ok = paint(painter, [&] {
             cancelled = poll && !poll();
             return !cancelled && writer.newPage();
-        });
+        }, fromPage, toPage);
         painter.end();
         if (cancelled)
             throw Cancelled();  // the file is not committed: nothing is left of it

@@ -84,9 +84,10 @@ public:
     // are painted. Returns false when the device refused a new page.
     bool paint(QPainter &painter, const std::function<bool()> &newPage, int fromPage = 0, int toPage = 0) const;
 
-    // Writes the pages as a PDF file; the file is replaced only when complete.
-    // Throws ReportError, or Cancelled (nothing written) when `poll` said so.
-    void writePdf(const QString &path, const Poll &poll = {}) const;
+    // Writes the pages (fromPage..toPage, as paint() takes them) as a PDF
+    // file; the file is replaced only when complete. Throws ReportError, or
+    // Cancelled (nothing written) when `poll` said so.
+    void writePdf(const QString &path, const Poll &poll = {}, int fromPage = 0, int toPage = 0) const;
 
     // The family of the font shipped with the program, registered on first use.
     // Throws ReportError when it cannot be loaded.

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -82,6 +83,22 @@ void leaveForm1(Page *form1)
     Navigation::unload(form1);
 }
 
+const QString PrintDialog = QStringLiteral("frmImpresion");
+
+// The print dialog outlives the page that opened it and stays in front of the
+// page shown: that page's window is the dialog's transient parent (the window
+// manager keeps it above), and it is raised over the page (where there is no
+// window manager to do so). `page` null: the dialog stands on its own.
+void keepPrintDialogBefore(QWidget *page)
+{
+    Page *dialog = Navigation::find(PrintDialog);
+    if (!dialog || page == dialog || !dialog->windowHandle())
+        return;
+    dialog->windowHandle()->setTransientParent(page ? page->windowHandle() : nullptr);
+    if (page)
+        dialog->raise();
+}
+
 void print(Page *closingPage)
 {
     const Kinds::Kind *k = Kinds::byClosingPage(closingPage->objectName());
@@ -91,7 +108,8 @@ void print(Page *closingPage)
     // open dialog is only brought forward.
     Busy::Scope busy;
     Module1::SelectedReport() = k->report;
-    Navigation::show(QStringLiteral("frmImpresion"), closingPage);
+    Navigation::show(QStringLiteral("frmImpresion"));
+    keepPrintDialogBefore(closingPage);
 }
 
 void run(Page *page, const ButtonRoute &r)
@@ -158,7 +176,7 @@ Page *find(const QString &name)
     return nullptr;
 }
 
-Page *show(const QString &name, QWidget *owner)
+Page *show(const QString &name)
 {
     if (Page *open = find(name)) {
         open->raise();
@@ -169,15 +187,28 @@ Page *show(const QString &name, QWidget *owner)
     if (!page)
         return nullptr;
     page->setObjectName(name);
-    if (owner)
-        page->setParent(owner, page->windowFlags());
     page->fitToScreen();
     page->Form_Load();
     connectRoutes(page);
     page->resize(page->openingSize());
     centre(page);
     page->show();
+    keepPrintDialogBefore(page);
     return page;
+}
+
+void closing(Page *page)
+{
+    Page *dialog = find(PrintDialog);
+    if (!dialog || page == dialog || !dialog->windowHandle() || dialog->windowHandle()->transientParent() != page->windowHandle())
+        return;
+    // Before the page goes: a dialog tied to it would not count as a window
+    // of its own, and the program would end with it still open.
+    QWidget *other = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<Page *>(w) && w != page && w != dialog && w->isVisible())
+            other = w;
+    keepPrintDialogBefore(other);
 }
 
 void unload(Page *page)

@@ -18,7 +18,6 @@ void forEachJob(const QString &printer, F f)
 }
 
 struct Printer {
-    bool found = false;
     bool stopped = false;
     QString message;
 };
@@ -26,16 +25,25 @@ struct Printer {
 Printer printerState(const QString &name)
 {
     Printer p;
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
-    if (!dest)
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     name.toUtf8().constData());
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response)
         return p;
-    p.found = true;
-    const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    p.stopped = (state && QByteArray(state) == QByteArray::number(IPP_PSTATE_STOPPED))
-                || (accepting && QByteArray(accepting) == "false");
-    p.message = QString::fromUtf8(cupsGetOption("printer-state-message", dest->num_options, dest->options)).trimmed().toUpper();
-    cupsFreeDests(1, dest);
+    if (ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+            p.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            p.stopped = p.stopped || !ippGetBoolean(a, 0);
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+            p.message = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed().toUpper();
+    }
+    ippDelete(response);
     return p;
 }
 
@@ -90,6 +98,11 @@ Status status(const QString &printer, int job)
     }
     if (p.stopped)
         return {State::Failed, failure(printer, QStringLiteral("LA IMPRESORA %1 ESTA DETENIDA"), p.message)};
+    // The program sends no job to be held: a held one is one the service
+    // could not send to the printer and keeps to try again later.
+    if (state == IPP_JSTATE_HELD)
+        return {State::Failed, failure(printer, QStringLiteral("LA IMPRESORA %1 NO IMPRIMIO EL INFORME: QUEDO RETENIDO EN SU COLA"),
+                                       p.message)};
     return {state == IPP_JSTATE_PROCESSING ? State::Printing : State::Waiting, {}};
 }
 

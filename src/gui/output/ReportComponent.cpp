@@ -256,7 +256,7 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
     if (name.isEmpty())
         throw ReportError(QStringLiteral("NO SE ELIGIO IMPRESORA NI ARCHIVO PDF"));
     if (QPrinterInfo::printerInfo(name).isNull())
-        throw ReportError(QStringLiteral("NO EXISTE LA IMPRESORA %1").arg(name.toUpper()));
+        throw ReportError(QStringLiteral("LA IMPRESORA %1 NO ESTA DISPONIBLE").arg(name.toUpper()));
     const int before = PrintQueue::lastJob(name);
     {
         PrintProgress::Work work(progress, Printing);

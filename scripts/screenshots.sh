@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of every page (on a small sample declaration) and of the first
-# page of each printed declaration, into docs/, for the README.
+# and the last page of each printed declaration, into docs/, for the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -18,6 +18,8 @@ trap 'rm -rf "$tmp"' EXIT
 for report in GENERADOR.RPT OPERADOR.RPT TRANSPORTISTA.RPT; do
   xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --print "$report" "$tmp" Form1 >/dev/null
   pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$tmp/$report.pdf" "docs/${report%.RPT}-impreso"
+  last=$(pdfinfo "$tmp/$report.pdf" | awk '/^Pages:/ {print $2}')
+  pdftoppm -png -r 60 -f "$last" -l "$last" -singlefile "$tmp/$report.pdf" "docs/${report%.RPT}-ultima"
 done
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample docs
 ls docs

@@ -8,6 +8,7 @@
 // declaration of each kind first (tests/tools/sample.sql); --print also
 // writes TEMPLATE (e.g. OPERADOR.RPT) as OUTDIR/<template>.pdf.
 #include "app/Application.h"
+#include "app/Kinds.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
@@ -82,6 +83,11 @@ int main(int argc, char **argv)
         processDeletes();
     }
     if (!print.isEmpty()) {
+        // The sample holds every kind's pages; the declaration printed is of
+        // the template's kind.
+        for (const Kinds::Kind &k : Kinds::all())
+            if (sample && k.report == print)
+                execOn(dir.databasePath(), QStringLiteral("UPDATE SOL_GENERAL SET CODIGO = ?"), {k.code});
         try {
             ReportDocument::fromTemplate(dir.path() + QLatin1Char('/') + print, dir.databasePath())
                 ->writePdf(out.filePath(print + QStringLiteral(".pdf")));

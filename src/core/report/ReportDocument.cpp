@@ -700,7 +700,8 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
     const auto slice = [&](double from, double to, double y) {
         p.save();
         p.translate(m_left, y - from);
-        p.setClipRect(QRectF(0, from, m_bodyWidth, to - from));
+        // A little wider than the column: the grid's outer lines lie on its edges.
+        p.setClipRect(QRectF(-Inside, from, m_bodyWidth + 2 * Inside, to - from));
         drawDocument(p, *m_body, QRectF(0, from + Inside, m_bodyWidth, std::max(0.0, to - from - 2 * Inside)));
         drawGrid(p, from, to);
         p.restore();

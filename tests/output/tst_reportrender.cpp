@@ -343,16 +343,21 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     ReportComponent component;
     component.setReportFileName(path);
     int previewPages = -1;
+    const QString fromPreview = dir.path() + "/preview.pdf";
     ReportComponent::setPreviewHook([&](QPrintPreviewDialog &dialog) {
         auto *widget = dialog.findChild<QPrintPreviewWidget *>();
         QVERIFY(widget);
         widget->updatePreview();
         previewPages = widget->pageCount();
+        // The preview's print button, its print dialog left on a file.
+        dialog.printer()->setOutputFileName(fromPreview);
+        widget->print();
     });
     BoxScript boxes;
     component.setDestination(ReportComponent::Window);
     component.printReport();
     QCOMPARE(previewPages, pages);
+    QCOMPARE(pdfPages(fromPreview), pages);
 
     const QString printed = dir.path() + "/printer.pdf";
     ReportComponent::setPrintDialogHook([&](QPrinter &printer) {

@@ -279,18 +279,25 @@ void ReportDocument::addGrid(QTextTable *table, const std::vector<double> &rowTo
         lastBottom = std::max(lastBottom, layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
                                               + padding(cell.format().toTableCellFormat(), QTextFormat::TableCellBottomPadding));
     }
+    // A cell's left and right edges follow from its column and span alone:
+    // measured once for each.
+    QHash<int, QPair<double, double>> edges;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             if (!cell.isValid() || cell.row() != r || cell.column() != c)
                 continue;
-            const QTextTableCellFormat cf = cell.format().toTableCellFormat();
-            const double left = padding(cf, QTextFormat::TableCellLeftPadding);
-            const double right = padding(cf, QTextFormat::TableCellRightPadding);
-            const QRectF content = layout->blockBoundingRect(cell.firstCursorPosition().block());
+            auto edge = edges.find(c << 16 | cell.columnSpan());
+            if (edge == edges.end()) {
+                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                const QRectF content = layout->blockBoundingRect(cell.firstCursorPosition().block());
+                edge = edges.insert(c << 16 | cell.columnSpan(),
+                                    {content.left() - padding(cf, QTextFormat::TableCellLeftPadding),
+                                     content.right() + padding(cf, QTextFormat::TableCellRightPadding)});
+            }
             const int end = r + cell.rowSpan();
             const double bottom = end >= rows ? lastBottom : rowTop[end] - spacing;
-            const QRectF box(QPointF(content.left() - left, rowTop[r]), QPointF(content.right() + right, bottom));
+            const QRectF box(QPointF(edge->first, rowTop[r]), QPointF(edge->second, bottom));
             m_grid.push_back({box.adjusted(-spacing / 2, -spacing / 2, spacing / 2, spacing / 2), colour});
             m_gridReach = std::max(m_gridReach, m_grid.back().box.height());
         }

@@ -186,7 +186,7 @@ void tst_PrintService::failingQueueIsReported_data()
     QTest::addColumn<QString>("policy");
     QTest::addColumn<QString>("said");  // %1: the queue
     // The service keeps the job to try later, stops the printer, or drops the job.
-    QTest::newRow("retry-job") << "retry-job" << "LA IMPRESORA %1 NO IMPRIMIO EL INFORME: QUEDO RETENIDO EN SU COLA";
+    QTest::newRow("retry-job") << "retry-job" << "LA IMPRESORA %1 NO IMPRIMIO EL INFORME";
     QTest::newRow("stop-printer") << "stop-printer" << "LA IMPRESORA %1 ESTA DETENIDA";
     QTest::newRow("abort-job") << "abort-job" << "LA IMPRESORA %1 NO PUDO IMPRIMIR EL INFORME";
 }
@@ -203,9 +203,14 @@ void tst_PrintService::failingQueueIsReported()
     VERIFY_BOXES(boxes);
     const QString text = boxes.shown().first().text;
     QVERIFY2(text.startsWith(Failed + said.arg(queue)), qPrintable(text + "\n" + service->log().right(2000)));
-    // The backend's own word, as the service gives it, when it gives one.
-    if (policy != "abort-job")
-        QVERIFY2(text.contains("LA IMPRESORA NO RESPONDE"), qPrintable(text));
+    // The backend's own word, as the service gives it, when it gives one; a
+    // job the service kept to try again is taken back, so that it does not
+    // come out later.
+    if (policy != "abort-job") {
+        QVERIFY2(text.contains("(LA IMPRESORA NO RESPONDE)"), qPrintable(text));
+        QVERIFY2(text.endsWith("\rEL INFORME SE RETIRO DE LA COLA DE LA IMPRESORA"), qPrintable(text));
+    }
+    QCOMPARE(service->run("/usr/bin/lpstat", {"-o", queue}).trimmed(), QString());
 }
 
 void tst_PrintService::workingQueuePrintsEveryPage()

@@ -97,12 +97,11 @@ Status status(const QString &printer, int job)
         break;
     }
     if (p.stopped)
-        return {State::Failed, failure(printer, QStringLiteral("LA IMPRESORA %1 ESTA DETENIDA"), p.message)};
+        return {State::Failed, failure(printer, QStringLiteral("LA IMPRESORA %1 ESTA DETENIDA"), p.message), true};
     // The program sends no job to be held: a held one is one the service
     // could not send to the printer and keeps to try again later.
     if (state == IPP_JSTATE_HELD)
-        return {State::Failed, failure(printer, QStringLiteral("LA IMPRESORA %1 NO IMPRIMIO EL INFORME: QUEDO RETENIDO EN SU COLA"),
-                                       p.message)};
+        return {State::Failed, failure(printer, QStringLiteral("LA IMPRESORA %1 NO IMPRIMIO EL INFORME"), p.message), true};
     return {state == IPP_JSTATE_PROCESSING ? State::Printing : State::Waiting, {}};
 }
 

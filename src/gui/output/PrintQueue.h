@@ -15,7 +15,8 @@ int jobAfter(const QString &printer, const QString &title, int after);
 enum class State { Waiting, Printing, Done, Failed };
 struct Status {
     State state = State::Waiting;
-    QString cause;  // when Failed: upper case, naming the printer
+    QString cause;        // when Failed: upper case, naming the printer
+    bool queued = false;  // when Failed: the job is still in the queue (held, or the printer stopped)
 };
 Status status(const QString &printer, int job);
 void cancel(const QString &printer, int job);

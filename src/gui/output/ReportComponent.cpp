@@ -277,8 +277,14 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
         const PrintQueue::Status status = PrintQueue::status(name, job);
         if (status.state == PrintQueue::State::Done)
             return;
-        if (status.state == PrintQueue::State::Failed)
-            throw ReportError(status.cause);
+        if (status.state == PrintQueue::State::Failed) {
+            // Said not printed, it must not come out later, when the
+            // printer is back (and the user has printed it again).
+            if (!status.queued)
+                throw ReportError(status.cause);
+            PrintQueue::cancel(name, job);
+            throw ReportError(status.cause + QStringLiteral("\rEL INFORME SE RETIRO DE LA COLA DE LA IMPRESORA"));
+        }
         if (clock.elapsed() > FollowMs)
             return;
         QEventLoop wait;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one command needs, when missing:
 #   deps.sh run      building and running the program
-#   deps.sh test     also the test tools: clang and its libFuzzer (fuzz runs), poppler-utils (PDF text),
-#                    fusefat and dosfstools (a FAT medium for the export and first-start tests),
-#                    and for the screen-reader walk and the pictures a virtual screen (xvfb, xauth for
-#                    xvfb-run), a D-Bus session (dbus-daemon) and the AT-SPI client (python3-pyatspi)
+#   deps.sh test     also the test tools: clang and its libFuzzer (fuzz runs), poppler-utils (PDF text and
+#                    fonts), a font with more signs than the report's (fonts-noto-mono), a print service
+#                    (cups-daemon, cups-client) that the tests start on their own, fusefat and dosfstools
+#                    (a FAT medium for the export and first-start tests), and for the screen-reader walk
+#                    and the pictures a virtual screen (xvfb, xauth for xvfb-run), a D-Bus session
+#                    (dbus-daemon) and the AT-SPI client (python3-pyatspi)
 #   deps.sh bench    also Google Benchmark
 #   deps.sh package  also what builds and checks the Debian package
 # As root it installs them; otherwise through sudo where there is one; without
@@ -12,10 +14,11 @@
 set -euo pipefail
 mode="${1:-}"
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-          libgl-dev libsqlite3-dev fonts-dejavu-core)
+          libgl-dev libsqlite3-dev fonts-dejavu-core fonts-dejavu-extra libcups2-dev)
 case "$mode" in
   run) ;;
-  test) packages+=(poppler-utils clang libclang-rt-14-dev fusefat dosfstools xvfb xauth dbus-daemon python3-pyatspi) ;;
+  test) packages+=(poppler-utils clang libclang-rt-14-dev fonts-noto-mono cups-daemon cups-client fusefat dosfstools
+                   xvfb xauth dbus-daemon python3-pyatspi) ;;
   bench) packages+=(poppler-utils clang libclang-rt-14-dev libbenchmark-dev) ;;
   package) packages+=(dpkg-dev librsvg2-bin desktop-file-utils appstream lintian) ;;
   *) echo "usage: scripts/deps.sh run|test|bench|package" >&2; exit 64 ;;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Pictures of every page (on a small sample declaration), of the first page
-# of each printed declaration and of the help (a box's F1 help, the guide
-# searched), into docs/, for the README.
+# Pictures of every page (on a small sample declaration), of the first and
+# the last page of each printed declaration, of the help (a box's F1 help,
+# the guide searched) and of a few moments of use, into docs/, for the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -19,6 +19,8 @@ trap 'rm -rf "$tmp"' EXIT
 for report in GENERADOR.RPT OPERADOR.RPT TRANSPORTISTA.RPT; do
   xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --print "$report" "$tmp" Form1 >/dev/null
   pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$tmp/$report.pdf" "docs/${report%.RPT}-impreso"
+  last=$(pdfinfo "$tmp/$report.pdf" | awk '/^Pages:/ {print $2}')
+  pdftoppm -png -r 60 -f "$last" -l "$last" -singlefile "$tmp/$report.pdf" "docs/${report%.RPT}-ultima"
 done
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample docs
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --help-shots docs

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QWindow>
 #include <QTimer>
 
 using Messages::Answer;
@@ -18,6 +19,20 @@ using Messages::Buttons;
 namespace {
 const QString ChangeText = QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?");
 const QString ChangeTitle = QStringLiteral("CAMBIO DE FORMULARIO");
+
+// The print dialog is a window of its own, kept in front of `page`.
+bool inFrontOf(QWidget *dialog, const QString &page)
+{
+    QWidget *p = openWindow(page);
+    return dialog && p && !dialog->parentWidget() && dialog->windowHandle()
+           && dialog->windowHandle()->transientParent() == p->windowHandle();
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
 
 void press(const QString &page, const QString &button)
 {
@@ -160,10 +175,10 @@ private slots:
         press(page, print);
         QCOMPARE(openWindowNames(), both);
         QVERIFY(!Busy::active());
-        // The dialog belongs to the page, without minimise or maximise, and
-        // Escape closes it.
+        // The dialog stands in front of the page, without minimise or
+        // maximise, and Escape closes it.
         QWidget *dialog = openWindow("frmImpresion");
-        QCOMPARE(dialog->parentWidget(), openWindow(page));
+        QVERIFY(inFrontOf(dialog, page));
         QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QTest::keyClick(dialog, Qt::Key_Escape);
         processDeletes();
@@ -187,6 +202,62 @@ private slots:
         press(page, exportButton);
         QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
         VERIFY_BOXES(script);
+    }
+
+    void printDialogOutlivesTheClosingPage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("exportButton");
+        QTest::newRow("generator") << "frmGen7" << "Command7" << "Command3" << "frmGen6" << "Command6";
+        QTest::newRow("operator") << "frmOpe1" << "Command1" << "Command6" << "Form1" << "Command2";
+        QTest::newRow("transporter") << "frmTra5" << "Command5" << "Command2" << "frmTra4" << "Command3";
+    }
+    // Leaving the closing page by any of its buttons leaves the print dialog
+    // open, in front of the page shown; beside the export dialog too. Closing
+    // the last page with its frame does not end the program while the dialog
+    // is open.
+    void printDialogOutlivesTheClosingPage()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, print);
+        QFETCH(QString, back);
+        QFETCH(QString, previous);
+        QFETCH(QString, exportButton);
+        BoxScript script;
+        Navigation::show(page);
+        press(page, print);
+        QWidget *dialog = openWindow("frmImpresion");
+        QVERIFY(inFrontOf(dialog, page));
+
+        script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::Yes);
+        press(page, back);
+        QCOMPARE(openWindowNames(), sorted({"frmImpresion", previous}));
+        QCOMPARE(openWindow("frmImpresion"), dialog);
+        QVERIFY(inFrontOf(dialog, previous));
+
+        Navigation::show(page);
+        QVERIFY(inFrontOf(dialog, page));
+        Navigation::unload(qobject_cast<Page *>(openWindow(previous)));
+        processDeletes();
+        press(page, exportButton);
+        QCOMPARE(openWindowNames(), sorted({"frmImpresion", "frmExportarDb"}));
+        QCOMPARE(openWindow("frmImpresion"), dialog);
+        QVERIFY(inFrontOf(dialog, "frmExportarDb"));
+        VERIFY_BOXES(script);
+
+        QStringList left;
+        QTimer::singleShot(0, [] { openWindow("frmExportarDb")->close(); });
+        QTimer::singleShot(300, [&] {
+            left = openWindowNames();
+            QVERIFY(!dialog->windowHandle()->transientParent());
+            dialog->close();
+        });
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });  // safety net only
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(left, QStringList{"frmImpresion"});
     }
 
     void closingTheLastWindowEndsTheProgram()

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QtTest>
 
 using Messages::Answer;
@@ -138,8 +140,19 @@ private slots:
         QCOMPARE(Module1::SelectedReport(), QStringLiteral("OPERADOR.RPT"));
         control<QRadioButton>(print, QStringLiteral("Option3"))->click();
         const QString pdf = QDir(scratch.path()).filePath(QStringLiteral("declaracion.pdf"));
-        FileDialogs::setNextAnswer(pdf);
+        // The user takes a while in the file dialog: no progress box waits
+        // over it to come up.
+        FileDialogs::setNextAnswer(pdf, 1500);
+        int progressBoxes = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QWidgetList all = QApplication::allWidgets();
+            progressBoxes += int(std::count_if(all.begin(), all.end(), [](QWidget *w) { return qobject_cast<QProgressDialog *>(w); }));
+        });
+        watch.start(20);
         click(print, "Command1");
+        watch.stop();
+        QCOMPARE(progressBoxes, 0);
         VERIFY_BOXES(boxes);
         QVERIFY(QFileInfo::exists(pdf));
         QProcess pdftotext;

@@ -1,2 +1,11 @@
 # The fingerprint command is the program's own.
 add_dependencies(tst_declaration solicitudes)
+# The font test prints in processes of their own, one per font configuration.
+add_executable(renderdeclaration ${CMAKE_CURRENT_LIST_DIR}/renderdeclaration.cpp)
+target_link_libraries(renderdeclaration PRIVATE core)
+set_target_properties(renderdeclaration PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_dependencies(tst_reportrender renderdeclaration)
+target_compile_definitions(tst_reportrender PRIVATE RENDERDECLARATION_PATH="$<TARGET_FILE:renderdeclaration>")
+# Without root (or without CUPS) the print service test cannot start its own
+# service and says so: CTest counts it as skipped, not as passed.
+set_tests_properties(tst_printservice PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : tst_PrintService::initTestCase")

@@ -96,6 +96,16 @@ void tst_frmImpresion::loadSelectsWindow()
     // Exclusive: choosing one clears the other.
     o2->click();
     QVERIFY(!o1->isChecked() && o2->isChecked());
+
+    // "Imprimir" is the default button: Return prints, with the focus on it
+    // or on a destination.
+    QVERIFY(print->isDefault());
+    log.clear();
+    QTest::keyClick(print, Qt::Key_Return);
+    o3->click();
+    QTest::keyClick(o3, Qt::Key_Enter);
+    QCOMPARE(log, (QStringList{"destination 1", "path " + dir.path() + "/OPERADOR.RPT", "run", "destination 2",
+                               "path " + dir.path() + "/OPERADOR.RPT", "run"}));
 }
 
 void tst_frmImpresion::printPassesDestinationAndPath_data()

@@ -11,9 +11,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPageSize>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QProcess>
+#include <QCryptographicHash>
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,6 +137,13 @@ QStringList fill(const QString &db, int code, const QString &prefix, int rows, c
     return printed;
 }
 
+// The text without the time of printing, which differs between two prints.
+QString unstamped(QString text)
+{
+    static const QRegularExpression stamp("IMPRESO\\s+EL\\s+\\d\\d/\\d\\d/\\d{4}\\s+\\d\\d:\\d\\d:\\d\\d");
+    return text.remove(stamp);
+}
+
 QSet<QString> words(const QString &text)
 {
     const QStringList w = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
@@ -153,7 +164,12 @@ private slots:
     void emptyListsSayNoData();
     void previewPrinterAndPdfGiveTheSamePages();
     void printerFailureIsReported();
+    void longPrintShowsProgressAndCancels_data();
     void longPrintShowsProgressAndCancels();
+    void noProgressOverADialog_data();
+    void noProgressOverADialog();
+    void pdfNeverReplacesAnInput_data();
+    void pdfNeverReplacesAnInput();
     // A declaration that reads like a form.
     void longValuesStayInTheirCells_data();
     void longValuesStayInTheirCells();
@@ -163,9 +179,14 @@ private slots:
     void textReadsAsTyped();
     void rowTallerThanAPageIsCutBetweenLines();
     void pdfIsProposedInTheDocumentsFolder();
+    void longAddressesBreakAtTheirPunctuation();
+    void gridStaysVisibleAtLowResolution();
+    void samePagesWithAnyFonts();
     // What ties the paper to the file, and what a draft lacks.
     void footerCarriesTheFingerprint();
     void missingItemsOnlyWhenSomethingIsMissing();
+    void lastPageHasTheRegistryBoxAndThePrintingTime_data();
+    void lastPageHasTheRegistryBoxAndThePrintingTime();
 };
 
 void tst_ReportRender::cleanup()
@@ -322,16 +343,21 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     ReportComponent component;
     component.setReportFileName(path);
     int previewPages = -1;
+    const QString fromPreview = dir.path() + "/preview.pdf";
     ReportComponent::setPreviewHook([&](QPrintPreviewDialog &dialog) {
         auto *widget = dialog.findChild<QPrintPreviewWidget *>();
         QVERIFY(widget);
         widget->updatePreview();
         previewPages = widget->pageCount();
+        // The preview's print button, its print dialog left on a file.
+        dialog.printer()->setOutputFileName(fromPreview);
+        widget->print();
     });
     BoxScript boxes;
     component.setDestination(ReportComponent::Window);
     component.printReport();
     QCOMPARE(previewPages, pages);
+    QCOMPARE(pdfPages(fromPreview), pages);
 
     const QString printed = dir.path() + "/printer.pdf";
     ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
@@ -342,7 +368,7 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     component.printReport();
     QCOMPARE(pdfPages(printed), pages);
     QVERIFY(pdfText(printed, pages).contains(QString("Página %1 de %1").arg(pages)));
-    QCOMPARE(squeezed(pdfText(printed)), squeezed(pdfText(pdf)));
+    QCOMPARE(squeezed(unstamped(pdfText(printed))), squeezed(unstamped(pdfText(pdf))));
 
     // A cancelled print dialog prints nothing and says nothing.
     QFile::remove(printed);
@@ -358,20 +384,17 @@ void tst_ReportRender::printerFailureIsReported()
     ReportComponent component;
     component.setReportFileName(dir.path() + "/OPERADOR.RPT");
     component.setDestination(ReportComponent::Printer);
+    // Without a print service (the tests' own is not there) nothing but a
+    // file can be chosen; a dialog left without one prints nothing, and says so.
     ReportComponent::setPrintDialogHook([](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::NativeFormat);
-        printer.setPrinterName("IMPRESORA-QUE-NO-EXISTE");
+        printer.setOutputFileName(QString());
         return true;
     });
     BoxScript boxes;
-    boxes.expectAnyText(QStringLiteral("IMPRESION"), Messages::Buttons::Ok, Messages::Answer::Ok);
+    boxes.expect("NO SE PUDO IMPRIMIR EL INFORME\rNO SE ELIGIO IMPRESORA NI ARCHIVO PDF", "IMPRESION", Messages::Buttons::Ok,
+                 Messages::Answer::Ok);
     component.printReport();
     VERIFY_BOXES(boxes);
-    // Which of the two causes depends on whether the system has a print service.
-    const QString text = boxes.shown().first().text;
-    QVERIFY2(text == "NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUDO INICIAR LA IMPRESION"
-                 || text == "NO SE PUDO IMPRIMIR EL INFORME\rLA IMPRESORA ELEGIDA NO ESTA DISPONIBLE",
-             qPrintable(text));
 
     // A PDF file that cannot be written.
     component.setDestination(ReportComponent::PdfFile);
@@ -383,23 +406,36 @@ void tst_ReportRender::printerFailureIsReported()
     VERIFY_BOXES(pdfBoxes);
 }
 
+void tst_ReportRender::longPrintShowsProgressAndCancels_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::newRow("pdf file") << int(ReportComponent::PdfFile);
+    QTest::newRow("system print dialog, to a file") << int(ReportComponent::Printer);
+}
+
 // A print that takes more than a moment shows its progress with Cancel;
-// cancelled, it leaves no PDF file (nor a part of one) and says nothing.
+// cancelled while the pages are made, it leaves no PDF file (nor a part of
+// one) and says nothing.
 void tst_ReportRender::longPrintShowsProgressAndCancels()
 {
+    QFETCH(int, destination);
     TestProgramDir dir;
     fill(dir.databasePath(), 3, "TRA_", 800);
     ReportComponent component;
     component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
-    component.setDestination(ReportComponent::PdfFile);
+    component.setDestination(destination);
     const QString pdf = dir.path() + "/largo.pdf";
     FileDialogs::setNextAnswer(pdf);
+    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+        printer.setOutputFileName(pdf);
+        return true;
+    });
     QString seen;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *progress = qobject_cast<QProgressDialog *>(w);
-            if (progress && progress->isVisible() && seen.isEmpty()) {
+            if (progress && progress->isVisible() && seen.isEmpty() && progress->labelText() == "IMPRIMIENDO EL INFORME...") {
                 seen = progress->windowTitle();
                 progress->cancel();
             }
@@ -412,6 +448,142 @@ void tst_ReportRender::longPrintShowsProgressAndCancels()
     QVERIFY(!QFileInfo::exists(pdf));
     QCOMPARE(QDir(dir.path()).entryList({"largo*"}, QDir::Files | QDir::Hidden), QStringList());
     VERIFY_BOXES(boxes);
+}
+
+void tst_ReportRender::noProgressOverADialog_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::newRow("pdf file") << int(ReportComponent::PdfFile);
+    QTest::newRow("system print dialog, to a file") << int(ReportComponent::Printer);
+    QTest::newRow("preview") << int(ReportComponent::Window);
+}
+
+// However long the user takes in a dialog (the file dialog, the system print
+// dialog, the preview), no progress box comes up over it, and the print then
+// has every page.
+void tst_ReportRender::noProgressOverADialog()
+{
+    QFETCH(int, destination);
+    TestProgramDir dir;
+    fill(dir.databasePath(), 3, "TRA_", 12);
+    const QString path = dir.path() + "/TRANSPORTISTA.RPT";
+    const int pages = ReportDocument::fromTemplate(path, dir.databasePath())->pageCount();
+    QVERIFY(pages > 2);
+    ReportComponent component;
+    component.setReportFileName(path);
+    component.setDestination(destination);
+    // The program's own work on so small a declaration is over in a moment:
+    // no box is due at any time, not even a hidden one (it would come up by
+    // its own timer).
+    QStringList boxes;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *box = qobject_cast<QProgressDialog *>(w))
+                boxes << box->labelText() + (box->isVisible() ? " (shown)" : " (hidden)");
+    });
+    watch.start(20);
+    const int userTakes = 3 * 500;  // well over the progress box's delay
+    const QString pdf = dir.path() + "/declaracion.pdf";
+    FileDialogs::setNextAnswer(pdf, userTakes);
+    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+        QTest::qWait(userTakes);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    int previewed = 0;
+    ReportComponent::setPreviewHook([&](QPrintPreviewDialog &dialog) {
+        auto *widget = dialog.findChild<QPrintPreviewWidget *>();
+        widget->updatePreview();
+        // The user reads the pages, one after the other.
+        for (int p = 1; p <= widget->pageCount(); ++p) {
+            widget->setCurrentPage(p);
+            QTest::qWait(userTakes / widget->pageCount());
+        }
+        previewed = widget->pageCount();
+    });
+    BoxScript none;
+    component.printReport();
+    QVERIFY2(boxes.isEmpty(), qPrintable("progress over the dialog: " + boxes.join(", ")));
+    if (destination == ReportComponent::Window)
+        QCOMPARE(previewed, pages);
+    else
+        QCOMPARE(pdfPages(pdf), pages);
+    VERIFY_BOXES(none);
+}
+
+void tst_ReportRender::pdfNeverReplacesAnInput_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<QString>("target");   // %1: the program directory
+    QTest::addColumn<QString>("link");     // made a symbolic link to this first, when given
+    QTest::addColumn<QString>("refusal");  // %1: the target as chosen
+    const QString declaration = "EL PDF NO PUEDE REEMPLAZAR A LA DECLARACION (%1): ELIJA OTRO NOMBRE";
+    const QString side = "EL PDF NO PUEDE REEMPLAZAR A UN ARCHIVO DE LA DECLARACION (%1): ELIJA OTRO NOMBRE";
+    const QString tpl = "EL PDF NO PUEDE REEMPLAZAR A UNA PLANTILLA DEL INFORME (%1): ELIJA OTRO NOMBRE";
+    const QString link = "EL ARCHIVO %1 ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF";
+    const int pdf = ReportComponent::PdfFile, printer = ReportComponent::Printer;
+    QTest::newRow("the declaration") << pdf << "%1/Solicitudes.mdb" << "" << declaration;
+    QTest::newRow("through ..") << pdf << "%1/sub/../Solicitudes.mdb" << "" << declaration;
+    QTest::newRow("in other case") << pdf << "%1/SOLICITUDES.MDB" << "" << declaration;
+    QTest::newRow("its journal") << pdf << "%1/Solicitudes.mdb-journal" << "" << side;
+    QTest::newRow("its lock") << pdf << "%1/Solicitudes.mdb.lock" << "" << side;
+    QTest::newRow("a template") << pdf << "%1/TRANSPORTISTA.RPT" << "" << tpl;
+    QTest::newRow("a second hard link") << pdf << "%1/sub/copia.pdf" << "hard" << declaration;
+    QTest::newRow("a link to the declaration") << pdf << "%1/sub/enlace.pdf" << "%1/Solicitudes.mdb" << link;
+    QTest::newRow("a link to another file") << pdf << "%1/sub/otro.pdf" << "%1/sub/notas.txt" << link;
+    QTest::newRow("print dialog file: the program") << printer << "@program" << "" << "EL PDF NO PUEDE REEMPLAZAR AL PROGRAMA (%1): ELIJA OTRO NOMBRE";
+    QTest::newRow("print dialog file: the declaration") << printer << "%1/Solicitudes.mdb" << "" << declaration;
+    QTest::newRow("print dialog file: a template") << printer << "%1/OPERADOR.RPT" << "" << tpl;
+}
+
+// A PDF aimed at an input of the program (the declaration, its side files, a
+// template, the program) or at a link is refused with a message, and nothing
+// is written anywhere.
+void tst_ReportRender::pdfNeverReplacesAnInput()
+{
+    QFETCH(int, destination);
+    QFETCH(QString, target);
+    QFETCH(QString, link);
+    QFETCH(QString, refusal);
+    TestProgramDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QFile notes(dir.path() + "/sub/notas.txt");
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notas\n") == 6);
+    notes.close();
+    const QString chosen = target == "@program" ? QCoreApplication::applicationFilePath() : target.arg(dir.path());
+    if (link == "hard")
+        QVERIFY(::link(QFile::encodeName(dir.databasePath()).constData(), QFile::encodeName(chosen).constData()) == 0);
+    else if (!link.isEmpty())
+        QVERIFY(QFile::link(link.arg(dir.path()), chosen));
+    const auto contents = [&] {
+        QStringList all;
+        for (const QString &f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden) + QStringList{"sub/notas.txt"}) {
+            QFile file(dir.path() + "/" + f);
+            file.open(QIODevice::ReadOnly);
+            all << f + " " + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        }
+        return all;
+    };
+    const QStringList before = contents();
+    const QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System) + QDir(dir.path() + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    ReportComponent component;
+    component.setReportFileName(dir.path() + "/OPERADOR.RPT");
+    component.setDestination(destination);
+    FileDialogs::setNextAnswer(chosen);
+    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+        printer.setOutputFileName(chosen);
+        return true;
+    });
+    BoxScript boxes;
+    boxes.expect("NO SE PUDO IMPRIMIR EL INFORME\r" + refusal.arg(chosen), "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
+    component.printReport();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(contents(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System) + QDir(dir.path() + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::System), names);
+    if (!link.isEmpty() && link != "hard")
+        QVERIFY(QFileInfo(chosen).isSymLink());
 }
 
 namespace {
@@ -692,6 +864,189 @@ void tst_ReportRender::pdfIsProposedInTheDocumentsFolder()
     VERIFY_BOXES(boxes);
 }
 
+// An e-mail address or a code too long for its cell breaks only after its own
+// punctuation, never inside one of its words.
+void tst_ReportRender::longAddressesBreakAtTheirPunctuation()
+{
+    TestProgramDir dir;
+    const QString email = "juan.perez.gonzalez@empresa-constructora-del-sur.com.ar";
+    const QString code = "RESOLUCION-SAYDS-2023-000456789/EXPTE.1234567";
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, EMAIL) VALUES (2, 'ACME', ?)", {email}));
+    QVERIFY(execOn(dir.databasePath(), "INSERT INTO OPE_UBIC (CALLE, HABILITA) VALUES ('SAN MARTIN', ?)", {code}));
+    const QString pdf = dir.path() + "/out.pdf";
+    ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
+    const QList<PrintedWord> words = printedWords(pdf);
+    for (const QString &value : {email, code}) {
+        QVERIFY2(printedExactly(words, value), qPrintable(value));
+        // Its pieces, line by line: each ends where the value has a mark.
+        QStringList pieces;
+        QString printed;
+        for (const PrintedWord &w : words) {
+            if (printed.isEmpty() ? !value.startsWith(w.text) : printed + w.text != value.left(printed.size() + w.text.size()))
+                continue;
+            pieces << w.text;
+            printed += w.text;
+            if (printed == value)
+                break;
+        }
+        QCOMPARE(printed, value);
+        QVERIFY2(pieces.size() > 1, qPrintable(value + " fits its cell: the case shows nothing"));
+        for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+            QVERIFY2(QString(".@-_/").contains(pieces.at(i).back()), qPrintable(pieces.join(" | ")));
+    }
+}
+
+namespace {
+
+// The horizontal and the vertical rules of a page painted at `dpi`: rows (and
+// columns) of dark pixels longer than any letter, counted once per run.
+QPair<int, int> rulesAt(const ReportDocument &doc, int page, double dpi)
+{
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Inch);
+    QImage image(QSize(qRound(a4.width() * dpi), qRound(a4.height() * dpi)), QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        doc.paint(painter, [] { return false; }, page, page);
+    }
+    const int letters = qRound(dpi * 0.17);  // longer than the tallest letter of a heading
+    const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+    const auto count = [&](int lines, int length, bool horizontal) {
+        int rules = 0;
+        bool previous = false;
+        for (int i = 0; i < lines; ++i) {
+            int run = 0, longest = 0;
+            for (int j = 0; j < length; ++j) {
+                run = (horizontal ? dark(j, i) : dark(i, j)) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            const bool rule = longest >= (horizontal ? image.width() / 3 : letters);
+            rules += rule && !previous;
+            if (rule && !previous && horizontal && qEnvironmentVariableIsSet("RULES_DEBUG"))
+                qInfo("%g dpi rule at %.3f in", dpi, i / dpi);
+            previous = rule;
+        }
+        return rules;
+    };
+    return {count(image.height(), image.width(), true), count(image.width(), image.height(), false)};
+}
+
+} // namespace
+
+// A preview at a low resolution shows every rule of the tables that a fine
+// one shows.
+void tst_ReportRender::gridStaysVisibleAtLowResolution()
+{
+    TestProgramDir dir;
+    fill(dir.databasePath(), 2, "OPE_", 2);
+    const auto doc = ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", dir.databasePath());
+    const QPair<int, int> fine = rulesAt(*doc, 1, 300);
+    QVERIFY2(fine.first > 20 && fine.second > 6, qPrintable(QString("%1 %2").arg(fine.first).arg(fine.second)));
+    for (double dpi : {70.0, 60.0})
+        QCOMPARE(rulesAt(*doc, 1, dpi), fine);
+}
+
+namespace {
+
+// A font configuration of the test's own: none of the machine's fonts, or
+// all of them (and any folders named in SOLICITUDES_TEST_FONT_DIRS).
+QString fontConfig(const QString &folder, bool machineFonts)
+{
+    QString dirs;
+    if (machineFonts) {
+        dirs = "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n";
+        for (const QString &d : qEnvironmentVariable("SOLICITUDES_TEST_FONT_DIRS").split(':', Qt::SkipEmptyParts))
+            dirs += "<dir>" + d.toHtmlEscaped() + "</dir>\n";
+    }
+    const QString path = QDir(folder).filePath(machineFonts ? "many.conf" : "none.conf");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QString("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n%1"
+                    "<cachedir>%2</cachedir>\n</fontconfig>\n")
+                .arg(dirs, QDir(folder).filePath(machineFonts ? "cache-many" : "cache-none").toHtmlEscaped())
+                .toUtf8());
+    return path;
+}
+
+// The declaration printed in a process of its own under a font configuration.
+QString printUnder(const QString &config, const QString &templatePath, const QString &db, const QString &pdf)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FONTCONFIG_FILE", config);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(RENDERDECLARATION_PATH, {templatePath, db, pdf});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString::fromUtf8(p.readAllStandardError()) + " (exit " + QString::number(p.exitCode()) + ")";
+    return {};
+}
+
+} // namespace
+
+// The same declaration gives the same pages, line by line and word by word,
+// on a machine without any fonts and on one with many; only the fonts shipped
+// with the program are in the PDF, and a row's number stands on its row's line.
+void tst_ReportRender::samePagesWithAnyFonts()
+{
+    TestProgramDir dir;
+    fill(dir.databasePath(), 1, "GEN_", 3);
+    QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET NOMBRE = ?, EMAIL = ?",
+                   {QString("ACME SA ") + QChar(0x202E), "juan.perez.gonzalez@empresa-constructora-del-sur.com.ar"}));
+    QVERIFY(execOn(dir.databasePath(), "DELETE FROM GEN_CATE"));  // a list that says "SIN DATOS"
+    const QString many = fontConfig(dir.path(), true);
+    QProcess list;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FONTCONFIG_FILE", many);
+    list.setProcessEnvironment(env);
+    list.start("fc-list", {":charset=2068", "file"});
+    list.waitForFinished(60000);
+    if (list.readAllStandardOutput().trimmed().isEmpty())
+        qInfo("No font of this machine has the isolates around the values (fonts-noto-mono has): a weaker comparison");
+
+    QList<QList<PrintedWord>> printed;
+    for (const QString &config : {fontConfig(dir.path(), false), many}) {
+        const QString pdf = config + ".pdf";
+        const QString failed = printUnder(config, dir.path() + "/GENERADOR.RPT", dir.databasePath(), pdf);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QString fonts = run("pdffonts", {pdf});
+        const QStringList lines = fonts.split('\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : lines) {
+            const QString name = line.section(' ', 0, 0).section('+', -1);
+            QVERIFY2(QStringList({"DejaVuSans", "DejaVuSans-Bold", "DejaVuSans-Oblique", "DejaVuSans-BoldOblique"}).contains(name),
+                     qPrintable(config + ": " + fonts));
+        }
+        QList<PrintedWord> words = printedWords(pdf);
+        words.removeIf([](const PrintedWord &w) { return QRegularExpression("^\\d\\d(/\\d\\d/\\d{4}|:\\d\\d:\\d\\d)$").match(w.text).hasMatch(); });
+        // Each row's number in the N° column is on the line of the row's text.
+        for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+            if (words[i].text != "N°")
+                continue;
+            const double column = words[i].x0;
+            for (const PrintedWord &n : words) {
+                if (n.page != words[i].page || n.y0 <= words[i].y0 || std::abs(n.x0 - column) > 4
+                    || !QRegularExpression("^\\d+$").match(n.text).hasMatch())
+                    continue;
+                const bool besideText = std::any_of(words.begin(), words.end(), [&](const PrintedWord &w) {
+                    return w.page == n.page && w.x0 > n.x1 + 5 && std::abs(w.y0 - n.y0) < 0.2 && std::abs(w.y1 - n.y1) < 0.2;
+                });
+                QVERIFY2(besideText, qPrintable(QString("row %1 on page %2 at y %3").arg(n.text).arg(n.page).arg(n.y0)));
+            }
+        }
+        printed << words;
+    }
+    QCOMPARE(printed[1].size(), printed[0].size());
+    for (qsizetype i = 0; i < printed[0].size(); ++i) {
+        const PrintedWord &a = printed[0][i], &b = printed[1][i];
+        const QString where = QString("word %1 \"%2\" page %3 (%4, %5) against \"%6\" page %7 (%8, %9)")
+                                  .arg(i).arg(a.text).arg(a.page).arg(a.x0).arg(a.y0).arg(b.text).arg(b.page).arg(b.x0).arg(b.y0);
+        QVERIFY2(a.text == b.text && a.page == b.page && std::abs(a.x0 - b.x0) < 0.01 && std::abs(a.y0 - b.y0) < 0.01
+                     && std::abs(a.x1 - b.x1) < 0.01,
+                 qPrintable(where));
+    }
+}
+
 // Every page's footer carries the fingerprint of the database printed.
 void tst_ReportRender::footerCarriesTheFingerprint()
 {
@@ -747,6 +1102,57 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
     const QString done = complete.path() + "/completa.pdf";
     ReportDocument::fromTemplate(complete.path() + "/OPERADOR.RPT", complete.databasePath())->writePdf(done);
     QVERIFY(!pdfText(done).contains(ReportDocument::MissingHeading));
+}
+
+void tst_ReportRender::lastPageHasTheRegistryBoxAndThePrintingTime_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("prefix");
+    for (const KindCase &k : Kinds3)
+        QTest::newRow(k.kind) << k.file << k.code << k.prefix;
+}
+
+// Under the signature block of the last page, a box for the registry (the
+// date it was received, its stamp and signature), and when it was printed, so
+// that two printouts can be told apart.
+void tst_ReportRender::lastPageHasTheRegistryBoxAndThePrintingTime()
+{
+    QFETCH(QString, file);
+    QFETCH(int, code);
+    QFETCH(QString, prefix);
+    TestProgramDir dir;
+    fill(dir.databasePath(), code, prefix, 2);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const auto doc = ReportDocument::fromTemplate(dir.path() + "/" + file, dir.databasePath());
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    const QString pdf = dir.path() + "/out.pdf";
+    doc->writePdf(pdf);
+    const QList<PrintedWord> words = printedWords(pdf);
+    const QStringList lines = printedLines(words);
+    const auto lineOf = [&](const QString &text) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (squeezed(lines[i]).contains(squeezed(text)))
+                return int(i);
+        return -1;
+    };
+    const auto pageOf = [&](int line) {
+        int n = -1;
+        for (const PrintedWord &w : words)
+            if (w.startsLine && ++n == line)
+                return w.page;
+        return -1;
+    };
+    const int signature = lineOf("FIRMA ACLARACIÓN");
+    const int box = lineOf("PARA USO DEL REGISTRO");
+    const int fields = lineOf("FECHA DE RECEPCIÓN SELLO FIRMA Y ACLARACIÓN DEL");
+    const int stamp = lineOf("IMPRESO EL");
+    QVERIFY(signature >= 0 && signature < box && box < fields && fields < stamp);
+    QCOMPARE(pageOf(box), doc->pageCount());
+    QCOMPARE(pageOf(stamp), doc->pageCount());
+    const QDateTime at = QDateTime::fromString(lines[stamp].simplified().section(' ', 2, 3), "dd/MM/yyyy HH:mm:ss");
+    QVERIFY2(at.isValid() && before <= at && at <= after, qPrintable(lines[stamp]));
+    QCOMPARE(pdfText(pdf).count("PARA USO DEL REGISTRO"), 1);
 }
 
 QTEST_MAIN(tst_ReportRender)

@@ -51,6 +51,16 @@ inline QList<PrintedWord> printedWords(const QString &pdf)
             return a.page != b.page ? a.page < b.page : a.y0 < b.y0;
         return a.x0 < b.x0;
     });
+    // pdftotext ends a word at a break opportunity without width (after the
+    // punctuation of a long address); on paper the two parts are one word.
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        if (sameLine(words[i], words[i + 1]) && words[i + 1].x0 - words[i].x1 < 0.05 * (words[i].y1 - words[i].y0)) {
+            words[i].text += words[i + 1].text;
+            words[i].x1 = words[i + 1].x1;
+            words.removeAt(i + 1);
+            --i;
+        }
+    }
     for (qsizetype i = 0; i < words.size(); ++i) {
         words[i].startsLine = i == 0 || !sameLine(words[i - 1], words[i]);
         if (i + 1 < words.size() && sameLine(words[i], words[i + 1]))

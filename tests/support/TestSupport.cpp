@@ -76,6 +76,9 @@ Messages::Answer unscripted(const Messages::Box &box)
 
 const bool unscriptedInstalled = [] {
     Messages::setHandler(unscripted);
+    // No test prints on the machine's printers: the print service is one that
+    // is not there, unless a test starts its own.
+    qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/solicitudes-tests/no-print-service.sock"));
     return true;
 }();
 

@@ -17,6 +17,7 @@
 // (frmExportarDb-medios.png, the whole screen; the media are given, as in the
 // tests).
 #include "app/Application.h"
+#include "app/Kinds.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "app/Module1.h"
@@ -220,6 +221,11 @@ int main(int argc, char **argv)
     if (helpShots && !shootHelp(out))
         return 1;
     if (!print.isEmpty()) {
+        // The sample holds every kind's pages; the declaration printed is of
+        // the template's kind.
+        for (const Kinds::Kind &k : Kinds::all())
+            if (sample && k.report == print)
+                execOn(dir.databasePath(), QStringLiteral("UPDATE SOL_GENERAL SET CODIGO = ?"), {k.code});
         try {
             ReportDocument::fromTemplate(dir.path() + QLatin1Char('/') + print, dir.databasePath())
                 ->writePdf(out.filePath(print + QStringLiteral(".pdf")));

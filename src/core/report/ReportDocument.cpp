@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -56,11 +58,17 @@ const char *const BaseStyle =
 // as typed ("fl", not the single sign of a ligature): Qt shapes text without
 // ligatures when the font has a letter spacing, and this one is a 64th of a
 // pixel, too little to be seen.
+// Only the shipped font draws: a sign it lacks is not taken from another font
+// of the machine (the isolates around each value would otherwise bring in
+// whatever font has them, with its own line height), and no hinting, so the
+// machine's font settings cannot change a glyph's width.
 QFont reportFont(double points)
 {
     QFont font(ReportDocument::fontFamily());
     font.setPointSizeF(points);
     font.setStyleHint(QFont::SansSerif);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setHintingPreference(QFont::PreferNoHinting);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
     return font;
 }
@@ -81,6 +89,49 @@ QString storedCuit(QSqlDatabase &db)
     if (q.exec(QStringLiteral("SELECT CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1")) && q.next())
         return q.value(0).toString();
     return {};
+}
+
+// A word too wide for its line (an e-mail address, a long code) breaks where
+// its own punctuation allows, not at whatever letter reaches the edge: where
+// a line was broken inside a word, that word gets a break opportunity (a zero
+// width space) after each of its punctuation marks, and its block is laid out
+// again. A word that fits a line of its own is left whole.
+bool isBlank(QChar c)
+{
+    return c.isSpace() || c == QChar(0x200B) || c == QChar::LineSeparator;
+}
+
+void breakAtPunctuation(QTextDocument &doc)
+{
+    doc.documentLayout()->documentSize();  // lays out every block
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!layout || layout->lineCount() < 2)
+            continue;
+        const QString text = block.text();
+        QList<int> marks;  // positions in the block after which a break may go
+        for (int i = 1; i < layout->lineCount(); ++i) {
+            const int at = layout->lineAt(i).textStart();
+            if (at <= 0 || at >= text.size() || isBlank(text.at(at - 1)) || isBlank(text.at(at)))
+                continue;
+            int from = at, to = at;
+            while (from > 0 && !isBlank(text.at(from - 1)))
+                --from;
+            while (to < text.size() && !isBlank(text.at(to)))
+                ++to;
+            for (int k = from; k + 1 < to; ++k)
+                if (text.at(k).isPunct() && !text.at(k + 1).isPunct() && !marks.contains(k + 1))
+                    marks << k + 1;
+        }
+        if (marks.isEmpty())
+            continue;
+        std::sort(marks.begin(), marks.end(), std::greater<int>());
+        QTextCursor cursor(block);
+        for (int k : marks) {
+            cursor.setPosition(block.position() + k);
+            cursor.insertText(QString(QChar(0x200B)));
+        }
+    }
 }
 
 } // namespace
@@ -116,7 +167,12 @@ QString ReportDocument::fontFamily()
     static QString family;
     if (!family.isEmpty())
         return family;
-    const QStringList files = {QStringLiteral(":/fonts/DejaVuSans.ttf"), QStringLiteral(":/fonts/DejaVuSans-Bold.ttf")};
+    // Every style a template may ask for is shipped: a style left to the
+    // machine would be the system's face where it has one, a slanted regular
+    // where not.
+    const QStringList files = {QStringLiteral(":/fonts/DejaVuSans.ttf"), QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"),
+                               QStringLiteral(":/fonts/DejaVuSans-Oblique.ttf"),
+                               QStringLiteral(":/fonts/DejaVuSans-BoldOblique.ttf")};
     QString found;
     for (const QString &file : files) {
         const int id = QFontDatabase::addApplicationFont(file);
@@ -192,7 +248,75 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
         doc->setHtml(html);
     }
     doc->setTextWidth(width);
+    breakAtPunctuation(*doc);
     return doc;
+}
+
+// A table drawn as a grid (cells on the table's background, apart by the
+// cell spacing) gets its lines drawn again as lines one device dot wide at
+// least: the gaps between the cells are a 96th of an inch, and a preview at a
+// low resolution rounds them away.
+void ReportDocument::addGrid(QTextTable *table, const std::vector<double> &rowTop)
+{
+    const QTextTableFormat format = table->format();
+    const double spacing = format.cellSpacing();
+    if (spacing <= 0 || format.background().style() == Qt::NoBrush)
+        return;
+    const QColor colour = format.background().color();
+    QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+    const int rows = table->rows();
+    const auto padding = [&](const QTextTableCellFormat &cf, QTextFormat::Property side) {
+        return cf.hasProperty(side) ? cf.doubleProperty(side) : format.cellPadding();
+    };
+    // The table's frame reaches below its last row; that row ends where its
+    // tallest cell does.
+    double lastBottom = rowTop[rows - 1];
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(rows - 1, c);
+        if (!cell.isValid() || cell.column() != c)
+            continue;
+        const QTextBlock last = cell.lastCursorPosition().block();
+        lastBottom = std::max(lastBottom, layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
+                                              + padding(cell.format().toTableCellFormat(), QTextFormat::TableCellBottomPadding));
+    }
+    // A cell's left and right edges follow from its column and span alone:
+    // measured once for each.
+    QHash<int, QPair<double, double>> edges;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            auto edge = edges.find(c << 16 | cell.columnSpan());
+            if (edge == edges.end()) {
+                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                const QRectF content = layout->blockBoundingRect(cell.firstCursorPosition().block());
+                edge = edges.insert(c << 16 | cell.columnSpan(),
+                                    {content.left() - padding(cf, QTextFormat::TableCellLeftPadding),
+                                     content.right() + padding(cf, QTextFormat::TableCellRightPadding)});
+            }
+            const int end = r + cell.rowSpan();
+            const double bottom = end >= rows ? lastBottom : rowTop[end] - spacing;
+            const QRectF box(QPointF(edge->first, rowTop[r]), QPointF(edge->second, bottom));
+            m_grid.push_back({box.adjusted(-spacing / 2, -spacing / 2, spacing / 2, spacing / 2), colour});
+            m_gridReach = std::max(m_gridReach, m_grid.back().box.height());
+        }
+    }
+}
+
+void ReportDocument::drawGrid(QPainter &p, double from, double to) const
+{
+    const auto first = std::lower_bound(m_grid.begin(), m_grid.end(), from - m_gridReach,
+                                        [](const GridCell &g, double y) { return g.box.top() < y; });
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    for (auto g = first; g != m_grid.end() && g->box.top() <= to; ++g) {
+        if (g->box.bottom() < from)
+            continue;
+        p.setPen(QPen(g->colour, 0));
+        p.drawRect(g->box);
+    }
+    p.restore();
 }
 
 QList<ReportDocument::Unit> ReportDocument::units(const Poll &poll)
@@ -214,6 +338,18 @@ QList<ReportDocument::Unit> ReportDocument::units(const Poll &poll)
             if (!table || table->rows() == 0) {
                 out.append({box.top(), box.bottom()});
                 continue;
+            }
+            // A short paragraph between a heading and its table (a line
+            // saying what the table holds) goes with the table.
+            int introLines = 0;
+            for (qsizetype u = out.size() - 1; u >= 0 && out.at(u).table < 0; --u) {
+                if (out.at(u).keepWithNext) {
+                    for (qsizetype k = u + 1; k < out.size(); ++k)
+                        out[k].keepWithNext = true;
+                    break;
+                }
+                if (++introLines > 3)
+                    break;
             }
             const QTextTableFormat format = table->format();
             const int rows = table->rows();
@@ -251,6 +387,7 @@ QList<ReportDocument::Unit> ReportDocument::units(const Poll &poll)
                 }
             }
             rowTop[rows] = bottom;
+            addGrid(table, rowTop);
 
             Table t;
             t.spacing = spacing;
@@ -482,7 +619,8 @@ std::unique_ptr<ReportDocument> ReportDocument::fromTemplate(const QString &temp
 {
     const Report::Template tpl = Report::Template::load(templatePath);
     QSqlDatabase db = Database::connection(databasePath);
-    const Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
+    Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
+    data.printedAt = QDateTime::currentDateTime();
     Report::Html html = Report::render(tpl, data);
 
     const QString kind = kindOfTemplate(templatePath);
@@ -554,6 +692,7 @@ void ReportDocument::drawDocument(QPainter &p, QTextDocument &doc, const QRectF 
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = clip;
     ctx.palette.setColor(QPalette::Text, Qt::black);
+    ctx.palette.setColor(QPalette::Dark, Qt::black);  // the colour of <hr/>
     doc.documentLayout()->draw(&p, ctx);
 }
 
@@ -568,8 +707,10 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
     const auto slice = [&](double from, double to, double y) {
         p.save();
         p.translate(m_left, y - from);
-        p.setClipRect(QRectF(0, from, m_bodyWidth, to - from));
+        // A little wider than the column: the grid's outer lines lie on its edges.
+        p.setClipRect(QRectF(-Inside, from, m_bodyWidth + 2 * Inside, to - from));
         drawDocument(p, *m_body, QRectF(0, from + Inside, m_bodyWidth, std::max(0.0, to - from - 2 * Inside)));
+        drawGrid(p, from, to);
         p.restore();
     };
     for (int i = first; i <= last; ++i) {
@@ -640,7 +781,7 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
     return true;
 }
 
-void ReportDocument::writePdf(const QString &path, const Poll &poll) const
+void ReportDocument::writePdf(const QString &path, const Poll &poll, int fromPage, int toPage) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -658,7 +799,7 @@ void ReportDocument::writePdf(const QString &path, const Poll &poll) const
         const bool ok = paint(painter, [&] {
             cancelled = poll && !poll();
             return !cancelled && writer.newPage();
-        });
+        }, fromPage, toPage);
         painter.end();
         if (cancelled)
             throw Cancelled();  // the file is not committed: nothing is left of it

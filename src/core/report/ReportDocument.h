@@ -1,7 +1,9 @@
 #pragma once
 #include "report/ReportTemplate.h"
 
+#include <QColor>
 #include <QFont>
+#include <QRectF>
 #include <QList>
 #include <QPair>
 #include <QSizeF>
@@ -12,6 +14,7 @@
 
 class QPainter;
 class QTextDocument;
+class QTextTable;
 class QPdfWriter;
 class QBuffer;
 
@@ -81,9 +84,10 @@ public:
     // are painted. Returns false when the device refused a new page.
     bool paint(QPainter &painter, const std::function<bool()> &newPage, int fromPage = 0, int toPage = 0) const;
 
-    // Writes the pages as a PDF file; the file is replaced only when complete.
-    // Throws ReportError, or Cancelled (nothing written) when `poll` said so.
-    void writePdf(const QString &path, const Poll &poll = {}) const;
+    // Writes the pages (fromPage..toPage, as paint() takes them) as a PDF
+    // file; the file is replaced only when complete. Throws ReportError, or
+    // Cancelled (nothing written) when `poll` said so.
+    void writePdf(const QString &path, const Poll &poll = {}, int fromPage = 0, int toPage = 0) const;
 
     // The family of the font shipped with the program, registered on first use.
     // Throws ReportError when it cannot be loaded.
@@ -120,6 +124,8 @@ private:
     QList<Unit> units(const Poll &poll);
     double prefixHeight(int table) const;
     QList<int> straddling(const Unit &unit, double from) const;
+    void addGrid(QTextTable *table, const std::vector<double> &rowTop);
+    void drawGrid(QPainter &p, double from, double to) const;
     QString footerHtml(int page, int pages) const;
 
     QString m_title;
@@ -129,6 +135,13 @@ private:
     QList<Page> m_pages;
     QList<Table> m_tables;
     std::vector<std::unique_ptr<QTextDocument>> m_captions;
+    // The grid tables' cells, in the order of the long column.
+    struct GridCell {
+        QRectF box;
+        QColor colour;
+    };
+    std::vector<GridCell> m_grid;
+    double m_gridReach = 0;  // the tallest cell
     std::unique_ptr<QBuffer> m_sink;
     std::unique_ptr<QPdfWriter> m_layoutDevice;
     std::unique_ptr<QTextDocument> m_header;

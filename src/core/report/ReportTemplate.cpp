@@ -19,6 +19,7 @@ namespace {
 
 const QString HeaderBlock = QStringLiteral("ENCABEZADO");
 const QString RowNumberTag = QStringLiteral("@FILA");
+const QString PrintedAtTag = QStringLiteral("@IMPRESION");
 const QString KindFilter = QStringLiteral("SOLICITANTE");
 const QString ProvinceFilter = QStringLiteral("PROVINCIA");
 // Sections inside sections, at most; the parser and the renderer recurse.
@@ -177,6 +178,13 @@ private:
                     out.append(n);
                     continue;
                 }
+                if (t == PrintedAtTag) {
+                    Node n;
+                    n.kind = Node::PrintedAt;
+                    n.line = tok.line;
+                    out.append(n);
+                    continue;
+                }
                 if (t == QLatin1Char('@') + HeaderBlock) {
                     if (!header || ctx.inSection || ctx.inHeader)
                         fail(tok.line, QStringLiteral("EL ENCABEZADO SOLO PUEDE IR FUERA DE TODA SECCION"));
@@ -252,6 +260,7 @@ void collectUses(const QList<Node> &nodes, const QString &rowTable, QList<TableU
             break;
         case Node::Text:
         case Node::RowNumber:
+        case Node::PrintedAt:
             break;
         }
     }
@@ -279,6 +288,9 @@ struct Renderer {
                 break;
             case Node::RowNumber:
                 out += QString::number(row + 1);
+                break;
+            case Node::PrintedAt:
+                out += escapeValue(data.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
                 break;
             case Node::Value: {
                 const QVariant v = n.table.isEmpty() ? value(rowTable, n.field, row) : value(n.table, n.field, 0);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -21,6 +22,8 @@
 //                             {{CAMPO}} is the field of that row and {{@FILA}}
 //                             its number (1, 2, ...)
 //   {{@ENCABEZADO}} ... {{/ENCABEZADO}}  the page header, drawn on every page
+//   {{@IMPRESION}}            the date and time of printing, "30/12/2026 12:28:05",
+//                             so that two printouts can be told apart
 //   {{! ... !}}               a comment (may span lines)
 //
 // Tables and fields must exist in the program's schema; a row section cannot
@@ -30,7 +33,7 @@
 namespace Report {
 
 struct Node {
-    enum Kind { Text, Value, RowNumber, Rows, Empty, Present };
+    enum Kind { Text, Value, RowNumber, PrintedAt, Rows, Empty, Present };
     Kind kind = Text;
     QString text;    // Text
     QString table;   // Value (may be empty inside a row section), Rows, Empty, Present
@@ -74,6 +77,7 @@ struct Data {
         QList<QVariantList> rows;
     };
     QHash<QString, Table> tables;
+    QDateTime printedAt;  // {{@IMPRESION}}
 };
 
 // Reads every table the template uses, in rowid order, with plain SELECTs,

@@ -2,6 +2,8 @@
 #include "db/DbError.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,6 +21,11 @@ std::optional<QString> &nextFileAnswer()
 {
     static std::optional<QString> a;
     return a;
+}
+int &nextFileWait()
+{
+    static int ms = 0;
+    return ms;
 }
 } // namespace
 
@@ -124,9 +131,10 @@ bool confirmChangeOfForm()
 
 namespace FileDialogs {
 
-void setNextAnswer(const QString &answer)
+void setNextAnswer(const QString &answer, int waitMs)
 {
     nextFileAnswer() = answer;
+    nextFileWait() = waitMs;
 }
 
 static QString &lastStart()
@@ -144,6 +152,12 @@ static std::optional<QString> takeAnswer()
 {
     auto a = nextFileAnswer();
     nextFileAnswer().reset();
+    if (a && nextFileWait() > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(nextFileWait(), &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    nextFileWait() = 0;
     return a;
 }
 

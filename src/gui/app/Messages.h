@@ -45,8 +45,9 @@ namespace FileDialogs {
 QString saveFileName(const QString &title, const QString &suggested, const QString &filter);
 QString existingFolder(const QString &title, const QString &start);
 // The next call of either function returns `answer` without a dialog
-// (an empty text stands for Cancel).
-void setNextAnswer(const QString &answer);
+// (an empty text stands for Cancel), after `waitMs` of the window events
+// going on, as while a user takes that long in the dialog.
+void setNextAnswer(const QString &answer, int waitMs = 0);
 // The file or folder the last dialog proposed (tests).
 const QString &lastSuggested();
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -84,6 +85,50 @@ void leaveForm1(Page *form1, const char *kindBox)
     Navigation::unload(form1);
 }
 
+const QString PrintDialog = QStringLiteral("frmImpresion");
+
+// The page most recently shown (not the print dialog).
+QPointer<QWidget> &pageShown()
+{
+    static QPointer<QWidget> page;
+    return page;
+}
+
+// The print dialog outlives the page that opened it and stays in front of the
+// page shown: that page's window is the dialog's transient parent (the window
+// manager keeps it above), and it is raised over the page (where there is no
+// window manager to do so). `page` null: the dialog stands on its own.
+// The window system reads a transient parent when a window is shown: a
+// dialog on the screen is shown again for the new one, where it was and
+// without taking the focus from the page.
+void setPrintDialogParent(Page *dialog, QWidget *page)
+{
+    if (!dialog->windowHandle())
+        dialog->winId();
+    QWindow *parent = page ? page->windowHandle() : nullptr;
+    if (dialog->windowHandle()->transientParent() != parent) {
+        const bool shown = dialog->isVisible();
+        const QPoint at = dialog->pos();
+        if (shown)
+            dialog->hide();
+        dialog->windowHandle()->setTransientParent(parent);
+        if (shown) {
+            dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+            dialog->move(at);
+            dialog->show();
+            dialog->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+    }
+    if (page && dialog->isVisible())
+        dialog->raise();
+}
+
+void keepPrintDialogBefore(QWidget *page)
+{
+    if (Page *dialog = Navigation::find(PrintDialog); dialog && dialog != page)
+        setPrintDialogParent(dialog, page);
+}
+
 void print(Page *closingPage)
 {
     const Kinds::Kind *k = Kinds::byClosingPage(closingPage->objectName());
@@ -93,7 +138,8 @@ void print(Page *closingPage)
     // open dialog is only brought forward.
     Busy::Scope busy;
     Module1::SelectedReport() = k->report;
-    Navigation::show(QStringLiteral("frmImpresion"), closingPage);
+    pageShown() = closingPage;
+    Navigation::show(PrintDialog);
 }
 
 void run(Page *page, const ButtonRoute &r)
@@ -160,19 +206,24 @@ Page *find(const QString &name)
     return nullptr;
 }
 
-Page *show(const QString &name, QWidget *owner)
+Page *show(const QString &name)
 {
+    const bool dialog = name == PrintDialog;
     if (Page *open = find(name)) {
+        if (dialog)
+            setPrintDialogParent(open, pageShown());
         open->raise();
         open->activateWindow();
+        if (!dialog) {
+            pageShown() = open;
+            keepPrintDialogBefore(open);
+        }
         return open;
     }
     Page *page = Pages::create(name);
     if (!page)
         return nullptr;
     page->setObjectName(name);
-    if (owner)
-        page->setParent(owner, page->windowFlags());
     page->fitToScreen();
     Keyboard::attach(page);
     page->Form_Load();
@@ -180,8 +231,29 @@ Page *show(const QString &name, QWidget *owner)
     connectRoutes(page);
     page->resize(page->openingSize());
     centre(page);
+    if (dialog)
+        setPrintDialogParent(page, pageShown());
     page->show();
+    if (!dialog) {
+        pageShown() = page;
+        keepPrintDialogBefore(page);
+    }
     return page;
+}
+
+void closing(Page *page)
+{
+    Page *dialog = find(PrintDialog);
+    if (!dialog || page == dialog || !dialog->windowHandle() || dialog->windowHandle()->transientParent() != page->windowHandle())
+        return;
+    // Before the page goes: a dialog tied to it would not count as a window
+    // of its own, and the program would end with it still open.
+    QWidget *other = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<Page *>(w) && w != page && w != dialog && w->isVisible())
+            other = w;
+    pageShown() = other;
+    setPrintDialogParent(dialog, other);
 }
 
 void unload(Page *page)

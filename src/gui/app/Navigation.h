@@ -12,9 +12,11 @@ namespace Navigation {
 // Shows a page: an open one is brought forward; otherwise it is built, its
 // Form_Load runs, its navigation buttons are connected, and it is shown
 // centred on the screen. Returns the page, or nullptr for an unknown name.
-// An `owner` makes a new page a child window of it, kept in front of it and
-// closed with it.
-Page *show(const QString &name, QWidget *owner = nullptr);
+// An open print dialog stays in front of the page shown.
+Page *show(const QString &name);
+// A page is closing (its close event): a print dialog kept in front of it
+// moves to another open page.
+void closing(Page *page);
 // The open page of that name, if any.
 Page *find(const QString &name);
 // Unloads a page (its window and controls are destroyed).

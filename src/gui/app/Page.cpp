@@ -1,6 +1,7 @@
 #include "app/Page.h"
 #include "app/Kinds.h"
 #include "app/Messages.h"
+#include "app/Navigation.h"
 #include "help/PageHelp.h"
 #include "widgets/CompletenessPanel.h"
 
@@ -14,6 +15,12 @@ Page::Page(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     PageHelp::install();
+}
+
+void Page::closeEvent(QCloseEvent *event)
+{
+    Navigation::closing(this);
+    QWidget::closeEvent(event);
 }
 
 void Page::Form_Load()

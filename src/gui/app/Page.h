@@ -45,6 +45,9 @@ public:
     // screen's free area.
     QSize openingSize() const;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *m_content = nullptr;
     class CompletenessPanel *m_completeness = nullptr;

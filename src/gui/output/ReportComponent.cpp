@@ -4,11 +4,18 @@
 #include "db/DbError.h"
 #include "db/Location.h"
 #include "report/ReportDocument.h"
+#include "report/OutputTarget.h"
 #include "report/ReportError.h"
+#include "output/PrintQueue.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPaintEngine>
+#include <QPrinterInfo>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -48,39 +55,75 @@ void showFailure(const QString &cause)
 
 } // namespace
 
-// The progress of one print: a box with Cancel that shows itself once the
-// print takes more than a moment. poll() lets the window events through now
-// and then and says whether to go on.
+// The progress of one print: a box with Cancel, shown while the program
+// itself reads, lays out and paints for more than a moment, and only then.
+// Each stretch of that work is a Work; between two, while a dialog waits for
+// the user, there is no box at all (a box made earlier would come up over the
+// dialog by its own timer and block it). poll() lets the window events
+// through now and then and says whether to go on.
 class PrintProgress
 {
 public:
-    explicit PrintProgress(QWidget *parent)
-        : m_dialog(QStringLiteral("PREPARANDO EL INFORME..."), QStringLiteral("Cancelar"), 0, 0, parent)
+    explicit PrintProgress(QWidget *parent) : m_parent(parent) {}
+
+    class Work
     {
-        m_dialog.setWindowTitle(Title);
-        m_dialog.setWindowModality(Qt::ApplicationModal);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setMinimumDuration(MinimumMs);
-        m_clock.start();
-    }
+    public:
+        Work(PrintProgress &progress, const QString &label) : m_progress(progress)
+        {
+            m_progress.m_label = label;
+            m_progress.m_working = true;
+            m_progress.m_clock.start();
+            m_progress.m_last = 0;
+        }
+        ~Work()
+        {
+            m_progress.m_cancelled = m_progress.m_cancelled || (m_progress.m_dialog && m_progress.m_dialog->wasCanceled());
+            m_progress.m_working = false;
+            m_progress.m_dialog.reset();
+        }
+        Work(const Work &) = delete;
+        Work &operator=(const Work &) = delete;
+
+    private:
+        PrintProgress &m_progress;
+        Busy::Scope m_busy;
+    };
+
     bool poll()
     {
-        if (m_clock.elapsed() - m_last >= 50) {
-            m_last = m_clock.elapsed();
+        if (!m_working)
+            return !m_cancelled;
+        const qint64 now = m_clock.elapsed();
+        if (!m_dialog && now >= MinimumMs) {
+            m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancelar"), 0, 0, m_parent);
+            m_dialog->setWindowTitle(Title);
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_dialog->show();
+        }
+        if (now - m_last >= 50) {
+            m_last = now;
+            // The box's Cancel works with the wait pointer on.
             QCoreApplication::processEvents();
         }
-        return !m_dialog.wasCanceled();
+        // A cancel holds for the rest of the print.
+        m_cancelled = m_cancelled || (m_dialog && m_dialog->wasCanceled());
+        return !m_cancelled;
     }
-    void setLabel(const QString &text) { m_dialog.setLabelText(text); }
     ReportDocument::Poll poller() { return [this] { return poll(); }; }
 
     static constexpr int MinimumMs = 500;
 
 private:
-    QProgressDialog m_dialog;
+    QPointer<QWidget> m_parent;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    QString m_label;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    bool m_working = false;
+    bool m_cancelled = false;
 };
 
 namespace {
@@ -172,6 +215,88 @@ QString paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &pro
     return {};
 }
 
+const QString Printing = QStringLiteral("IMPRIMIENDO EL INFORME...");
+
+// Writes the PDF file at `path` (pages from..to, 0 for all), unless it would
+// replace an input of the program. Throws ReportError, or Cancelled (nothing
+// written).
+void writePdfFile(const ReportDocument &doc, const QString &path, const QString &templatePath, PrintProgress &progress,
+                  int from = 0, int to = 0)
+{
+    const QString refused = OutputTarget::refusal(path, OutputTarget::inputs(templatePath));
+    if (!refused.isEmpty())
+        throw ReportError(refused);
+    PrintProgress::Work work(progress, Printing);
+    doc.writePdf(path, progress.poller(), from, to);
+}
+
+// How long a print the service has taken on is followed before the program
+// takes it as on its way (a printer may take minutes to print the pages).
+constexpr int FollowMs = 20000;
+
+// Prints on what the system print dialog chose: its PDF file, or a printer of
+// the print service, whose queue is then followed until it has the pages
+// printed, says it failed, or is busy printing them. Throws ReportError, or
+// Cancelled (the job is taken back from the queue).
+void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templatePath, PrintProgress &progress)
+{
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    // A file through the program's own writer: complete or not written at
+    // all (Qt's would leave the pages made so far when cancelled), and never
+    // over an input of the program.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        writePdfFile(doc, printer.outputFileName(), templatePath, progress, from, to);
+        return;
+    }
+    const QString name = printer.printerName();
+    if (name.isEmpty())
+        throw ReportError(QStringLiteral("NO SE ELIGIO IMPRESORA NI ARCHIVO PDF"));
+    if (QPrinterInfo::printerInfo(name).isNull())
+        throw ReportError(QStringLiteral("LA IMPRESORA %1 NO ESTA DISPONIBLE").arg(name.toUpper()));
+    const int before = PrintQueue::lastJob(name);
+    {
+        PrintProgress::Work work(progress, Printing);
+        const QString cause = paintOn(printer, doc, progress);
+        if (!cause.isEmpty())
+            throw ReportError(cause);
+    }
+    const int job = PrintQueue::jobAfter(name, printer.docName(), before);
+    if (job == 0) {
+        const QString why = PrintQueue::lastError();
+        throw ReportError(QStringLiteral("LA IMPRESORA %1 NO RECIBIO EL INFORME").arg(name.toUpper())
+                          + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+    }
+    PrintProgress::Work work(progress, QStringLiteral("ENVIANDO EL INFORME A LA IMPRESORA %1...").arg(name.toUpper()));
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const PrintQueue::Status status = PrintQueue::status(name, job);
+        if (status.state == PrintQueue::State::Done)
+            return;
+        if (status.state == PrintQueue::State::Failed) {
+            // Said not printed, it must not come out later, when the
+            // printer is back (and the user has printed it again).
+            if (!status.queued)
+                throw ReportError(status.cause);
+            PrintQueue::cancel(name, job);
+            throw ReportError(status.cause + QStringLiteral("\rEL INFORME SE RETIRO DE LA COLA DE LA IMPRESORA"));
+        }
+        if (clock.elapsed() > FollowMs)
+            return;
+        QEventLoop wait;
+        QTimer::singleShot(200, &wait, &QEventLoop::quit);
+        wait.exec();
+        if (!progress.poll()) {
+            PrintQueue::cancel(name, job);
+            throw Cancelled();
+        }
+    }
+}
+
 } // namespace
 
 ReportComponent::ReportComponent(QObject *parent) : QObject(parent) {}
@@ -222,16 +347,20 @@ QWidget *ReportComponent::window() const
 
 void ReportComponent::printReport()
 {
+    // The window events go on while a print runs: a second "Imprimir" then
+    // waits for the first to end.
+    if (m_running)
+        return;
+    const QScopedValueRollback running(m_running, true);
     try {
         if (m_destination != Window && m_destination != Printer && m_destination != PdfFile)
             throw ReportError(QStringLiteral("DESTINO DE IMPRESION DESCONOCIDO (%1)").arg(m_destination));
         PrintProgress progress(window());
         std::unique_ptr<ReportDocument> doc;
         {
-            Busy::Scope busy;
+            PrintProgress::Work work(progress, QStringLiteral("PREPARANDO EL INFORME..."));
             doc = ReportDocument::fromTemplate(m_reportFileName, Location::databasePath(), progress.poller());
         }
-        progress.setLabel(QStringLiteral("IMPRIMIENDO EL INFORME..."));
         switch (m_destination) {
         case Window:
             toWindow(*doc, progress);
@@ -259,15 +388,25 @@ void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progres
     QPrintPreviewDialog preview(&printer, window());
     preview.setWindowTitle(QStringLiteral("IMPRESION - %1").arg(doc.title()));
     preview.installEventFilter(new ProposePdf(&preview, proposedPdf(doc)));
-    // Printing from the preview goes through here too; a failure is told at once.
+    // The preview asks for its pages (a recorded picture of each); its print
+    // button, after its print dialog, for the pages on the printer or file
+    // chosen there, which are printed as from "Impresora". A failure is told
+    // at once.
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *target) {
         try {
-            const QString cause = paintOn(*target, doc, progress);
-            if (!cause.isEmpty())
-                showFailure(cause);
+            if (target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture) {
+                PrintProgress::Work work(progress, Printing);
+                const QString cause = paintOn(*target, doc, progress);
+                if (!cause.isEmpty())
+                    showFailure(cause);
+            } else {
+                printOn(*target, doc, m_reportFileName, progress);
+            }
         } catch (const Cancelled &) {
             // A preview of part of the pages would show what is not the report.
             QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+        } catch (const ReportError &e) {
+            showFailure(e.cause());
         }
     });
     if (previewHook()) {
@@ -298,11 +437,8 @@ void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progre
         dialog.installEventFilter(&propose);
         accepted = dialog.exec() == QDialog::Accepted;
     }
-    if (!accepted)
-        return;
-    const QString cause = paintOn(printer, doc, progress);
-    if (!cause.isEmpty())
-        throw ReportError(cause);
+    if (accepted)
+        printOn(printer, doc, m_reportFileName, progress);
 }
 
 void ReportComponent::toPdfFile(const ReportDocument &doc, PrintProgress &progress)
@@ -312,6 +448,5 @@ void ReportComponent::toPdfFile(const ReportDocument &doc, PrintProgress &progre
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    Busy::Scope busy;
-    doc.writePdf(path, progress.poller());
+    writePdfFile(doc, path, m_reportFileName, progress);
 }

@@ -11,9 +11,12 @@ class PrintProgress;
 // The print dialog's report component: told a destination and a template
 // path, it fills the template from the application database and sends the
 // pages to a preview window, the printer or a PDF file. A failure shows a box
-// and leaves everything as it was. A print that takes more than a moment
-// shows its progress with Cancel; a cancelled print leaves nothing (no part
-// of a PDF file, no partial preview) and says nothing.
+// and leaves everything as it was: a PDF that would replace an input of the
+// program is refused, and a print service's queue that does not print the
+// pages says so. While the program itself works on a print for more than a
+// moment, its progress shows with Cancel (never while a dialog waits for the
+// user); a cancelled print leaves nothing (no part of a PDF file, no partial
+// preview, no job in the printer's queue) and says nothing.
 class ReportComponent : public QObject
 {
     Q_OBJECT
@@ -52,6 +55,7 @@ private:
     void toPdfFile(const ReportDocument &doc, PrintProgress &progress);
     QWidget *window() const;
 
+    bool m_running = false;
     int m_destination = Window;
     QString m_reportFileName = QString::fromLatin1(StoredReportName);
 };

@@ -5,13 +5,15 @@
 #include "ui_frmImpresion.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QShortcut>
 
 frmImpresion::frmImpresion(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmImpresion>())
 {
     ui->setupUi(this);
-    // A dialog of the page that opened it: no minimise or maximise, Escape
-    // closes it like its frame does.
+    // A dialog in front of the page shown (Navigation keeps it there), open
+    // until the user closes it: no minimise or maximise, Escape closes it
+    // like its frame does.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     ui->Command1->setToolTip(QStringLiteral("Imprime la declaración guardada en ") + QDir::toNativeSeparators(Location::databasePath()));
@@ -26,6 +28,17 @@ void frmImpresion::Form_Load()
     ui->Option1->setChecked(true);
     CrystalReport1->reset();
     ui->Command1->setFocus();
+}
+
+// "Imprimir" is the default button: Return prints wherever the focus is in
+// the dialog (outside a QDialog Qt gives a default button no key of its own).
+void frmImpresion::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        ui->Command1->click();
+        return;
+    }
+    Page::keyPressEvent(event);
 }
 
 void frmImpresion::Command1_Click()

@@ -24,6 +24,9 @@ public:
 public slots:
     void Command1_Click();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     std::unique_ptr<Ui::frmImpresion> ui;
 };

@@ -1,0 +1,71 @@
+#include "report/OutputTarget.h"
+#include "app/Kinds.h"
+#include "db/Location.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace OutputTarget {
+
+namespace {
+
+// The path with its folder resolved (links, ".."), the file itself as named.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(info.fileName());
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+QList<Input> inputs(const QString &templatePath)
+{
+    const QString db = Location::databasePath();
+    QList<Input> list = {{db, QStringLiteral("A LA DECLARACION")}};
+    for (const char *side : {"-journal", "-wal", "-shm", ".lock"})
+        list.append({db + QLatin1String(side), QStringLiteral("A UN ARCHIVO DE LA DECLARACION")});
+    list.append({Location::deliveredDatabasePath(), QStringLiteral("A LA BASE DE DATOS VACIA DEL PROGRAMA")});
+    list.append({templatePath, QStringLiteral("A UNA PLANTILLA DEL INFORME")});
+    for (const Kinds::Kind &k : Kinds::all())
+        list.append({QDir(Location::programDirectory()).filePath(k.report), QStringLiteral("A UNA PLANTILLA DEL INFORME")});
+    if (QCoreApplication::instance())
+        list.append({QCoreApplication::applicationFilePath(), QStringLiteral("AL PROGRAMA")});
+    return list;
+}
+
+QString refusal(const QString &path, const QList<Input> &inputs)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo target(path);
+    if (target.isSymLink())
+        return QStringLiteral("EL ARCHIVO %1 ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown);
+    const QString where = resolved(path);
+    for (const Input &in : inputs) {
+        if (in.path.isEmpty())
+            continue;
+        // The input's own name, and the one its link points to.
+        QStringList names = {resolved(in.path)};
+        const QString canonical = QFileInfo(in.path).canonicalFilePath();
+        if (!canonical.isEmpty())
+            names << canonical;
+        const bool named = !where.isEmpty() && std::any_of(names.begin(), names.end(), [&](const QString &n) {
+            return n.compare(where, Qt::CaseInsensitive) == 0;
+        });
+        if (named || (target.exists() && sameFile(path, in.path)))
+            return QStringLiteral("EL PDF NO PUEDE REEMPLAZAR %1 (%2): ELIJA OTRO NOMBRE").arg(in.what, shown);
+    }
+    return {};
+}
+
+} // namespace OutputTarget

@@ -137,6 +137,18 @@ QStringList fill(const QString &db, int code, const QString &prefix, int rows, c
     return printed;
 }
 
+// What fill() leaves out of a complete declaration: a real start date and
+// valid CUITs.
+bool completed(const QString &db)
+{
+    if (!execOn(db, "UPDATE SOL_GENERAL SET FINICIO = '01/03/1998', CUIT = '30712345671'"))
+        return false;
+    for (const char *officers : {"ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI"})
+        if (!execOn(db, QStringLiteral("UPDATE %1 SET CUIT2 = '20123456786'").arg(QLatin1String(officers))))
+            return false;
+    return true;
+}
+
 // The text without the time of printing, which differs between two prints.
 QString unstamped(QString text)
 {
@@ -1093,10 +1105,7 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
 
     TestProgramDir complete;
     fill(complete.databasePath(), 2, "OPE_", 2);
-    QVERIFY(execOn(complete.databasePath(), "UPDATE SOL_GENERAL SET FINICIO = '01/03/1998', CUIT = '30712345671'"));
-    // A complete declaration has valid CUITs.
-    for (const char *officers : {"ADMINIST", "DIRECTOR", "REPLEGAL", "REPTECNI"})
-        QVERIFY(execOn(complete.databasePath(), QStringLiteral("UPDATE %1 SET CUIT2 = '20123456786'").arg(QLatin1String(officers))));
+    QVERIFY(completed(complete.databasePath()));
     QSqlDatabase full = Database::connection(complete.databasePath());
     QCOMPARE(Completeness::summary(Completeness::missing(full, "OPERADOR")), Completeness::summary({}));
     const QString done = complete.path() + "/completa.pdf";
@@ -1115,7 +1124,8 @@ void tst_ReportRender::lastPageHasTheRegistryBoxAndThePrintingTime_data()
 
 // Under the signature block of the last page, a box for the registry (the
 // date it was received, its stamp and signature), and when it was printed, so
-// that two printouts can be told apart.
+// that two printouts can be told apart. (A draft's list of what it lacks
+// comes after them.)
 void tst_ReportRender::lastPageHasTheRegistryBoxAndThePrintingTime()
 {
     QFETCH(QString, file);
@@ -1123,6 +1133,7 @@ void tst_ReportRender::lastPageHasTheRegistryBoxAndThePrintingTime()
     QFETCH(QString, prefix);
     TestProgramDir dir;
     fill(dir.databasePath(), code, prefix, 2);
+    QVERIFY(completed(dir.databasePath()));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const auto doc = ReportDocument::fromTemplate(dir.path() + "/" + file, dir.databasePath());
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);

@@ -41,49 +41,10 @@ QString copyOf(const TestProgramDir &dir, const QString &name)
     return path;
 }
 
-// The names in a folder with the bytes of each (nothing may change there).
-QMap<QString, QByteArray> folderContents(const QString &dir)
+// solicitudes --huella with these arguments.
+ProgramRun huella(const QStringList &files, const QString &cwd = {}, const std::function<void()> &modify = {})
 {
-    QMap<QString, QByteArray> all;
-    for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        QFile file(f.filePath());
-        all.insert(f.fileName(), f.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not a file)"));
-    }
-    return all;
-}
-
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-// solicitudes --huella with these arguments, from the folder `cwd`, without a
-// display; `modify` runs in the child before the program (a memory limit).
-Run huella(const QStringList &files, const QString &cwd = {}, const std::function<void()> &modify = {})
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(SOLICITUDES_BIN_DIR "/solicitudes"));
-    p.setArguments(QStringList{QStringLiteral("--huella")} + files);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // no display needed
-    env.remove(QStringLiteral("DISPLAY"));
-    p.setProcessEnvironment(env);
-    if (!cwd.isEmpty())
-        p.setWorkingDirectory(cwd);
-    if (modify)
-        p.setChildProcessModifier(modify);
-    p.start();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("(did not end)");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err += QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runSolicitudes(QStringList{QStringLiteral("--huella")} + files, cwd, modify);
 }
 
 // The rows of each table in a canonical form, counted (tag 'S' a table's
@@ -197,19 +158,10 @@ private slots:
     {
         TestProgramDir dir;
         fill(dir.databasePath());
-        QProcess p;
-        p.setProgram(QStringLiteral(SOLICITUDES_BIN_DIR "/solicitudes"));
-        p.setArguments({QStringLiteral("--huella"), dir.databasePath(), dir.path() + QStringLiteral("/no-existe.mdb")});
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // no display needed
-        env.remove(QStringLiteral("DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.start();
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 1);
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
-                 Fingerprint::of(dir.databasePath()) + QStringLiteral("  ") + dir.databasePath() + QLatin1Char('\n'));
-        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("NO EXISTE EL ARCHIVO")));
+        const ProgramRun r = huella({dir.databasePath(), dir.path() + QStringLiteral("/no-existe.mdb")});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, Fingerprint::of(dir.databasePath()) + QStringLiteral("  ") + dir.databasePath() + QLatin1Char('\n'));
+        QVERIFY(r.err.contains(QStringLiteral("NO EXISTE EL ARCHIVO")));
     }
 
     // The command reads and leaves no trace; what it cannot read as it is, it
@@ -274,7 +226,7 @@ private slots:
         if (fifo)
             QVERIFY(fifo->made());
         const QMap<QString, QByteArray> before = folderContents(folder.path());
-        const Run r = huella({db});
+        const ProgramRun r = huella({db});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QString());
         QCOMPARE(r.err, db + ": NO SE PUDO CALCULAR LA HUELLA DE LA DECLARACION\n" + QString(cause).replace("<db>", db) + "\n");
@@ -297,7 +249,7 @@ private slots:
         QVERIFY(QFile::copy(dir.databasePath(), cwd.filePath("file:/x.mdb?mode=memory")));
         const QString expected = Fingerprint::of(dir.databasePath());
         QVERIFY(expected != Fingerprint::of(cwd.filePath("copia.mdb")));
-        const Run r = huella({"file:copia.mdb", "file:/x.mdb?mode=memory"}, cwd.path());
+        const ProgramRun r = huella({"file:copia.mdb", "file:/x.mdb?mode=memory"}, cwd.path());
         QCOMPARE(r.err, QString());
         QCOMPARE(r.out, expected + "  file:copia.mdb\n" + expected + "  file:/x.mdb?mode=memory\n");
         QCOMPARE(Fingerprint::of(cwd.filePath("file:copia.mdb")), expected);
@@ -340,7 +292,7 @@ private slots:
                            "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) SELECT i, randomblob(1000000) FROM n"));
         const QString expected = Fingerprint::of(db);
         // 64 MB of data for the program, less than the 96 MB of the file.
-        const Run r = huella({db}, {}, [] {
+        const ProgramRun r = huella({db}, {}, [] {
             const rlimit limit{64 << 20, 64 << 20};
             ::setrlimit(RLIMIT_DATA, &limit);
         });

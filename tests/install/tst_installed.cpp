@@ -75,6 +75,7 @@ private slots:
     void launcherAndMenuEntry();
     void storeQuitRestart();
     void openWithAFile();
+    void commandsWithoutADisplay();
 
 private:
     Run run(const QString &program, const QStringList &args, const QString &cwd);
@@ -238,6 +239,37 @@ void TestInstalled::openWithAFile()
     program.kill();
     program.waitForFinished();
     QCOMPARE(sha256(userDb), userBefore);
+    QCOMPARE(snapshot(m_prefix), m_installed);
+}
+
+// The office's commands from the installed launcher, with no desktop session:
+// the PDF from the installed templates, beside the file; the checklist.
+void TestInstalled::commandsWithoutADisplay()
+{
+    QTemporaryDir received;
+    const QString file = received.filePath(QStringLiteral("SOLICITUDES.MDB"));
+    QVERIFY(QFile::copy(programFolder() + QStringLiteral("/Solicitudes.mdb"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(loadSample(file));
+    QVERIFY(execOn(file, QStringLiteral("UPDATE SOL_GENERAL SET CODIGO = 2")));
+    const QString cuit = queryRows(file, QStringLiteral("SELECT CUIT FROM SOL_GENERAL")).value(0).value(0).toString();
+    const QProcessEnvironment withDisplay = m_env;
+    auto restore = qScopeGuard([&] { m_env = withDisplay; });
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_env.remove(QStringLiteral("DISPLAY"));
+    m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    const QString launcher = m_prefix + QStringLiteral("/bin/solicitudes");
+    const Run pdf = run(launcher, {QStringLiteral("--pdf"), file}, received.path());
+    QVERIFY2(pdf.code == 0, qPrintable(pdf.err));
+    const QString written = received.filePath(QStringLiteral("DDJJ_OPERADOR_") + cuit + QStringLiteral(".pdf"));
+    QCOMPARE(pdf.out, QStringList{written});
+    QFile out(written);
+    QVERIFY(out.open(QIODevice::ReadOnly) && out.read(5) == "%PDF-");
+
+    const Run missing = run(launcher, {QStringLiteral("--faltantes"), file}, received.path());
+    QVERIFY2(missing.code == 0, qPrintable(missing.err));
+    QCOMPARE(missing.out, QStringList{file + QStringLiteral(" (OPERADOR): La declaración está completa.")});
     QCOMPARE(snapshot(m_prefix), m_installed);
 }
 

@@ -359,6 +359,11 @@ void TestCommandLine::badFilesChangeNothing_data()
     QTest::newRow("a FIFO as its journal") << "fifo journal"
                                            << "JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: <db>-journal: UNA TUBERIA (FIFO)"
                                            << same;
+    QTest::newRow("a device") << "device" << "NO ES UN ARCHIVO COMUN SINO UN DISPOSITIVO" << same;
+    QTest::newRow("a folder") << "folder" << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA" << same;
+    QTest::newRow("a table's name in other capitals")
+        << "capitals" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: EL NOMBRE DE LA TABLA SOL_GENERAL ESTA ESCRITO sol_general"
+        << "FALTA LA TABLA SOL_GENERAL";
     QTest::newRow("written meanwhile by another program") << "busy" << "LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA" << same;
 }
 
@@ -368,7 +373,7 @@ void TestCommandLine::badFilesChangeNothing()
     QFETCH(QString, cause);
     QFETCH(QString, huellaCause);
     QTemporaryDir folder;
-    const QString db = folder.filePath("SOLICITUDES.MDB");
+    QString db = folder.filePath("SOLICITUDES.MDB");
     makeDeclaration(db, "OPERADOR");
     std::unique_ptr<Fifo> fifo;
     QProcess other;
@@ -425,6 +430,13 @@ void TestCommandLine::badFilesChangeNothing()
         fifo = std::make_unique<Fifo>(db);
     } else if (situation == "fifo journal") {
         fifo = std::make_unique<Fifo>(db + "-journal");
+    } else if (situation == "device") {
+        db = QStringLiteral("/dev/zero");
+    } else if (situation == "folder") {
+        QVERIFY(QFile::remove(db) && QDir().mkdir(db));
+    } else if (situation == "capitals") {
+        QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
+        QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
     } else if (situation == "busy") {
         other.start(QStringLiteral(CRASHCHILD_PATH), {"hold", db});
         QVERIFY(other.waitForStarted() && other.waitForReadyRead(20000));
@@ -470,11 +482,18 @@ void TestCommandLine::namesAreFileNames()
     QVERIFY(QDir().mkdir(cwd.filePath("file:")));
     makeDeclaration(cwd.filePath("file:/x.mdb?mode=memory"), "GENERADOR", "DELETE FROM GEN_DOCU");
 
-    ProgramRun r = runSolicitudes({"--faltantes", "file:copia.mdb", "file:/x.mdb?mode=memory"}, cwd.path());
+    const QStringList names = {"file:copia.mdb", "file:/x.mdb?mode=memory"};
+    ProgramRun r = runSolicitudes(QStringList{"--faltantes"} + names, cwd.path());
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out, "file:copia.mdb (OPERADOR): La declaración está completa.\n"
                     "file:/x.mdb?mode=memory (GENERADOR): Faltan: documentación (página 7 del generador).\n");
     QCOMPARE(r.exitCode, 1);
+
+    r = runSolicitudes(QStringList{"--huella"} + names, cwd.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, Fingerprint::of(cwd.filePath(names[0])) + "  " + names[0] + "\n" + Fingerprint::of(cwd.filePath(names[1]))
+                        + "  " + names[1] + "\n");
+    QVERIFY(Fingerprint::of(cwd.filePath(names[0])) != Fingerprint::of(cwd.filePath("copia.mdb")));
 
     const QString pdf = "DDJJ_OPERADOR_" + cuitOf(cwd.filePath("file:copia.mdb")) + ".pdf";
     r = runSolicitudes({"--pdf", "file:copia.mdb"}, cwd.path());

@@ -5,14 +5,12 @@
 #include "db/DbError.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
 #include <QtTest>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -162,97 +160,6 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, Fingerprint::of(dir.databasePath()) + QStringLiteral("  ") + dir.databasePath() + QLatin1Char('\n'));
         QVERIFY(r.err.contains(QStringLiteral("NO EXISTE EL ARCHIVO")));
-    }
-
-    // The command reads and leaves no trace; what it cannot read as it is, it
-    // says why, naming what is there.
-    void commandChangesNothing_data()
-    {
-        QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("cause");  // <db>: the file's path
-        QTest::newRow("a file in WAL mode")
-            << "wal" << "EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN CREAR ARCHIVOS JUNTO A EL";
-        QTest::newRow("a hot journal")
-            << "journal" << "JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (<db>-journal): EL ARCHIVO NO ESTA "
-                            "COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO";
-        QTest::newRow("a FIFO as the journal")
-            << "fifo journal" << "JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: <db>-journal: UNA TUBERIA (FIFO)";
-        QTest::newRow("a FIFO as the file") << "fifo" << "NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)";
-        QTest::newRow("a device") << "device" << "NO ES UN ARCHIVO COMUN SINO UN DISPOSITIVO";
-        QTest::newRow("a folder") << "folder" << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA";
-        QTest::newRow("a table's name in other capitals") << "capitals" << "FALTA LA TABLA SOL_GENERAL";
-        QTest::newRow("a file written meanwhile by another program")
-            << "busy" << "LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA";
-    }
-    void commandChangesNothing()
-    {
-        QFETCH(QString, situation);
-        QFETCH(QString, cause);
-        TestProgramDir dir;
-        fill(dir.databasePath());
-        Database::closeAll();
-        QTemporaryDir folder;
-        QString db = folder.filePath("SOLICITUDES.MDB");
-        QVERIFY(QFile::copy(dir.databasePath(), db));
-        std::unique_ptr<Fifo> fifo;
-        QProcess other;
-        auto stop = qScopeGuard([&] {
-            other.kill();
-            other.waitForFinished();
-        });
-        if (situation == "wal") {
-            QVERIFY(execOn(db, "PRAGMA journal_mode=WAL"));
-        } else if (situation == "journal") {
-            other.start(QStringLiteral(CRASHCHILD_PATH), {"leave", db, "journal", "ADMINIST"});
-            QVERIFY(other.waitForFinished(20000) && other.exitStatus() == QProcess::CrashExit);
-            QVERIFY(QFileInfo(db + "-journal").size() > 0);
-        } else if (situation == "fifo journal") {
-            fifo = std::make_unique<Fifo>(db + "-journal");
-        } else if (situation == "fifo") {
-            QVERIFY(QFile::remove(db));
-            fifo = std::make_unique<Fifo>(db);
-        } else if (situation == "device") {
-            db = QStringLiteral("/dev/zero");
-        } else if (situation == "folder") {
-            QVERIFY(QFile::remove(db) && QDir().mkdir(db));
-        } else if (situation == "capitals") {
-            QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
-            QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
-        } else if (situation == "busy") {
-            other.start(QStringLiteral(CRASHCHILD_PATH), {"hold", db});
-            QVERIFY(other.waitForStarted() && other.waitForReadyRead(20000));
-            QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
-        }
-        if (fifo)
-            QVERIFY(fifo->made());
-        const QMap<QString, QByteArray> before = folderContents(folder.path());
-        const ProgramRun r = huella({db});
-        QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out, QString());
-        QCOMPARE(r.err, db + ": NO SE PUDO CALCULAR LA HUELLA DE LA DECLARACION\n" + QString(cause).replace("<db>", db) + "\n");
-        if (fifo)
-            QVERIFY2(!fifo->opened(), "the FIFO was opened");
-        QCOMPARE(folderContents(folder.path()), before);
-    }
-
-    // A name is a file name, whatever it looks like: never an SQLite URI.
-    void commandNamesFiles()
-    {
-        TestProgramDir dir;
-        fill(dir.databasePath());
-        Database::closeAll();
-        QTemporaryDir cwd;
-        // "file:copia.mdb" would be read by SQLite as the URI of copia.mdb.
-        QVERIFY(QFile::copy(dir.databasePath(), cwd.filePath("file:copia.mdb")));
-        QVERIFY(copyDeliveredDatabase(cwd.filePath("copia.mdb")));
-        QVERIFY(QDir().mkdir(cwd.filePath("file:")));
-        QVERIFY(QFile::copy(dir.databasePath(), cwd.filePath("file:/x.mdb?mode=memory")));
-        const QString expected = Fingerprint::of(dir.databasePath());
-        QVERIFY(expected != Fingerprint::of(cwd.filePath("copia.mdb")));
-        const ProgramRun r = huella({"file:copia.mdb", "file:/x.mdb?mode=memory"}, cwd.path());
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.out, expected + "  file:copia.mdb\n" + expected + "  file:/x.mdb?mode=memory\n");
-        QCOMPARE(Fingerprint::of(cwd.filePath("file:copia.mdb")), expected);
     }
 
     // While another program writes the file, every fingerprint is of one

@@ -611,6 +611,17 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     QCOMPARE(bytesOf(program.databasePath()), programsOwn);
     QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter("Solicitudes"),
              QStringList{"Solicitudes.mdb"});
+
+    // A FIFO named on the command line gets the start-up check's refusal, never opened.
+    Fifo fifo(elsewhere.filePath("tuberia.mdb"));
+    QVERIFY(fifo.made());
+    BoxScript refused;
+    refused.expect("LA BASE DE DATOS NO ES UN ARCHIVO:\r" + elsewhere.filePath("tuberia.mdb"), "BASE DE DATOS",
+                   Messages::Buttons::Ok, Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path(), "tuberia.mdb"), 1);
+    VERIFY_BOXES(refused);
+    QVERIFY(!fifo.opened());
+    QCOMPARE(bytesOf(program.databasePath()), programsOwn);
 }
 
 QTEST_MAIN(TestCommandLine)

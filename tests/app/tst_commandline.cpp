@@ -35,15 +35,16 @@ QByteArray bytesOf(const QString &path)
 }
 
 // A declaration of `kind` at `path`: the small sample declaration stored
-// under that kind, then `change` (what makes it incomplete).
+// under that kind, then `change` (what makes it incomplete: statements
+// separated by "; ").
 void makeDeclaration(const QString &path, const QString &kind, const QString &change = QString())
 {
     QVERIFY(copyDeliveredDatabase(path));
     QVERIFY(loadSample(path));
     const int code = kind == "GENERADOR" ? 1 : kind == "OPERADOR" ? 2 : 3;
     QVERIFY(execOn(path, "UPDATE SOL_GENERAL SET CODIGO = ?", {code}));
-    if (!change.isEmpty())
-        QVERIFY(execOn(path, change));
+    for (const QString &statement : change.split("; ", Qt::SkipEmptyParts))
+        QVERIFY(execOn(path, statement));
     Database::closeAll();
 }
 
@@ -250,10 +251,7 @@ void TestCommandLine::eachKindCompleteOrNot()
     TestProgramDir program;
     QTemporaryDir received;
     const QString file = received.filePath("SOLICITUDES.MDB");
-    makeDeclaration(file, kind);
-    for (const QString &statement : change.split("; ", Qt::SkipEmptyParts))
-        QVERIFY(execOn(file, statement));
-    Database::closeAll();
+    makeDeclaration(file, kind, change);
     const QString fingerprint = Fingerprint::of(file);
     const QString pdf = received.filePath("DDJJ_" + kind + "_" + cuitOf(file) + ".pdf");
     const QMap<QString, QByteArray> before = folderContents(received.path());

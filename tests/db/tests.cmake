@@ -9,7 +9,7 @@ add_library(powercut_shim SHARED ${CMAKE_CURRENT_LIST_DIR}/powercut_shim.cpp)
 target_link_libraries(powercut_shim PRIVATE dl)
 set_target_properties(powercut_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-foreach(user IN ITEMS tst_killedprocess tst_powercut tst_startup tst_safecopy tst_declaration tst_datafolder)
+foreach(user IN ITEMS tst_killedprocess tst_powercut tst_startup tst_safecopy tst_declaration tst_datafolder tst_commandline)
   if(TARGET ${user})
     add_dependencies(${user} crashchild)
     target_compile_definitions(${user} PRIVATE CRASHCHILD_PATH="$<TARGET_FILE:crashchild>")

@@ -74,6 +74,8 @@ private slots:
     void cleanupTestCase();
     void launcherAndMenuEntry();
     void storeQuitRestart();
+    void openWithAFile();
+    void commandsWithoutADisplay();
 
 private:
     Run run(const QString &program, const QStringList &args, const QString &cwd);
@@ -157,6 +159,9 @@ void TestInstalled::launcherAndMenuEntry()
     const QString entry = readText(m_prefix + QStringLiteral("/share/applications/") + AppId + QStringLiteral(".desktop"));
     QVERIFY(entry.startsWith(QLatin1String("[Desktop Entry]\n")));
     QCOMPARE(desktopValue(entry, "Exec").section(QLatin1Char(' '), 0, 0), launcher.fileName());
+    // "Abrir con" hands it the file chosen; the database files are offered to it.
+    QCOMPARE(desktopValue(entry, "Exec").section(QLatin1Char(' '), 1), QStringLiteral("%f"));
+    QCOMPARE(desktopValue(entry, "MimeType"), QStringLiteral("application/vnd.ms-access;"));
     QCOMPARE(desktopValue(entry, "Icon"), AppId);
     QCOMPARE(desktopValue(entry, "Categories"), QStringLiteral("Office;"));
     QVERIFY(QFileInfo::exists(m_prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/") + AppId + QStringLiteral(".svg")));
@@ -208,6 +213,64 @@ void TestInstalled::storeQuitRestart()
     QCOMPARE(snapshot(m_prefix), m_installed);
     for (const QTemporaryDir *cwd : {&first, &second})
         QCOMPARE(QDir(cwd->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// "Abrir con" from the file manager: the installed program started on a file
+// (as its menu entry's %f does) opens that file, wherever it is, with the
+// start-up check's lock beside it; the user's own declaration is left alone.
+void TestInstalled::openWithAFile()
+{
+    const QString userDb = m_home + QStringLiteral("/.local/share/Solicitudes/Solicitudes.mdb");
+    const QByteArray userBefore = sha256(userDb);
+    QTemporaryDir received;
+    const QString file = received.filePath(QStringLiteral("EMPRESA RECIBIDA.MDB"));
+    QVERIFY(QFile::copy(programFolder() + QStringLiteral("/Solicitudes.mdb"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess program;
+    program.setProcessEnvironment(m_env);
+    program.setWorkingDirectory(received.path());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(m_prefix + QStringLiteral("/bin/solicitudes"), {file});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file + QStringLiteral(".lock")) || program.state() == QProcess::NotRunning,
+                             120000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(!QFileInfo::exists(userDb + QStringLiteral(".lock")));
+    program.kill();
+    program.waitForFinished();
+    QCOMPARE(sha256(userDb), userBefore);
+    QCOMPARE(snapshot(m_prefix), m_installed);
+}
+
+// The office's commands from the installed launcher, with no desktop session:
+// the PDF from the installed templates, beside the file; the checklist.
+void TestInstalled::commandsWithoutADisplay()
+{
+    QTemporaryDir received;
+    const QString file = received.filePath(QStringLiteral("SOLICITUDES.MDB"));
+    QVERIFY(QFile::copy(programFolder() + QStringLiteral("/Solicitudes.mdb"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(loadSample(file));
+    QVERIFY(execOn(file, QStringLiteral("UPDATE SOL_GENERAL SET CODIGO = 2")));
+    const QString cuit = queryRows(file, QStringLiteral("SELECT CUIT FROM SOL_GENERAL")).value(0).value(0).toString();
+    const QProcessEnvironment withDisplay = m_env;
+    auto restore = qScopeGuard([&] { m_env = withDisplay; });
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_env.remove(QStringLiteral("DISPLAY"));
+    m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    const QString launcher = m_prefix + QStringLiteral("/bin/solicitudes");
+    const Run pdf = run(launcher, {QStringLiteral("--pdf"), file}, received.path());
+    QVERIFY2(pdf.code == 0, qPrintable(pdf.err));
+    const QString written = received.filePath(QStringLiteral("DDJJ_OPERADOR_") + cuit + QStringLiteral(".pdf"));
+    QCOMPARE(pdf.out, QStringList{written});
+    QFile out(written);
+    QVERIFY(out.open(QIODevice::ReadOnly) && out.read(5) == "%PDF-");
+
+    const Run missing = run(launcher, {QStringLiteral("--faltantes"), file}, received.path());
+    QVERIFY2(missing.code == 0, qPrintable(missing.err));
+    QCOMPARE(missing.out, QStringList{file + QStringLiteral(" (OPERADOR): La declaración está completa.")});
+    QCOMPARE(snapshot(m_prefix), m_installed);
 }
 
 QTEST_MAIN(TestInstalled)

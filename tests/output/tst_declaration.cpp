@@ -5,14 +5,12 @@
 #include "db/DbError.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
 #include <QtTest>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -41,49 +39,10 @@ QString copyOf(const TestProgramDir &dir, const QString &name)
     return path;
 }
 
-// The names in a folder with the bytes of each (nothing may change there).
-QMap<QString, QByteArray> folderContents(const QString &dir)
+// solicitudes --huella with these arguments.
+ProgramRun huella(const QStringList &files, const QString &cwd = {}, const std::function<void()> &modify = {})
 {
-    QMap<QString, QByteArray> all;
-    for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        QFile file(f.filePath());
-        all.insert(f.fileName(), f.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not a file)"));
-    }
-    return all;
-}
-
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-// solicitudes --huella with these arguments, from the folder `cwd`, without a
-// display; `modify` runs in the child before the program (a memory limit).
-Run huella(const QStringList &files, const QString &cwd = {}, const std::function<void()> &modify = {})
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(SOLICITUDES_BIN_DIR "/solicitudes"));
-    p.setArguments(QStringList{QStringLiteral("--huella")} + files);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // no display needed
-    env.remove(QStringLiteral("DISPLAY"));
-    p.setProcessEnvironment(env);
-    if (!cwd.isEmpty())
-        p.setWorkingDirectory(cwd);
-    if (modify)
-        p.setChildProcessModifier(modify);
-    p.start();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("(did not end)");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err += QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runSolicitudes(QStringList{QStringLiteral("--huella")} + files, cwd, modify);
 }
 
 // The rows of each table in a canonical form, counted (tag 'S' a table's
@@ -197,110 +156,10 @@ private slots:
     {
         TestProgramDir dir;
         fill(dir.databasePath());
-        QProcess p;
-        p.setProgram(QStringLiteral(SOLICITUDES_BIN_DIR "/solicitudes"));
-        p.setArguments({QStringLiteral("--huella"), dir.databasePath(), dir.path() + QStringLiteral("/no-existe.mdb")});
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // no display needed
-        env.remove(QStringLiteral("DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.start();
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 1);
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
-                 Fingerprint::of(dir.databasePath()) + QStringLiteral("  ") + dir.databasePath() + QLatin1Char('\n'));
-        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("NO EXISTE EL ARCHIVO")));
-    }
-
-    // The command reads and leaves no trace; what it cannot read as it is, it
-    // says why, naming what is there.
-    void commandChangesNothing_data()
-    {
-        QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("cause");  // <db>: the file's path
-        QTest::newRow("a file in WAL mode")
-            << "wal" << "EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN CREAR ARCHIVOS JUNTO A EL";
-        QTest::newRow("a hot journal")
-            << "journal" << "JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (<db>-journal): EL ARCHIVO NO ESTA "
-                            "COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO";
-        QTest::newRow("a FIFO as the journal")
-            << "fifo journal" << "JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: <db>-journal: UNA TUBERIA (FIFO)";
-        QTest::newRow("a FIFO as the file") << "fifo" << "NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)";
-        QTest::newRow("a device") << "device" << "NO ES UN ARCHIVO COMUN SINO UN DISPOSITIVO";
-        QTest::newRow("a folder") << "folder" << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA";
-        QTest::newRow("a table's name in other capitals") << "capitals" << "FALTA LA TABLA SOL_GENERAL";
-        QTest::newRow("a file written meanwhile by another program")
-            << "busy" << "LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA";
-    }
-    void commandChangesNothing()
-    {
-        QFETCH(QString, situation);
-        QFETCH(QString, cause);
-        TestProgramDir dir;
-        fill(dir.databasePath());
-        Database::closeAll();
-        QTemporaryDir folder;
-        QString db = folder.filePath("SOLICITUDES.MDB");
-        QVERIFY(QFile::copy(dir.databasePath(), db));
-        std::unique_ptr<Fifo> fifo;
-        QProcess other;
-        auto stop = qScopeGuard([&] {
-            other.kill();
-            other.waitForFinished();
-        });
-        if (situation == "wal") {
-            QVERIFY(execOn(db, "PRAGMA journal_mode=WAL"));
-        } else if (situation == "journal") {
-            other.start(QStringLiteral(CRASHCHILD_PATH), {"leave", db, "journal", "ADMINIST"});
-            QVERIFY(other.waitForFinished(20000) && other.exitStatus() == QProcess::CrashExit);
-            QVERIFY(QFileInfo(db + "-journal").size() > 0);
-        } else if (situation == "fifo journal") {
-            fifo = std::make_unique<Fifo>(db + "-journal");
-        } else if (situation == "fifo") {
-            QVERIFY(QFile::remove(db));
-            fifo = std::make_unique<Fifo>(db);
-        } else if (situation == "device") {
-            db = QStringLiteral("/dev/zero");
-        } else if (situation == "folder") {
-            QVERIFY(QFile::remove(db) && QDir().mkdir(db));
-        } else if (situation == "capitals") {
-            QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
-            QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
-        } else if (situation == "busy") {
-            other.start(QStringLiteral(CRASHCHILD_PATH), {"hold", db});
-            QVERIFY(other.waitForStarted() && other.waitForReadyRead(20000));
-            QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
-        }
-        if (fifo)
-            QVERIFY(fifo->made());
-        const QMap<QString, QByteArray> before = folderContents(folder.path());
-        const Run r = huella({db});
+        const ProgramRun r = huella({dir.databasePath(), dir.path() + QStringLiteral("/no-existe.mdb")});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out, QString());
-        QCOMPARE(r.err, db + ": NO SE PUDO CALCULAR LA HUELLA DE LA DECLARACION\n" + QString(cause).replace("<db>", db) + "\n");
-        if (fifo)
-            QVERIFY2(!fifo->opened(), "the FIFO was opened");
-        QCOMPARE(folderContents(folder.path()), before);
-    }
-
-    // A name is a file name, whatever it looks like: never an SQLite URI.
-    void commandNamesFiles()
-    {
-        TestProgramDir dir;
-        fill(dir.databasePath());
-        Database::closeAll();
-        QTemporaryDir cwd;
-        // "file:copia.mdb" would be read by SQLite as the URI of copia.mdb.
-        QVERIFY(QFile::copy(dir.databasePath(), cwd.filePath("file:copia.mdb")));
-        QVERIFY(copyDeliveredDatabase(cwd.filePath("copia.mdb")));
-        QVERIFY(QDir().mkdir(cwd.filePath("file:")));
-        QVERIFY(QFile::copy(dir.databasePath(), cwd.filePath("file:/x.mdb?mode=memory")));
-        const QString expected = Fingerprint::of(dir.databasePath());
-        QVERIFY(expected != Fingerprint::of(cwd.filePath("copia.mdb")));
-        const Run r = huella({"file:copia.mdb", "file:/x.mdb?mode=memory"}, cwd.path());
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.out, expected + "  file:copia.mdb\n" + expected + "  file:/x.mdb?mode=memory\n");
-        QCOMPARE(Fingerprint::of(cwd.filePath("file:copia.mdb")), expected);
+        QCOMPARE(r.out, Fingerprint::of(dir.databasePath()) + QStringLiteral("  ") + dir.databasePath() + QLatin1Char('\n'));
+        QVERIFY(r.err.contains(QStringLiteral("NO EXISTE EL ARCHIVO")));
     }
 
     // While another program writes the file, every fingerprint is of one
@@ -340,7 +199,7 @@ private slots:
                            "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) SELECT i, randomblob(1000000) FROM n"));
         const QString expected = Fingerprint::of(db);
         // 64 MB of data for the program, less than the 96 MB of the file.
-        const Run r = huella({db}, {}, [] {
+        const ProgramRun r = huella({db}, {}, [] {
             const rlimit limit{64 << 20, 64 << 20};
             ::setrlimit(RLIMIT_DATA, &limit);
         });

@@ -2,6 +2,8 @@
 #include "app/Messages.h"
 
 #include <QList>
+#include <QMap>
+#include <functional>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -123,6 +125,21 @@ QWidget *activate(const QString &windowName);
 QString squashed(QString text);
 // Every row of a table, every field, in stored order.
 QList<QVariantList> allRows(const QString &databasePath, const QString &table);
+
+// The names in a folder with the bytes of each: what a command that only
+// reads may not change.
+QMap<QString, QByteArray> folderContents(const QString &dir);
+
+// The program itself, run with `arguments` as from a terminal without a
+// desktop session (no display: a command that made a window would fail), from
+// the folder `cwd`; `modify` runs in the child before the program (a memory
+// limit).
+struct ProgramRun {
+    int exitCode = -1;  // -2: it crashed, -1: it did not end within a minute
+    QString out, err;
+};
+ProgramRun runSolicitudes(const QStringList &arguments, const QString &cwd = QString(),
+                          const std::function<void()> &modify = {});
 
 // Texts of the program's own boxes that the walks through a sequence meet.
 namespace Texts {

@@ -210,6 +210,94 @@ QByteArray sqliteName(const QString &path)
     return QFile::encodeName(QFileInfo(path).absoluteFilePath());
 }
 
+Header headerOf(const QByteArray &first)
+{
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (first.isEmpty())
+        return Header::Empty;
+    if (!first.startsWith(magic)) {
+        const QByteArray kind = first.mid(4, 15);
+        return kind == "Standard Jet DB" || kind == "Standard ACE DB" ? Header::Access : Header::Other;
+    }
+    if (first.size() < 100)
+        return Header::Short;
+    // File format version 2 (bytes 18 and 19) is WAL.
+    return first[18] == 2 || first[19] == 2 ? Header::SQLiteWal : Header::SQLite;
+}
+
+QString readOnlyRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QStringLiteral("NO EXISTE EL ARCHIVO");
+    if (const QString kind = kindOfOddFile(path, true); !kind.isEmpty())
+        return QStringLiteral("NO ES UN ARCHIVO COMUN SINO %1").arg(kind);
+    if (!info.exists())
+        return QStringLiteral("NO EXISTE EL ARCHIVO");
+    if (const QString odd = oddSideFile(path); !odd.isEmpty())
+        return QStringLiteral("JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd);
+    if (const QString stray = strayCompanion(path); !stray.isEmpty())
+        return QStringLiteral("JUNTO AL ARCHIVO HAY UN ARCHIVO (%1) QUE CAMBIARIA SUS DATOS: ESTE PROGRAMA NO LO USA").arg(stray);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("NO SE PUEDE LEER EL ARCHIVO");
+    switch (headerOf(file.read(100))) {
+    case Header::Empty:
+        return QStringLiteral("EL ARCHIVO ESTA VACIO");
+    case Header::Access:
+        return QStringLiteral("ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER");
+    case Header::Other:
+        return QStringLiteral("EL ARCHIVO NO ES UNA BASE DE DATOS");
+    case Header::Short:
+        return QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO");
+    case Header::SQLiteWal:
+        // The program never writes one; SQLite would make a -shm and a -wal beside it.
+        return QStringLiteral("EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN "
+                              "CREAR ARCHIVOS JUNTO A EL");
+    case Header::SQLite:
+        break;
+    }
+    return {};
+}
+
+QString unfinishedJournalCause(const QString &path)
+{
+    return QStringLiteral("JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (%1): EL ARCHIVO NO "
+                          "ESTA COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO")
+        .arg(QFileInfo(path).absoluteFilePath() + QStringLiteral("-journal"));
+}
+
+QSqlDatabase readOnlyConnection(const QString &path, const QString &operation)
+{
+    if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
+        throw DbError(operation, cause);
+    const QString name = connectionName(path);
+    if (QSqlDatabase::contains(name))
+        closeConnection(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // An absolute file name, without the URI option: never read as a URI.
+    db.setDatabaseName(QFile::decodeName(sqliteName(path)));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(ReadBusyWaitMs));
+    const auto giveUp = [&](const QString &cause) {
+        db = QSqlDatabase();
+        closeConnection(name);
+        throw DbError(operation, cause);
+    };
+    if (!db.open())
+        giveUp(causeOf(db.lastError()));
+    // The first read takes the lock that the transaction keeps; a journal
+    // that only a writer may undo shows here.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !q.next()) {
+        const QSqlError error = q.lastError();
+        q = QSqlQuery();
+        if (error.nativeErrorCode().toInt() == SQLITE_READONLY_ROLLBACK)
+            giveUp(unfinishedJournalCause(path));
+        giveUp(causeOf(error));
+    }
+    return db;
+}
+
 sqlite3 *handle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();

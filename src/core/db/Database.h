@@ -47,6 +47,38 @@ QString oddSideFile(const QString &path);
 // beginning with "file:" is a file name, never read as a URI.
 QByteArray sqliteName(const QString &path);
 
+// What the first bytes of a file say it is.
+enum class Header {
+    Empty,
+    SQLite,     // a database in the rollback-journal mode the program uses
+    SQLiteWal,  // a database in WAL mode, which SQLite reads only through files it makes beside it
+    Short,      // begins as a database but is cut before the end of its header
+    Access,     // a Microsoft Access (Jet or ACE) file
+    Other
+};
+// `first` holds the file's first 100 bytes (fewer for a shorter file).
+Header headerOf(const QByteArray &first);
+
+// Why the file at `path` cannot be read as it is, without SQLite writing or
+// playing anything beside it, or empty when it can (Spanish, upper case):
+// missing, not a plain file (a FIFO, a device, a folder: named for what it
+// is), something not a plain file under a side file's name, a -wal or -shm
+// beside it, unreadable, or by its first bytes not such a database. Looks at
+// names and the first bytes only: never opens anything but a plain file.
+QString readOnlyRefusal(const QString &path);
+// The cause for a file whose journal holds a commit cut short, which only a
+// writer may undo.
+QString unfinishedJournalCause(const QString &path);
+// How long a reader waits for a program that is writing the file.
+inline constexpr int ReadBusyWaitMs = 2000;
+// Opens the file at `path` to be read only, as it is (readOnlyRefusal first),
+// inside a read transaction that lasts until the connection is closed
+// (close(path)): everything read through it is of one moment of the file.
+// While it is open, connection(path) returns it, so every reader of the
+// program (report, checklist) reads the file without changing it. Throws
+// DbError with `operation`.
+QSqlDatabase readOnlyConnection(const QString &path, const QString &operation);
+
 // Runs a statement that returns nothing. Throws DbError with `operation`.
 void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
 

@@ -18,8 +18,9 @@
 namespace {
 
 struct Folders {
-    QString program;  // empty: the directory of the program file
-    QString data;     // empty: the program directory
+    QString program;      // empty: the directory of the program file
+    QString data;         // empty: the program directory
+    QString declaration;  // empty: Solicitudes.mdb in the data folder
 };
 
 Folders &folders()
@@ -135,11 +136,27 @@ void setProgramDirectory(const QString &dir)
 {
     folders().program = dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath());
     folders().data.clear();
+    folders().declaration.clear();
 }
 
-QString setUp(const QString &programDir)
+void setDeclaration(const QString &file)
+{
+    if (file.isEmpty()) {
+        folders().declaration.clear();
+        return;
+    }
+    const QFileInfo info(file);
+    const QString canonical = info.canonicalFilePath();
+    folders().declaration = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString setUp(const QString &programDir, const QString &declaration)
 {
     setProgramDirectory(programDir);
+    if (!declaration.isEmpty()) {
+        setDeclaration(declaration);
+        return {};
+    }
     if (writable(programDirectory()) && !isInstallFolder(programDirectory()))
         return {};
 
@@ -165,6 +182,8 @@ QString setUp(const QString &programDir)
 
 QString dataDirectory()
 {
+    if (!folders().declaration.isEmpty())
+        return QFileInfo(folders().declaration).absolutePath();
     if (!folders().data.isEmpty())
         return folders().data;
     return programDirectory();
@@ -172,6 +191,8 @@ QString dataDirectory()
 
 QString databasePath()
 {
+    if (!folders().declaration.isEmpty())
+        return folders().declaration;
     return QDir(dataDirectory()).filePath(DatabaseFileName);
 }
 

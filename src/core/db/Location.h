@@ -10,7 +10,10 @@
 //    folder, a copied folder, a stick); for an installed, read-only program
 //    (and for the install folder itself, also when root may write there) it
 //    is the user's own data folder, where the first start puts a copy of the
-//    delivered database.
+//    delivered database;
+//  - or, when the program is started on a declaration file of its own
+//    ("solicitudes ARCHIVO"), that file, wherever it is and whatever it is
+//    called.
 // databasePath() is the one answer to "which file", an absolute path: the
 // start-up check and its lock, every record set, the print and the export all
 // ask it, and nothing reads a path back out of a connection string.
@@ -27,9 +30,15 @@ void setProgramDirectory(const QString &dir);
 // the declaration lives. When the program directory is not writable, or is the
 // folder the build installs to, the user's data folder is used, and a missing Solicitudes.mdb there is made from
 // the delivered one with an atomic copy; the delivered file is only read.
-// Returns an empty text, or the message for the user (Spanish, upper case,
-// naming the file) when the user's copy cannot be made.
-QString setUp(const QString &programDir);
+// With a `declaration` file, that file is the declaration instead (nothing is
+// copied or made). Returns an empty text, or the message for the user
+// (Spanish, upper case, naming the file) when the user's copy cannot be made.
+QString setUp(const QString &programDir, const QString &declaration = QString());
+
+// Makes `file` the declaration (absolute, links resolved, so that the lock
+// and the side files are those of the file itself); an empty text goes back
+// to the Solicitudes.mdb of the declaration's folder.
+void setDeclaration(const QString &file);
 
 inline constexpr const char *DatabaseFileName = "Solicitudes.mdb";
 // The folder of the declaration, and the declaration itself.

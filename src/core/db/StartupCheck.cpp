@@ -42,7 +42,7 @@ Result fail(Problem p, const QString &what, const QString &path, const QString &
     QString text = what + QStringLiteral(":\r") + QDir::toNativeSeparators(path);
     if (!detail.isEmpty())
         text += QLatin1Char('\r') + detail;
-    return {p, text};
+    return {p, text, what, detail};
 }
 
 bool writable(const QString &path)
@@ -342,23 +342,25 @@ Result check(const QString &databasePath)
         return fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path);
     const QByteArray header = file.read(100);
     file.close();
-    static const QByteArray sqliteMagic("SQLite format 3\0", 16);
-    if (!header.startsWith(sqliteMagic)) {
-        const QByteArray kind = header.mid(4, 15);
-        if (kind == "Standard Jet DB" || kind == "Standard ACE DB")
-            return fail(Problem::OtherFormat,
-                        QStringLiteral("LA BASE DE DATOS ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER"),
-                        path);
+    switch (Database::headerOf(header)) {
+    case Database::Header::Empty:
+        return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
+    case Database::Header::Access:
+        return fail(Problem::OtherFormat,
+                    QStringLiteral("LA BASE DE DATOS ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER"),
+                    path);
+    case Database::Header::Other:
         return fail(Problem::NotADatabase, QStringLiteral("EL ARCHIVO NO ES UNA BASE DE DATOS"), path);
-    }
-    if (header.size() < 100)
+    case Database::Header::Short:
         return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
-    // File format version 2 (bytes 18 and 19) is WAL, which the program never
-    // uses: opening such a file with the program's settings would rewrite its
-    // header before anything could be checked.
-    if (header[18] == 2 || header[19] == 2)
+    case Database::Header::SQLiteWal:
+        // The program never uses WAL: opening such a file with the program's
+        // settings would rewrite its header before anything could be checked.
         return fail(Problem::OtherFormat,
                     QStringLiteral("LA BASE DE DATOS FUE GRABADA POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA"), path);
+    case Database::Header::SQLite:
+        break;
+    }
 
     if (!writable(path))
         return fail(Problem::ReadOnly, QStringLiteral("LA BASE DE DATOS ES DE SOLO LECTURA"), path);
@@ -421,16 +423,22 @@ Result check(const QString &databasePath)
     } catch (const DbError &e) {
         return giveUp(fail(Problem::Damaged, QStringLiteral("NO SE PUEDE ABRIR LA BASE DE DATOS"), path, e.cause()));
     }
+    if (Result r = examine(db, path); !r.ok())
+        return giveUp(r);
+    return {};
+}
+
+Result examine(QSqlDatabase &db, const QString &path)
+{
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-            return giveUp(fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path,
-                               Database::causeOf(q.lastError())));
+            return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, Database::causeOf(q.lastError()));
         QStringList problems;
         while (q.next())
             problems << q.value(0).toString();
         if (q.lastError().isValid() || problems != QStringList{QStringLiteral("ok")})
-            return giveUp(fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path));
+            return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
     }
 
     QStringList differences;
@@ -438,17 +446,17 @@ Result check(const QString &databasePath)
     try {
         differences = catalogueDifferences(db, &onlyMissing);
     } catch (const DbError &e) {
-        return giveUp(fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, e.cause()));
+        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, e.cause());
     }
     if (!differences.isEmpty()) {
         const int shown = 12;
         QStringList lines = differences.mid(0, shown);
         if (differences.size() > shown)
             lines << QStringLiteral("Y %1 MAS").arg(differences.size() - shown);
-        return giveUp(fail(Problem::SchemaMismatch,
-                           onlyMissing ? QStringLiteral("FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS")
-                                       : QStringLiteral("LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA"),
-                           path, lines.join(QLatin1Char('\r'))));
+        return fail(Problem::SchemaMismatch,
+                    onlyMissing ? QStringLiteral("FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS")
+                                : QStringLiteral("LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA"),
+                    path, lines.join(QLatin1Char('\r')));
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QSqlDatabase;
+
 // Checks the database file before the first page opens. Every problem gets a
 // message that names the file and what is wrong; the file itself is never
 // changed by the check.
@@ -26,6 +28,8 @@ enum class Problem {
 struct Result {
     Problem problem = Problem::None;
     QString message;  // Spanish, upper case, with the file's path
+    QString what;     // the message's first line, without the path
+    QString detail;   // what follows the path, if anything (lines separated by '\r')
     bool ok() const { return problem == Problem::None; }
 };
 
@@ -33,6 +37,11 @@ struct Result {
 // single-instance lock for the file until it ends. A hot journal of the file
 // (a commit cut short) has been rolled back by then, as SQLite does.
 Result check(const QString &databasePath);
+
+// What the check refuses an open file for: damage that SQLite's quick check
+// finds, and a catalogue that is not the program's (tables or fields missing,
+// or made otherwise). Reads only; `path` names the file in the message.
+Result examine(QSqlDatabase &db, const QString &path);
 
 // Releases the single-instance lock (tests that simulate a second copy).
 void releaseLocks();

@@ -4,12 +4,9 @@
 #include "db/Schema.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 #include <functional>
 #include <QtEndian>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <sqlite3.h>
 
@@ -18,8 +15,6 @@ namespace Fingerprint {
 namespace {
 
 const QString Operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION");
-// How long a file another program is writing is waited for.
-constexpr int BusyWaitMs = 2000;
 
 struct Closer {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -49,50 +44,25 @@ void piece(const Sink &out, char tag, const char *bytes, qsizetype size)
     fail(Database::causeOfSqliteCode(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()));
 }
 
-// What the file and its folder show before SQLite opens it: it reads nothing
-// but a plain file, and nothing beside it would have to be written or played.
-void requireReadableAsItIs(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        fail(QStringLiteral("NO EXISTE EL ARCHIVO"));
-    if (const QString kind = Database::kindOfOddFile(path, true); !kind.isEmpty())
-        fail(QStringLiteral("NO ES UN ARCHIVO COMUN SINO %1").arg(kind));
-    if (!info.exists())
-        fail(QStringLiteral("NO EXISTE EL ARCHIVO"));
-    if (const QString odd = Database::oddSideFile(path); !odd.isEmpty())
-        fail(QStringLiteral("JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
-    if (const QString stray = Database::strayCompanion(path); !stray.isEmpty())
-        fail(QStringLiteral("JUNTO AL ARCHIVO HAY UN ARCHIVO (%1) QUE CAMBIARIA SUS DATOS: ESTE PROGRAMA NO LO USA").arg(stray));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO"));
-    const QByteArray header = file.read(20);
-    // A file in WAL mode is read by SQLite only through a -shm and a -wal it
-    // makes beside it; the program never writes one.
-    if (header.size() == 20 && header.startsWith(QByteArrayView("SQLite format 3\0", 16)) && (header[18] == 2 || header[19] == 2))
-        fail(QStringLiteral("EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN "
-                            "CREAR ARCHIVOS JUNTO A EL"));
-}
-
 // The canonical form, piece by piece, read in one read transaction so that
 // every table comes from one moment of the file.
 void readCanonical(const QString &databasePath, const Sink &out)
 {
-    requireReadableAsItIs(databasePath);
+    // Nothing but a plain file is opened, and nothing beside it would have to
+    // be written or played.
+    if (const QString cause = Database::readOnlyRefusal(databasePath); !cause.isEmpty())
+        fail(cause);
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(Database::sqliteName(databasePath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, Closer> db(raw);
     if (rc != SQLITE_OK)
         fail(raw, rc);
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), BusyWaitMs);
+    sqlite3_busy_timeout(db.get(), Database::ReadBusyWaitMs);
     const auto run = [&](const char *sql) {
         if (const int r = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr); r != SQLITE_OK) {
             if (r == SQLITE_READONLY_ROLLBACK)
-                fail(QStringLiteral("JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (%1): EL ARCHIVO NO "
-                                    "ESTA COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO")
-                         .arg(QFileInfo(databasePath).absoluteFilePath() + QStringLiteral("-journal")));
+                fail(Database::unfinishedJournalCause(databasePath));
             fail(db.get(), sqlite3_extended_errcode(db.get()));
         }
     };
@@ -204,26 +174,6 @@ QString of(const QString &databasePath)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     readCanonical(databasePath, [&hash](QByteArrayView bytes) { hash.addData(bytes); });
     return formatDigest(hash.result());
-}
-
-int command(int argc, char **argv)
-{
-    if (argc < 2 || qstrcmp(argv[1], "--huella") != 0)
-        return -1;
-    if (argc < 3) {
-        std::fprintf(stderr, "USO: solicitudes --huella ARCHIVO...\n");
-        return 2;
-    }
-    int rc = 0;
-    for (int i = 2; i < argc; ++i) {
-        try {
-            std::printf("%s  %s\n", qPrintable(of(QFile::decodeName(argv[i]))), argv[i]);
-        } catch (const DbError &e) {
-            std::fprintf(stderr, "%s: NO SE PUDO %s\n%s\n", argv[i], qPrintable(e.operation()), qPrintable(e.cause()));
-            rc = 1;
-        }
-    }
-    return rc;
 }
 
 } // namespace Fingerprint

@@ -32,10 +32,4 @@ QByteArray canonical(const QString &databasePath);
 // Groups of four of the first 16 hexadecimal digits of SHA-256(bytes).
 QString format(const QByteArray &canonical);
 
-// The program's one command, for the office that receives a declaration:
-// "solicitudes --huella ARCHIVO..." prints each file's fingerprint and its
-// name, one line each, and opens no window. Returns the exit code (1 when a
-// file could not be read), or -1 when the arguments are not that command.
-int command(int argc, char **argv);
-
 } // namespace Fingerprint

@@ -1,16 +1,20 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
 #include "db/Database.h"
 #include "db/Location.h"
 #include "db/StartupCheck.h"
+#include "declaration/Commands.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QWidget>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <vector>
 
 namespace {
 
@@ -47,12 +51,36 @@ void installSpanish()
 
 } // namespace
 
-int startApplication(const QString &programDir)
+int runProgram(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    const CommandLine::Request request = CommandLine::parse(arguments);
+    if (request.action != CommandLine::Action::Window)
+        return Commands::run(request, argv[0]);
+
+    // The toolkit gets its own options and nothing else: a file name is never read as one.
+    QList<QByteArray> kept = {QByteArray(argv[0])};
+    for (const QString &option : request.toolkit)
+        kept << QFile::encodeName(option);
+    std::vector<char *> toolkitArgv;
+    for (QByteArray &k : kept)
+        toolkitArgv.push_back(k.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = int(kept.size());
+    QApplication app(toolkitArgc, toolkitArgv.data());
+    if (startApplication(QCoreApplication::applicationDirPath(), request.files.value(0)) != 0)
+        return 1;
+    return app.exec();
+}
+
+int startApplication(const QString &programDir, const QString &declaration)
 {
     // The desktop ties the windows to the menu entry and its icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(SOLICITUDES_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(SOLICITUDES_APP_ID)));
-    const QString notMade = Location::setUp(programDir);
+    const QString notMade = Location::setUp(programDir, declaration);
     installSpanish();
     if (!notMade.isEmpty()) {
         Messages::show(notMade, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);

@@ -2,12 +2,18 @@
 #include <QString>
 #include <functional>
 
-// The program's entry: settles where the declaration lives (beside the program
-// in `programDir`, or in the user's data folder when `programDir` is read-only,
-// see Location::setUp), checks that database, shows Form1 and returns 0; on a
-// problem with the database shows why and returns 1 (the caller then ends
-// without starting the event loop). Expects a QApplication.
-int startApplication(const QString &programDir);
+// The whole program, from its command line (CommandLine): the commands that
+// need no window run without a display; otherwise the window starts, on the
+// declaration file named or the user's own. Returns the exit status.
+int runProgram(int argc, char **argv);
+
+// The window's start: settles where the declaration lives (the `declaration`
+// file when one is given; otherwise beside the program in `programDir`, or in
+// the user's data folder when `programDir` is read-only, see Location::setUp),
+// checks that database, shows Form1 and returns 0; on a problem with the
+// database shows why and returns 1 (the caller then ends without starting the
+// event loop). Expects a QApplication.
+int startApplication(const QString &programDir, const QString &declaration = QString());
 
 // Ends the program at once: every window closes, nothing more is asked.
 void endProgram();

@@ -1,6 +1,8 @@
 #include "app/Module1.h"
 #include "db/Location.h"
 
+#include <QFileInfo>
+
 namespace Module1 {
 
 QString &ApplicantKind()
@@ -23,8 +25,8 @@ Export &LastExport()
 
 QString BuildConnectionString()
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Location::dataDirectory()
-        + QStringLiteral("\\Solicitudes.mdb;Persist Security Info=False");
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Location::dataDirectory() + QLatin1Char('\\')
+        + QFileInfo(Location::databasePath()).fileName() + QStringLiteral(";Persist Security Info=False");
 }
 
 } // namespace Module1

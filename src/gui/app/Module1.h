@@ -20,7 +20,8 @@ struct Export {
 Export &LastExport();
 
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>\Solicitudes.mdb;Persist Security Info=False", the
-// folder being the declaration's (the program directory unless that is read-only, see Location).
+// folder being the declaration's (the program directory unless that is read-only, see Location), and the
+// file name that of a declaration the program was started on.
 // The backslash is always inserted. A text for what shows it: the record sets open
 // Location::databasePath() and never read a path out of it.
 QString BuildConnectionString();

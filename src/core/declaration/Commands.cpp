@@ -1,0 +1,269 @@
+#include "declaration/Commands.h"
+#include "app/Kinds.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Location.h"
+#include "db/StartupCheck.h"
+#include "declaration/Completeness.h"
+#include "declaration/Fingerprint.h"
+#include "report/ReportDocument.h"
+#include "report/ReportError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
+#include <memory>
+
+using CommandLine::Action;
+using CommandLine::Exit;
+
+namespace Commands {
+
+namespace {
+
+void print(std::FILE *to, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), to);
+}
+
+// Standard error carries the program's own words only: the toolkit's notes
+// (no runtime folder, a font it looked for) are not for the user of a command.
+void toolkitNotes(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        print(stderr, message + QLatin1Char('\n'));
+}
+
+void failure(const QString &file, const QString &operation, const QString &cause)
+{
+    print(stderr, QStringLiteral("%1: NO SE PUDO %2\n%3\n").arg(file, operation, cause));
+}
+
+// A declaration opened to be read as it is (Database::readOnlyConnection),
+// refused for what the start-up check refuses a file for once it is open:
+// damage, a catalogue that is not the program's. Everything is read in one
+// read transaction; the connection closes with this object.
+class Reading
+{
+public:
+    Reading(const QString &path, const QString &operation) : m_path(QFileInfo(path).absoluteFilePath())
+    {
+        m_db = Database::readOnlyConnection(m_path, operation);
+        const StartupCheck::Result r = StartupCheck::examine(m_db, m_path);
+        if (!r.ok()) {
+            close();
+            QString cause = r.what;
+            if (!r.detail.isEmpty())
+                cause += QStringLiteral(": ") + QString(r.detail).replace(QLatin1Char('\r'), QLatin1String("; "));
+            throw DbError(operation, cause);
+        }
+    }
+    ~Reading() { close(); }
+    Reading(const Reading &) = delete;
+    Reading &operator=(const Reading &) = delete;
+
+    QSqlDatabase &db() { return m_db; }
+
+    // The kind stored in the company record (SOL_GENERAL.CODIGO), or none.
+    const Kinds::Kind *storedKind()
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT CODIGO FROM SOL_GENERAL ORDER BY rowid LIMIT 1")))
+            throw DbError(QStringLiteral("LEER LA TABLA SOL_GENERAL"), Database::causeOf(q.lastError()));
+        if (!q.next())
+            return nullptr;
+        bool ok = false;
+        const int code = q.value(0).toString().trimmed().toInt(&ok);
+        return ok ? Kinds::byCode(code) : nullptr;
+    }
+
+private:
+    void close()
+    {
+        m_db = QSqlDatabase();  // no handle may outlive the connection
+        Database::close(m_path);
+    }
+
+    QString m_path;
+    QSqlDatabase m_db;
+};
+
+int fingerprints(const QStringList &files)
+{
+    int rc = Exit::Done;
+    for (const QString &file : files) {
+        try {
+            print(stdout, Fingerprint::of(file) + QStringLiteral("  ") + file + QLatin1Char('\n'));
+        } catch (const DbError &e) {
+            failure(file, e.operation(), e.cause());
+            rc = Exit::FingerprintUnreadable;
+        }
+    }
+    return rc;
+}
+
+int missing(const QStringList &files)
+{
+    const QString operation = QStringLiteral("REVISAR LA DECLARACION");
+    bool incomplete = false, unreadable = false;
+    for (const QString &file : files) {
+        try {
+            Reading reading(file, operation);
+            const Kinds::Kind *kind = reading.storedKind();
+            const QList<Completeness::Item> items = Completeness::missing(reading.db(), kind ? kind->name : QString());
+            incomplete = incomplete || !items.isEmpty();
+            print(stdout, file + (kind ? QStringLiteral(" (%1)").arg(kind->name) : QString()) + QStringLiteral(": ")
+                              + Completeness::summary(items) + QLatin1Char('\n'));
+        } catch (const DbError &e) {
+            failure(file, e.operation(), e.cause());
+            unreadable = true;
+        }
+    }
+    return unreadable ? Exit::Unreadable : incomplete ? Exit::Incomplete : Exit::Done;
+}
+
+// A file the program reads, which no PDF may replace.
+struct Input {
+    QString path;
+    QString what;  // "A LA DECLARACION", as the refusal says it
+};
+
+// The path with its folder resolved (links, ".."), the file itself as named.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(info.fileName());
+}
+
+// Why no PDF may be written at `pdf`, or empty: a link (the save would follow
+// it and replace what it points at), or a name that is, in its folder, one of
+// `inputs` (compared without regard to case, as a FAT stick compares names).
+QString pdfRefusal(const QString &pdf, const QList<Input> &inputs)
+{
+    const QString shown = QDir::toNativeSeparators(pdf);
+    if (QFileInfo(pdf).isSymLink())
+        return QStringLiteral("EL ARCHIVO %1 ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown);
+    const QString where = resolved(pdf);
+    for (const Input &in : inputs) {
+        const QString canonical = QFileInfo(in.path).canonicalFilePath();
+        const bool same = !where.isEmpty()
+            && (where.compare(resolved(in.path), Qt::CaseInsensitive) == 0
+                || (!canonical.isEmpty() && where.compare(canonical, Qt::CaseInsensitive) == 0));
+        if (same)
+            return QStringLiteral("EL PDF NO PUEDE REEMPLAZAR %1 (%2): ELIJA OTRO NOMBRE").arg(in.what, shown);
+    }
+    return {};
+}
+
+int pdfs(const QStringList &files, const QStringList &named)
+{
+    const QString operation = QStringLiteral("ESCRIBIR EL PDF DE LA DECLARACION");
+    // The program's own files, and every declaration of this call with its side files.
+    QList<Input> inputs;
+    const auto declaration = [&inputs](const QString &path, const QString &what) {
+        inputs.append({path, what});
+        for (const char *side : {"-journal", "-wal", "-shm", ".lock"})
+            inputs.append({path + QLatin1String(side), QStringLiteral("A UN ARCHIVO DE LA DECLARACION")});
+    };
+    for (const QString &file : files)
+        declaration(QFileInfo(file).absoluteFilePath(), QStringLiteral("A LA DECLARACION"));
+    declaration(Location::deliveredDatabasePath(), QStringLiteral("A LA BASE DE DATOS DEL PROGRAMA"));
+    declaration(QDir(Location::userDataDirectory()).filePath(QLatin1String(Location::DatabaseFileName)),
+                QStringLiteral("A LA DECLARACION DEL USUARIO"));
+    for (const Kinds::Kind &k : Kinds::all())
+        inputs.append({QDir(Location::programDirectory()).filePath(k.report), QStringLiteral("A UNA PLANTILLA DEL INFORME")});
+    inputs.append({QCoreApplication::applicationFilePath(), QStringLiteral("AL PROGRAMA")});
+
+    int rc = Exit::Done;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString &file = files[i];
+        try {
+            // This file is the declaration the program prints, as the print dialog prints its own.
+            Location::setDeclaration(file);
+            std::unique_ptr<ReportDocument> doc;
+            {
+                Reading reading(Location::databasePath(), operation);
+                const Kinds::Kind *kind = reading.storedKind();
+                if (!kind)
+                    throw DbError(operation, QStringLiteral("FALTA LA ACTIVIDAD GRABADA EN LOS DATOS DE LA EMPRESA (GENERADOR, "
+                                                            "OPERADOR O TRANSPORTISTA): SIN ELLA NO SE SABE QUE DECLARACION IMPRIMIR"));
+                doc = ReportDocument::fromTemplate(QDir(Location::programDirectory()).filePath(kind->report),
+                                                   Location::databasePath());
+            }
+            const QString pdf = !named.value(i).isEmpty()
+                                    ? named[i]
+                                    : QDir::cleanPath(QFileInfo(file).dir().filePath(doc->proposedFileName()));
+            if (const QString refused = pdfRefusal(pdf, inputs); !refused.isEmpty())
+                throw ReportError(refused);
+            doc->writePdf(pdf);
+            // Two files of this call never write one PDF.
+            inputs.append({pdf, QStringLiteral("AL PDF DE OTRA DECLARACION DE ESTA ORDEN")});
+            print(stdout, pdf + QLatin1Char('\n'));
+        } catch (const DbError &e) {
+            failure(file, e.operation(), e.cause());
+            rc = Exit::Unreadable;
+        } catch (const ReportError &e) {
+            failure(file, operation, e.cause());
+            rc = Exit::Unreadable;
+        }
+    }
+    Location::setDeclaration({});
+    return rc;
+}
+
+} // namespace
+
+int run(const CommandLine::Request &request, char *programName)
+{
+    switch (request.action) {
+    case Action::Help:
+        print(stdout, CommandLine::help());
+        return Exit::Done;
+    case Action::Version:
+        print(stdout, CommandLine::version());
+        return Exit::Done;
+    case Action::Mistake:
+    case Action::Window:
+        print(stderr, QStringLiteral("solicitudes: %1\n").arg(request.mistake) + CommandLine::usage());
+        return Exit::Unreadable;
+    default:
+        break;
+    }
+    qInstallMessageHandler(toolkitNotes);
+    // The toolkit never sees the user's arguments: a file name is never one of its options.
+    int argc = 1;
+    char *argv[] = {programName, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (request.action == Action::Pdf) {
+        // The pages are laid out and painted without any screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("QT_QPA_PLATFORMTHEME");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    Location::setProgramDirectory(QCoreApplication::applicationDirPath());
+    int rc = Exit::Done;
+    switch (request.action) {
+    case Action::Pdf:
+        rc = pdfs(request.files, request.pdfs);
+        break;
+    case Action::Missing:
+        rc = missing(request.files);
+        break;
+    default:
+        rc = fingerprints(request.files);
+        break;
+    }
+    std::fflush(stdout);
+    Database::closeAll();
+    return rc;
+}
+
+} // namespace Commands

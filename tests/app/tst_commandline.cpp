@@ -1,0 +1,626 @@
+// The command line: the window on a declaration file named there, and the
+// commands that need no display (--pdf, --faltantes, --huella, --help,
+// --version), which read each file as it is and change nothing.
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/Module1.h"
+#include "app/Navigation.h"
+#include "app/Page.h"
+#include "db/Database.h"
+#include "db/Location.h"
+#include "db/StartupCheck.h"
+#include "declaration/Fingerprint.h"
+#include "support/PrintedText.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using CommandLine::Action;
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+// A declaration of `kind` at `path`: the small sample declaration stored
+// under that kind, then `change` (what makes it incomplete: statements
+// separated by "; ").
+void makeDeclaration(const QString &path, const QString &kind, const QString &change = QString())
+{
+    QVERIFY(copyDeliveredDatabase(path));
+    QVERIFY(loadSample(path));
+    const int code = kind == "GENERADOR" ? 1 : kind == "OPERADOR" ? 2 : 3;
+    QVERIFY(execOn(path, "UPDATE SOL_GENERAL SET CODIGO = ?", {code}));
+    for (const QString &statement : change.split("; ", Qt::SkipEmptyParts))
+        QVERIFY(execOn(path, statement));
+    Database::closeAll();
+}
+
+QString cuitOf(const QString &path)
+{
+    return queryRows(path, "SELECT CUIT FROM SOL_GENERAL").value(0).value(0).toString();
+}
+
+// Each page of a PDF as its printed lines.
+QList<QStringList> pagesOf(const QString &pdf)
+{
+    QList<QStringList> pages;
+    QList<PrintedWord> page;
+    const QList<PrintedWord> words = printedWords(pdf);
+    for (qsizetype i = 0; i <= words.size(); ++i) {
+        if (i == words.size() || (!page.isEmpty() && words[i].page != page.first().page)) {
+            pages << printedLines(page);
+            page.clear();
+        }
+        if (i < words.size())
+            page << words[i];
+    }
+    return pages;
+}
+
+// The same pages, line for line; a line may differ only in its digits (the
+// time of printing).
+void samePages(const QList<QStringList> &a, const QList<QStringList> &b)
+{
+    QVERIFY(!a.isEmpty());
+    QCOMPARE(a.size(), b.size());
+    static const QRegularExpression digits(QStringLiteral("\\d"));
+    for (qsizetype p = 0; p < a.size(); ++p) {
+        QCOMPARE(a[p].size(), b[p].size());
+        for (qsizetype l = 0; l < a[p].size(); ++l)
+            if (a[p][l] != b[p][l])
+                QCOMPARE(QString(a[p][l]).replace(digits, "#"), QString(b[p][l]).replace(digits, "#"));
+    }
+}
+
+// The print dialog's "Archivo PDF" of the declaration the program was started on.
+void printFromDialog(const QString &programDir, const QString &declaration, const QString &report, const QString &pdf)
+{
+    BoxScript boxes;
+    QCOMPARE(startApplication(programDir, declaration), 0);
+    Module1::SelectedReport() = report;
+    Page *dialog = Navigation::show("frmImpresion");
+    QVERIFY(dialog);
+    control<QRadioButton>(dialog, "Option3")->click();
+    FileDialogs::setNextAnswer(pdf);
+    QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    closeAllWindows();
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+}
+
+const QString PdfFailed = QStringLiteral("NO SE PUDO ESCRIBIR EL PDF DE LA DECLARACION");
+const QString CheckFailed = QStringLiteral("NO SE PUDO REVISAR LA DECLARACION");
+const QString FingerprintFailed = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA DECLARACION");
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        closeAllWindows();
+        Database::closeAll();
+        StartupCheck::releaseLocks();
+        Location::setProgramDirectory(QString());
+    }
+
+    void parse_data();
+    void parse();
+    void helpAndVersionWithoutDisplay();
+    void eachKindCompleteOrNot_data();
+    void eachKindCompleteOrNot();
+    void severalFilesAtOnce();
+    void badFilesChangeNothing_data();
+    void badFilesChangeNothing();
+    void namesAreFileNames();
+    void pdfNeverReplacesAnInput_data();
+    void pdfNeverReplacesAnInput();
+    void windowWorksOnTheFileGiven();
+};
+
+void TestCommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("pdfs");
+    QTest::addColumn<QStringList>("toolkit");
+    QTest::addColumn<QString>("mistake");
+    const QStringList none;
+    QTest::newRow("nothing") << none << Action::Window << none << none << none << "";
+    QTest::newRow("a file") << QStringList{"a.mdb"} << Action::Window << QStringList{"a.mdb"} << none << none << "";
+    QTest::newRow("a file after --") << QStringList{"--", "--pdf"} << Action::Window << QStringList{"--pdf"} << none << none << "";
+    QTest::newRow("the toolkit's options")
+        << QStringList{"-style", "fusion", "a.mdb", "-reverse"} << Action::Window << QStringList{"a.mdb"} << none
+        << QStringList{"-style", "fusion", "-reverse"} << "";
+    QTest::newRow("two files for the window") << QStringList{"a.mdb", "b.mdb"} << Action::Mistake << none << none << none
+                                              << "EL PROGRAMA ABRE UNA SOLA DECLARACION A LA VEZ";
+    QTest::newRow("help wins") << QStringList{"--pdf", "a.mdb", "--help"} << Action::Help << none << none << none << "";
+    QTest::newRow("-h") << QStringList{"-h"} << Action::Help << none << none << none << "";
+    QTest::newRow("version") << QStringList{"--version"} << Action::Version << none << none << none << "";
+    QTest::newRow("each file with its PDF or none")
+        << QStringList{"--pdf", "a.mdb", "a.pdf", "b.mdb", "c.mdb", "C.PDF"} << Action::Pdf
+        << QStringList{"a.mdb", "b.mdb", "c.mdb"} << QStringList{"a.pdf", "", "C.PDF"} << none << "";
+    QTest::newRow("an option among the files") << QStringList{"a.mdb", "--faltantes", "b.mdb"} << Action::Missing
+                                               << QStringList{"a.mdb", "b.mdb"} << none << none << "";
+    QTest::newRow("a lone dash is a file") << QStringList{"--huella", "-"} << Action::Fingerprint << QStringList{"-"} << none
+                                           << none << "";
+    QTest::newRow("a PDF before its file") << QStringList{"--pdf", "a.pdf", "a.mdb"} << Action::Mistake << none << none << none
+                                           << "EL PDF a.pdf NO SIGUE A UN ARCHIVO DE DECLARACION";
+    QTest::newRow("two PDFs for one file") << QStringList{"--pdf", "a.mdb", "a.pdf", "b.pdf"} << Action::Mistake << none
+                                           << none << none << "EL PDF b.pdf NO SIGUE A UN ARCHIVO DE DECLARACION";
+    QTest::newRow("no file") << QStringList{"--huella"} << Action::Mistake << none << none << none
+                             << "FALTA EL ARCHIVO DE LA DECLARACION";
+    QTest::newRow("two commands") << QStringList{"--pdf", "--faltantes", "a.mdb"} << Action::Mistake << none << none << none
+                                  << "LAS OPCIONES --pdf Y --faltantes NO SE USAN JUNTAS";
+    QTest::newRow("an unknown option") << QStringList{"--ayuda"} << Action::Mistake << none << none << none
+                                       << "OPCION DESCONOCIDA: --ayuda";
+    QTest::newRow("a window's option with a command")
+        << QStringList{"--faltantes", "-style", "fusion", "a.mdb"} << Action::Mistake << none << none << none
+        << "LA OPCION -style ES DE LA VENTANA Y NO SE USA CON --faltantes";
+    QTest::newRow("an option without its value") << QStringList{"a.mdb", "-style"} << Action::Mistake << none << none << none
+                                                 << "FALTA EL VALOR DE LA OPCION -style";
+}
+
+void TestCommandLine::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, pdfs);
+    QFETCH(QStringList, toolkit);
+    QFETCH(QString, mistake);
+    const CommandLine::Request r = CommandLine::parse(arguments);
+    QCOMPARE(r.action, action);
+    QCOMPARE(r.mistake, mistake);
+    QCOMPARE(r.files, files);
+    QCOMPARE(r.pdfs, pdfs);
+    QCOMPARE(r.toolkit, toolkit);
+}
+
+// Without any display: the help, the version and a mistake are printed, and
+// the program ends (a window, or the toolkit's platform, would abort here).
+void TestCommandLine::helpAndVersionWithoutDisplay()
+{
+    ProgramRun r = runSolicitudes({"--help"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, CommandLine::help());
+    const QString manual = QString::fromUtf8(bytesOf(SOLICITUDES_SOURCE_DIR "/packaging/solicitudes.1"));
+    for (const char *option : {"--pdf", "--faltantes", "--huella", "--help", "--version"}) {
+        QVERIFY2(r.out.contains(QLatin1String(option)), option);
+        // The manual page documents each one.
+        const QString entry = QString::fromLatin1(option).replace("-", "\\\\-");
+        QVERIFY2(manual.contains(QRegularExpression("\n\\.TP\n\\.BI? " + entry + "[ \n]")), option);
+    }
+
+    r = runSolicitudes({"--version"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(QRegularExpression("^solicitudes \\d+\\.\\d+(\\.\\d+)?\\n$").match(r.out).hasMatch(), qPrintable(r.out));
+
+    r = runSolicitudes({"a.mdb", "b.mdb"});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, "solicitudes: EL PROGRAMA ABRE UNA SOLA DECLARACION A LA VEZ\n" + CommandLine::usage());
+}
+
+// Each option on a complete and an incomplete declaration of each kind: the
+// checklist in the closing pages' words, the fingerprint, and a PDF beside
+// the file, under the name the print dialog proposes, with the same pages as
+// the print dialog's; nothing else in the folder changes.
+void TestCommandLine::eachKindCompleteOrNot_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("lacking");
+    QTest::newRow("generator, complete") << "GENERADOR" << "" << "La declaración está completa.";
+    QTest::newRow("generator, incomplete") << "GENERADOR" << "DELETE FROM GEN_DOCU"
+                                           << "Faltan: documentación (página 7 del generador).";
+    QTest::newRow("operator, complete") << "OPERADOR" << "" << "La declaración está completa.";
+    QTest::newRow("operator, incomplete") << "OPERADOR" << "DELETE FROM OPE_UBIC"
+                                          << "Faltan: planta o unidad procesadora (página del operador).";
+    QTest::newRow("transporter, complete") << "TRANSPORTISTA" << "" << "La declaración está completa.";
+    QTest::newRow("transporter, incomplete")
+        << "TRANSPORTISTA" << "DELETE FROM REPLEGAL; UPDATE TRA_MTEC SET MEMORIA = '  '"
+        << "Faltan: representante legal (página de la empresa); memoria técnica (página 5 del transportista).";
+}
+
+void TestCommandLine::eachKindCompleteOrNot()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, change);
+    QFETCH(QString, lacking);
+    const bool complete = change.isEmpty();
+    TestProgramDir program;
+    QTemporaryDir received;
+    const QString file = received.filePath("SOLICITUDES.MDB");
+    makeDeclaration(file, kind, change);
+    const QString fingerprint = Fingerprint::of(file);
+    const QString pdf = received.filePath("DDJJ_" + kind + "_" + cuitOf(file) + ".pdf");
+    const QMap<QString, QByteArray> before = folderContents(received.path());
+
+    ProgramRun r = runSolicitudes({"--faltantes", file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, file + " (" + kind + "): " + lacking + "\n");
+    QCOMPARE(r.exitCode, complete ? 0 : 1);
+
+    r = runSolicitudes({"--huella", file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, fingerprint + "  " + file + "\n");
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(folderContents(received.path()), before);
+
+    r = runSolicitudes({"--pdf", file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, pdf + "\n");
+    QCOMPARE(r.exitCode, 0);
+    QMap<QString, QByteArray> after = folderContents(received.path());
+    QVERIFY(after.remove(QFileInfo(pdf).fileName()) == 1);
+    QCOMPARE(after, before);
+
+    const QList<QStringList> pages = pagesOf(pdf);
+    for (const QStringList &page : pages)
+        QVERIFY(page.join(' ').contains("Huella de la declaración: " + fingerprint));
+    QCOMPARE(pages.last().contains("DECLARACIÓN INCOMPLETA"), !complete);
+
+    // The print dialog of the program started on that file.
+    QTemporaryDir printed;
+    printFromDialog(program.path(), file, kind + ".RPT", printed.filePath("dialogo.pdf"));
+    samePages(pages, pagesOf(printed.filePath("dialogo.pdf")));
+}
+
+// One line or one PDF each; a file that cannot be read stops none of the
+// others, and the exit status is the worst: 2 unread, 1 incomplete.
+void TestCommandLine::severalFilesAtOnce()
+{
+    QTemporaryDir folder;
+    const QString complete = folder.filePath("completa.mdb");
+    const QString incomplete = folder.filePath("incompleta.mdb");
+    const QString missing = folder.filePath("no-existe.mdb");
+    makeDeclaration(complete, "OPERADOR");
+    makeDeclaration(incomplete, "GENERADOR", "DELETE FROM GEN_DOCU");
+    const QString lines = complete + " (OPERADOR): La declaración está completa.\n" + incomplete
+        + " (GENERADOR): Faltan: documentación (página 7 del generador).\n";
+
+    ProgramRun r = runSolicitudes({"--faltantes", complete, incomplete});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, lines);
+    QCOMPARE(r.exitCode, 1);
+    r = runSolicitudes({"--faltantes", complete, missing, incomplete});
+    QCOMPARE(r.out, lines);
+    QCOMPARE(r.err, missing + ": " + CheckFailed + "\nNO EXISTE EL ARCHIVO\n");
+    QCOMPARE(r.exitCode, 2);
+    r = runSolicitudes({"--faltantes", complete, complete});
+    QCOMPARE(r.exitCode, 0);
+
+    const QString named = folder.filePath("la de la empresa.pdf");
+    const QString proposed = folder.filePath("DDJJ_GENERADOR_" + cuitOf(incomplete) + ".pdf");
+    r = runSolicitudes({"--pdf", complete, named, missing, incomplete});
+    QCOMPARE(r.out, named + "\n" + proposed + "\n");
+    QCOMPARE(r.err, missing + ": " + PdfFailed + "\nNO EXISTE EL ARCHIVO\n");
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(pagesOf(named).first().join(' ').contains(Fingerprint::of(complete)));
+    QVERIFY(!pagesOf(named).last().contains("DECLARACIÓN INCOMPLETA"));
+    QVERIFY(pagesOf(proposed).first().join(' ').contains(Fingerprint::of(incomplete)));
+    QVERIFY(pagesOf(proposed).last().contains("DECLARACIÓN INCOMPLETA"));
+
+    r = runSolicitudes({"--huella", complete, incomplete});
+    QCOMPARE(r.out, Fingerprint::of(complete) + "  " + complete + "\n" + Fingerprint::of(incomplete) + "  " + incomplete + "\n");
+    QCOMPARE(r.exitCode, 0);
+}
+
+// What the start-up check and the fingerprint refuse, every command refuses
+// with a clear cause, at once, leaving the file's bytes and its folder as
+// they were. <db>: the file's path; a cause ending in "..." is its beginning.
+void TestCommandLine::badFilesChangeNothing_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("cause");         // --pdf and --faltantes
+    QTest::addColumn<QString>("huellaCause");   // --huella
+    const QString same;
+    QTest::newRow("damaged") << "damaged" << "LA BASE DE DATOS ESTA DAÑADA" << "EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO";
+    QTest::newRow("another program's database")
+        << "other" << "FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS: TABLA SOL_GENERAL; TABLA ADMINIST; ..."
+        << "FALTA LA TABLA ADMINIST";
+    QTest::newRow("an endless view under a table's name")
+        << "view" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: LA TABLA GEN_PERS ES UNA VISTA; HAY UNA VISTA GEN_PERS"
+        << "FALTA LA TABLA GEN_PERS";
+    QTest::newRow("a text file") << "text" << "EL ARCHIVO NO ES UNA BASE DE DATOS" << same;
+    QTest::newRow("an Access file")
+        << "access" << "ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER" << same;
+    QTest::newRow("an empty file") << "empty" << "EL ARCHIVO ESTA VACIO" << same;
+    QTest::newRow("WAL mode")
+        << "wal" << "EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN CREAR ARCHIVOS JUNTO A EL"
+        << same;
+    QTest::newRow("a hot journal")
+        << "journal" << "JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (<db>-journal): EL ARCHIVO NO ESTA "
+                        "COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO"
+        << same;
+    QTest::newRow("a FIFO") << "fifo" << "NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)" << same;
+    QTest::newRow("a FIFO as its journal") << "fifo journal"
+                                           << "JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: <db>-journal: UNA TUBERIA (FIFO)"
+                                           << same;
+    QTest::newRow("a device") << "device" << "NO ES UN ARCHIVO COMUN SINO UN DISPOSITIVO" << same;
+    QTest::newRow("a folder") << "folder" << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA" << same;
+    QTest::newRow("a table's name in other capitals")
+        << "capitals" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: EL NOMBRE DE LA TABLA SOL_GENERAL ESTA ESCRITO sol_general"
+        << "FALTA LA TABLA SOL_GENERAL";
+    QTest::newRow("written meanwhile by another program") << "busy" << "LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA" << same;
+}
+
+void TestCommandLine::badFilesChangeNothing()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, cause);
+    QFETCH(QString, huellaCause);
+    QTemporaryDir folder;
+    QString db = folder.filePath("SOLICITUDES.MDB");
+    makeDeclaration(db, "OPERADOR");
+    std::unique_ptr<Fifo> fifo;
+    QProcess other;
+    auto stop = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+    });
+    const auto write = [&](const QByteArray &bytes) {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+    };
+    if (situation == "damaged") {
+        // Garbage over the pages of the operator's documents; the header and the catalogue are intact.
+        QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                           "INSERT INTO OPE_DOCU (CODIGO, DESCRIP) SELECT 'D' || i, hex(randomblob(100)) FROM n"));
+        const int pageSize = queryRows(db, "PRAGMA page_size").value(0).value(0).toInt();
+        const int pages = queryRows(db, "PRAGMA page_count").value(0).value(0).toInt();
+        Database::closeAll();
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        for (int p = pages - 8; p < pages - 1; p += 2)
+            QVERIFY(f.seek(qint64(p) * pageSize + 8) && f.write(QByteArray(pageSize - 16, char(0xA5))) == pageSize - 16);
+    } else if (situation == "other") {
+        QVERIFY(QFile::remove(db));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(db);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+    } else if (situation == "view") {
+        QVERIFY(execOn(db, "DROP TABLE GEN_PERS"));
+        QVERIFY(execOn(db, "CREATE VIEW GEN_PERS AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                           "SELECT i AS NOMBRE, i AS FUNCION, i AS FINGRESO FROM n"));
+    } else if (situation == "text") {
+        write("NOMBRE;CUIT\nACME;30712345671\n");
+    } else if (situation == "access") {
+        QByteArray access(4096, '\0');
+        access[1] = 1;
+        access.replace(4, 15, "Standard Jet DB");
+        write(access);
+    } else if (situation == "empty") {
+        write({});
+    } else if (situation == "wal") {
+        QVERIFY(execOn(db, "PRAGMA journal_mode=WAL"));
+    } else if (situation == "journal") {
+        other.start(QStringLiteral(CRASHCHILD_PATH), {"leave", db, "journal", "ADMINIST"});
+        QVERIFY(other.waitForFinished(20000) && other.exitStatus() == QProcess::CrashExit);
+        QVERIFY(QFileInfo(db + "-journal").size() > 0);
+    } else if (situation == "fifo") {
+        QVERIFY(QFile::remove(db));
+        fifo = std::make_unique<Fifo>(db);
+    } else if (situation == "fifo journal") {
+        fifo = std::make_unique<Fifo>(db + "-journal");
+    } else if (situation == "device") {
+        db = QStringLiteral("/dev/zero");
+    } else if (situation == "folder") {
+        QVERIFY(QFile::remove(db) && QDir().mkdir(db));
+    } else if (situation == "capitals") {
+        QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
+        QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
+    } else if (situation == "busy") {
+        other.start(QStringLiteral(CRASHCHILD_PATH), {"hold", db});
+        QVERIFY(other.waitForStarted() && other.waitForReadyRead(20000));
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
+    }
+    Database::closeAll();
+    if (fifo)
+        QVERIFY(fifo->made());
+    const QMap<QString, QByteArray> before = folderContents(folder.path());
+
+    struct Expected {
+        const char *option;
+        QString operation;
+        QString cause;
+        int exitCode;
+    };
+    const QString huella = huellaCause.isEmpty() ? cause : huellaCause;
+    for (const Expected &e : {Expected{"--pdf", PdfFailed, cause, 2}, Expected{"--faltantes", CheckFailed, cause, 2},
+                              Expected{"--huella", FingerprintFailed, huella, 1}}) {
+        const ProgramRun r = runSolicitudes({QString::fromLatin1(e.option), db});
+        QString expected = db + ": " + e.operation + "\n" + QString(e.cause).replace("<db>", db);
+        if (expected.endsWith("...")) {
+            expected.chop(3);
+            QVERIFY2(r.err.startsWith(expected), qPrintable(e.option + (": " + r.err)));
+        } else {
+            QCOMPARE(r.err, expected + "\n");
+        }
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.exitCode, e.exitCode);
+        QCOMPARE(folderContents(folder.path()), before);
+    }
+    if (fifo)
+        QVERIFY2(!fifo->opened(), "the FIFO was opened");
+}
+
+// A name is a file's name, whatever it looks like: never an SQLite URI.
+void TestCommandLine::namesAreFileNames()
+{
+    QTemporaryDir cwd;
+    // "file:copia.mdb" would be read by SQLite as the URI of copia.mdb, an empty declaration.
+    makeDeclaration(cwd.filePath("file:copia.mdb"), "OPERADOR");
+    QVERIFY(copyDeliveredDatabase(cwd.filePath("copia.mdb")));
+    QVERIFY(QDir().mkdir(cwd.filePath("file:")));
+    makeDeclaration(cwd.filePath("file:/x.mdb?mode=memory"), "GENERADOR", "DELETE FROM GEN_DOCU");
+
+    const QStringList names = {"file:copia.mdb", "file:/x.mdb?mode=memory"};
+    ProgramRun r = runSolicitudes(QStringList{"--faltantes"} + names, cwd.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, "file:copia.mdb (OPERADOR): La declaración está completa.\n"
+                    "file:/x.mdb?mode=memory (GENERADOR): Faltan: documentación (página 7 del generador).\n");
+    QCOMPARE(r.exitCode, 1);
+
+    r = runSolicitudes(QStringList{"--huella"} + names, cwd.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, Fingerprint::of(cwd.filePath(names[0])) + "  " + names[0] + "\n" + Fingerprint::of(cwd.filePath(names[1]))
+                        + "  " + names[1] + "\n");
+    QVERIFY(Fingerprint::of(cwd.filePath(names[0])) != Fingerprint::of(cwd.filePath("copia.mdb")));
+
+    const QString pdf = "DDJJ_OPERADOR_" + cuitOf(cwd.filePath("file:copia.mdb")) + ".pdf";
+    r = runSolicitudes({"--pdf", "file:copia.mdb"}, cwd.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, pdf + "\n");
+    QVERIFY(pagesOf(cwd.filePath(pdf)).first().join(' ').contains(Fingerprint::of(cwd.filePath("file:copia.mdb"))));
+}
+
+// A PDF never takes the place of what the program reads: a link (the save
+// would replace what it points at) and a second file's PDF of the same name
+// are refused; a hard link's name is replaced, never the declaration's bytes.
+void TestCommandLine::pdfNeverReplacesAnInput_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("cause");  // <pdf>: the PDF's path; empty: written
+    QTest::newRow("a link to the declaration") << "link" << "EL ARCHIVO <pdf> ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF";
+    QTest::newRow("a link to a template") << "template link"
+                                          << "EL ARCHIVO <pdf> ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF";
+    QTest::newRow("a hard link of the declaration") << "hard link" << "";
+    QTest::newRow("two declarations, one proposed name")
+        << "twice" << "EL PDF NO PUEDE REEMPLAZAR AL PDF DE OTRA DECLARACION DE ESTA ORDEN (<pdf>): ELIJA OTRO NOMBRE";
+    QTest::newRow("a folder that is not there") << "no folder" << "NO SE PUEDE ESCRIBIR EL ARCHIVO <pdf> (...";
+}
+
+void TestCommandLine::pdfNeverReplacesAnInput()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, cause);
+    QTemporaryDir folder;
+    const QString db = folder.filePath("SOLICITUDES.MDB");
+    makeDeclaration(db, "OPERADOR");
+    const QString tpl = folder.filePath("OPERADOR.RPT");
+    QVERIFY(QFile::copy(SOLICITUDES_BIN_DIR "/OPERADOR.RPT", tpl));
+    const QByteArray declaration = bytesOf(db), templateBytes = bytesOf(tpl);
+    QStringList arguments = {"--pdf", db};
+    QString pdf = folder.filePath("salida.pdf");
+    if (situation == "link") {
+        QVERIFY(QFile::link(db, pdf));
+    } else if (situation == "template link") {
+        QVERIFY(QFile::link(tpl, pdf));
+    } else if (situation == "hard link") {
+        QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(pdf).constData()) == 0);
+    } else if (situation == "twice") {
+        QVERIFY(QFile::copy(db, folder.filePath("copia.mdb")));
+        arguments << folder.filePath("copia.mdb");
+        pdf = folder.filePath("DDJJ_OPERADOR_" + cuitOf(db) + ".pdf");
+    } else if (situation == "no folder") {
+        pdf = folder.filePath("no-existe/salida.pdf");
+    }
+    if (situation != "twice")
+        arguments << pdf;
+
+    const ProgramRun r = runSolicitudes(arguments);
+    if (cause.isEmpty()) {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, pdf + "\n");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(bytesOf(pdf).startsWith("%PDF-"));
+    } else {
+        const QString failed = (situation == "twice" ? folder.filePath("copia.mdb") : db) + ": " + PdfFailed + "\n" + QString(cause).replace("<pdf>", pdf);
+        if (failed.endsWith("..."))
+            QVERIFY2(r.err.startsWith(failed.chopped(3)), qPrintable(r.err));
+        else
+            QCOMPARE(r.err, failed + "\n");
+        QCOMPARE(r.exitCode, 2);
+    }
+    QCOMPARE(bytesOf(db), declaration);
+    QCOMPARE(bytesOf(tpl), templateBytes);
+}
+
+// "solicitudes ARCHIVO": the start-up check, the lock, the pages, the print
+// and the export work on that file (here named like an SQLite URI, from the
+// working folder); it is named where the program names its file, and what the
+// pages store goes there and nowhere else.
+void TestCommandLine::windowWorksOnTheFileGiven()
+{
+    TestProgramDir program;
+    const QByteArray programsOwn = bytesOf(program.databasePath());
+    QTemporaryDir elsewhere;
+    QVERIFY(copyDeliveredDatabase(elsewhere.filePath("file:empresa.mdb")));
+    const QString file = QFileInfo(elsewhere.filePath("file:empresa.mdb")).canonicalFilePath();
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
+
+    BoxScript boxes;
+    QCOMPARE(startApplication(program.path(), "file:empresa.mdb"), 0);
+    QCOMPARE(Location::databasePath(), file);
+    QVERIFY(QFileInfo::exists(file + ".lock"));
+    QVERIFY(!QFileInfo::exists(program.databasePath() + ".lock"));
+    QVERIFY(Module1::BuildConnectionString().contains("\\file:empresa.mdb;"));
+
+    QWidget *form1 = openWindow("Form1");
+    QVERIFY(form1);
+    type(form1, "Text20", "PEREZ, JUAN");
+    type(form1, "Text21", "20123456");
+    type(form1, "Text22", "20201234569");
+    type(form1, "Text23", "PRESIDENTE");
+    click(form1, "Command2");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(queryRows(file, "SELECT NOMBRE FROM ADMINIST"), (QList<QVariantList>{{"PEREZ, JUAN"}}));
+
+    Module1::SelectedReport() = "OPERADOR.RPT";
+    Page *print = Navigation::show("frmImpresion");
+    QVERIFY(control<QPushButton>(print, "Command1")->toolTip().endsWith(file));
+    Page *exporter = Navigation::show("frmExportarDb");
+    bool named = false;
+    for (QLabel *l : exporter->findChildren<QLabel *>())
+        named = named || l->text() == "Declaración: " + file;
+    QVERIFY(named);
+
+    closeAllWindows();
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    QCOMPARE(bytesOf(program.databasePath()), programsOwn);
+    QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter("Solicitudes"),
+             QStringList{"Solicitudes.mdb"});
+
+    // A FIFO named on the command line gets the start-up check's refusal, never opened.
+    Fifo fifo(elsewhere.filePath("tuberia.mdb"));
+    QVERIFY(fifo.made());
+    BoxScript refused;
+    refused.expect("LA BASE DE DATOS NO ES UN ARCHIVO:\r" + elsewhere.filePath("tuberia.mdb"), "BASE DE DATOS",
+                   Messages::Buttons::Ok, Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path(), "tuberia.mdb"), 1);
+    VERIFY_BOXES(refused);
+    QVERIFY(!fifo.opened());
+    QCOMPARE(bytesOf(program.databasePath()), programsOwn);
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

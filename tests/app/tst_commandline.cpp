@@ -501,16 +501,17 @@ void TestCommandLine::namesAreFileNames()
 }
 
 // A PDF never takes the place of what the program reads: a link (the save
-// would replace what it points at) and a second file's PDF of the same name
-// are refused; a hard link's name is replaced, never the declaration's bytes.
+// would replace what it points at), a second name of the declaration (a hard
+// link) and a second file's PDF of the same name are refused.
 void TestCommandLine::pdfNeverReplacesAnInput_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::addColumn<QString>("cause");  // <pdf>: the PDF's path; empty: written
+    QTest::addColumn<QString>("cause");  // <pdf>: the PDF's path
     QTest::newRow("a link to the declaration") << "link" << "EL ARCHIVO <pdf> ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF";
     QTest::newRow("a link to a template") << "template link"
                                           << "EL ARCHIVO <pdf> ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF";
-    QTest::newRow("a hard link of the declaration") << "hard link" << "";
+    QTest::newRow("a hard link of the declaration")
+        << "hard link" << "EL PDF NO PUEDE REEMPLAZAR A LA DECLARACION (<pdf>): ELIJA OTRO NOMBRE";
     QTest::newRow("two declarations, one proposed name")
         << "twice" << "EL PDF NO PUEDE REEMPLAZAR AL PDF DE OTRA DECLARACION DE ESTA ORDEN (<pdf>): ELIJA OTRO NOMBRE";
     QTest::newRow("a folder that is not there") << "no folder" << "NO SE PUEDE ESCRIBIR EL ARCHIVO <pdf> (...";
@@ -545,19 +546,12 @@ void TestCommandLine::pdfNeverReplacesAnInput()
         arguments << pdf;
 
     const ProgramRun r = runSolicitudes(arguments);
-    if (cause.isEmpty()) {
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.out, pdf + "\n");
-        QCOMPARE(r.exitCode, 0);
-        QVERIFY(bytesOf(pdf).startsWith("%PDF-"));
-    } else {
-        const QString failed = (situation == "twice" ? folder.filePath("copia.mdb") : db) + ": " + PdfFailed + "\n" + QString(cause).replace("<pdf>", pdf);
-        if (failed.endsWith("..."))
-            QVERIFY2(r.err.startsWith(failed.chopped(3)), qPrintable(r.err));
-        else
-            QCOMPARE(r.err, failed + "\n");
-        QCOMPARE(r.exitCode, 2);
-    }
+    const QString failed = (situation == "twice" ? folder.filePath("copia.mdb") : db) + ": " + PdfFailed + "\n" + QString(cause).replace("<pdf>", pdf);
+    if (failed.endsWith("..."))
+        QVERIFY2(r.err.startsWith(failed.chopped(3)), qPrintable(r.err));
+    else
+        QCOMPARE(r.err, failed + "\n");
+    QCOMPARE(r.exitCode, 2);
     QCOMPARE(bytesOf(db), declaration);
     QCOMPARE(bytesOf(tpl), templateBytes);
 }

@@ -6,6 +6,7 @@
 #include "db/StartupCheck.h"
 #include "declaration/Completeness.h"
 #include "declaration/Fingerprint.h"
+#include "report/OutputTarget.h"
 #include "report/ReportDocument.h"
 #include "report/ReportError.h"
 
@@ -128,57 +129,16 @@ int missing(const QStringList &files)
 }
 
 // A file the program reads, which no PDF may replace.
-struct Input {
-    QString path;
-    QString what;  // "A LA DECLARACION", as the refusal says it
-};
-
-// The path with its folder resolved (links, ".."), the file itself as named.
-QString resolved(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(info.fileName());
-}
-
-// Why no PDF may be written at `pdf`, or empty: a link (the save would follow
-// it and replace what it points at), or a name that is, in its folder, one of
-// `inputs` (compared without regard to case, as a FAT stick compares names).
-QString pdfRefusal(const QString &pdf, const QList<Input> &inputs)
-{
-    const QString shown = QDir::toNativeSeparators(pdf);
-    if (QFileInfo(pdf).isSymLink())
-        return QStringLiteral("EL ARCHIVO %1 ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown);
-    const QString where = resolved(pdf);
-    for (const Input &in : inputs) {
-        const QString canonical = QFileInfo(in.path).canonicalFilePath();
-        const bool same = !where.isEmpty()
-            && (where.compare(resolved(in.path), Qt::CaseInsensitive) == 0
-                || (!canonical.isEmpty() && where.compare(canonical, Qt::CaseInsensitive) == 0));
-        if (same)
-            return QStringLiteral("EL PDF NO PUEDE REEMPLAZAR %1 (%2): ELIJA OTRO NOMBRE").arg(in.what, shown);
-    }
-    return {};
-}
-
 int pdfs(const QStringList &files, const QStringList &named)
 {
     const QString operation = QStringLiteral("ESCRIBIR EL PDF DE LA DECLARACION");
-    // The program's own files, and every declaration of this call with its side files.
-    QList<Input> inputs;
-    const auto declaration = [&inputs](const QString &path, const QString &what) {
-        inputs.append({path, what});
-        for (const char *side : {"-journal", "-wal", "-shm", ".lock"})
-            inputs.append({path + QLatin1String(side), QStringLiteral("A UN ARCHIVO DE LA DECLARACION")});
-    };
+    // Besides what a print of the program may never replace, every declaration
+    // of this call and the user's own, with their side files.
+    QList<OutputTarget::Input> inputs;
     for (const QString &file : files)
-        declaration(QFileInfo(file).absoluteFilePath(), QStringLiteral("A LA DECLARACION"));
-    declaration(Location::deliveredDatabasePath(), QStringLiteral("A LA BASE DE DATOS DEL PROGRAMA"));
-    declaration(QDir(Location::userDataDirectory()).filePath(QLatin1String(Location::DatabaseFileName)),
-                QStringLiteral("A LA DECLARACION DEL USUARIO"));
-    for (const Kinds::Kind &k : Kinds::all())
-        inputs.append({QDir(Location::programDirectory()).filePath(k.report), QStringLiteral("A UNA PLANTILLA DEL INFORME")});
-    inputs.append({QCoreApplication::applicationFilePath(), QStringLiteral("AL PROGRAMA")});
+        inputs += OutputTarget::declarationFiles(QFileInfo(file).absoluteFilePath(), QStringLiteral("A LA DECLARACION"));
+    inputs += OutputTarget::declarationFiles(QDir(Location::userDataDirectory()).filePath(QLatin1String(Location::DatabaseFileName)),
+                                             QStringLiteral("A LA DECLARACION DEL USUARIO"));
 
     int rc = Exit::Done;
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -187,19 +147,21 @@ int pdfs(const QStringList &files, const QStringList &named)
             // This file is the declaration the program prints, as the print dialog prints its own.
             Location::setDeclaration(file);
             std::unique_ptr<ReportDocument> doc;
+            QString templatePath;
             {
                 Reading reading(Location::databasePath(), operation);
                 const Kinds::Kind *kind = reading.storedKind();
                 if (!kind)
                     throw DbError(operation, QStringLiteral("FALTA LA ACTIVIDAD GRABADA EN LOS DATOS DE LA EMPRESA (GENERADOR, "
                                                             "OPERADOR O TRANSPORTISTA): SIN ELLA NO SE SABE QUE DECLARACION IMPRIMIR"));
-                doc = ReportDocument::fromTemplate(QDir(Location::programDirectory()).filePath(kind->report),
-                                                   Location::databasePath());
+                templatePath = QDir(Location::programDirectory()).filePath(kind->report);
+                doc = ReportDocument::fromTemplate(templatePath, Location::databasePath());
             }
             const QString pdf = !named.value(i).isEmpty()
                                     ? named[i]
                                     : QDir::cleanPath(QFileInfo(file).dir().filePath(doc->proposedFileName()));
-            if (const QString refused = pdfRefusal(pdf, inputs); !refused.isEmpty())
+            if (const QString refused = OutputTarget::refusal(pdf, OutputTarget::inputs(templatePath) + inputs);
+                !refused.isEmpty())
                 throw ReportError(refused);
             doc->writePdf(pdf);
             // Two files of this call never write one PDF.

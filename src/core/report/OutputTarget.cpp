@@ -29,12 +29,17 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
+QList<Input> declarationFiles(const QString &path, const QString &what)
+{
+    QList<Input> list = {{path, what}};
+    for (const char *side : {"-journal", "-wal", "-shm", ".lock"})
+        list.append({path + QLatin1String(side), QStringLiteral("A UN ARCHIVO DE LA DECLARACION")});
+    return list;
+}
+
 QList<Input> inputs(const QString &templatePath)
 {
-    const QString db = Location::databasePath();
-    QList<Input> list = {{db, QStringLiteral("A LA DECLARACION")}};
-    for (const char *side : {"-journal", "-wal", "-shm", ".lock"})
-        list.append({db + QLatin1String(side), QStringLiteral("A UN ARCHIVO DE LA DECLARACION")});
+    QList<Input> list = declarationFiles(Location::databasePath(), QStringLiteral("A LA DECLARACION"));
     list.append({Location::deliveredDatabasePath(), QStringLiteral("A LA BASE DE DATOS VACIA DEL PROGRAMA")});
     list.append({templatePath, QStringLiteral("A UNA PLANTILLA DEL INFORME")});
     for (const Kinds::Kind &k : Kinds::all())

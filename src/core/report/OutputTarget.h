@@ -15,6 +15,8 @@ struct Input {
     QString what;
 };
 QList<Input> inputs(const QString &templatePath);
+// A declaration file and its side files (journal, lock...), as inputs.
+QList<Input> declarationFiles(const QString &path, const QString &what);
 
 // Why a file may not be written at `path`, upper case and naming the file, or
 // empty when it may. Refused: a path that is, or resolves to (through links,

@@ -90,8 +90,7 @@ void printFromDialog(const QString &programDir, const QString &declaration, cons
 {
     BoxScript boxes;
     QCOMPARE(startApplication(programDir, declaration), 0);
-    Module1::SelectedReport() = report;
-    Page *dialog = Navigation::show("frmImpresion");
+    Page *dialog = Navigation::showPrintDialog(report);
     QVERIFY(dialog);
     control<QRadioButton>(dialog, "Option3")->click();
     FileDialogs::setNextAnswer(pdf);
@@ -588,8 +587,7 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     VERIFY_BOXES(boxes);
     QCOMPARE(queryRows(file, "SELECT NOMBRE FROM ADMINIST"), (QList<QVariantList>{{"PEREZ, JUAN"}}));
 
-    Module1::SelectedReport() = "OPERADOR.RPT";
-    Page *print = Navigation::show("frmImpresion");
+    Page *print = Navigation::showPrintDialog("OPERADOR.RPT");
     QVERIFY(control<QPushButton>(print, "Command1")->toolTip().endsWith(file));
     Page *exporter = Navigation::show("frmExportarDb");
     bool named = false;

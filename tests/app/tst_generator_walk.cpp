@@ -59,8 +59,6 @@ private slots:
         closeAllWindows();
         while (Busy::active())
             Busy::end();
-        Module1::ApplicantKind().clear();
-        Module1::SelectedReport().clear();
     }
 
     void walk();

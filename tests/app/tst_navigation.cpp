@@ -5,6 +5,8 @@
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "db/Location.h"
+#include "db/RecordSet.h"
+#include "forms/applicant/Form1.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -54,8 +56,6 @@ private slots:
     void init()
     {
         dir = std::make_unique<TestProgramDir>();
-        Module1::ApplicantKind().clear();
-        Module1::SelectedReport().clear();
     }
     void cleanup()
     {
@@ -269,6 +269,48 @@ private slots:
         QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });  // safety net only
         QCOMPARE(QCoreApplication::exec(), 0);
         VERIFY_BOXES(none);
+    }
+
+    // The application-wide values are one run's: a start begins them empty,
+    // a test's own run hides the values of the one around it and gives them
+    // back.
+    void applicationValuesAreOneRunsOwn()
+    {
+        Module1::session().ApplicantKind = QStringLiteral("OPERADOR");
+        Module1::session().SelectedReport = QStringLiteral("OPERADOR.RPT");
+        Module1::session().LastExport = {QStringLiteral("/media/A/SOLICITUDES.MDB"), QStringLiteral("ABCD")};
+        {
+            Module1::FreshSession inner;
+            QVERIFY(Module1::ApplicantKind().isEmpty());
+            QVERIFY(Module1::LastExport().path.isEmpty());
+            Module1::session().ApplicantKind = QStringLiteral("GENERADOR");
+        }
+        QCOMPARE(Module1::ApplicantKind(), QStringLiteral("OPERADOR"));
+        QCOMPARE(startApplication(dir->path()), 0);
+        QVERIFY(Module1::ApplicantKind().isEmpty());
+        QVERIFY(Module1::SelectedReport().isEmpty());
+        QVERIFY(Module1::LastExport().path.isEmpty() && Module1::LastExport().fingerprint.isEmpty());
+    }
+
+    // Only the run's first Form1 names its record sets by
+    // BuildConnectionString; a Form1 built again keeps the declared string.
+    // Both open the declaration.
+    void onlyTheFirstForm1NamesTheDatabase()
+    {
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(startApplication(dir->path()), 0);
+            auto *first = qobject_cast<Form1 *>(openWindow("Form1"));
+            QVERIFY(first);
+            QCOMPARE(first->Adodc1.connectionString(), Module1::BuildConnectionString());
+            QCOMPARE(first->Adodc2.connectionString(), Module1::BuildConnectionString());
+            closeAllWindows();
+            auto *again = qobject_cast<Form1 *>(Navigation::show("Form1"));
+            QVERIFY(again);
+            QCOMPARE(again->Adodc1.connectionString(), RecordSet::DeclaredConnectionString);
+            QCOMPARE(again->Adodc2.connectionString(), RecordSet::DeclaredConnectionString);
+            QCOMPARE(again->Adodc1.databasePath(), Location::databasePath());
+            closeAllWindows();
+        }
     }
 
     void qtTextsAreSpanish()

@@ -7,7 +7,6 @@
 // character split), shown again exactly when the page is opened anew, and
 // printed literally.
 #include "app/Application.h"
-#include "app/Module1.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "db/Database.h"
@@ -821,7 +820,6 @@ void TestBadInput::oddFolderNames()
         StartupCheck::releaseLocks();
         Location::setProgramDirectory(QString());
         qunsetenv("XDG_DATA_HOME");
-        Module1::SelectedReport().clear();
     });
     const QString db = readOnly ? dataHome + "/Solicitudes/Solicitudes.mdb" : program + "/Solicitudes.mdb";
 
@@ -839,8 +837,7 @@ void TestBadInput::oddFolderNames()
     QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{company}});
 
     // The print dialog finds its template in the program folder.
-    Module1::SelectedReport() = QStringLiteral("OPERADOR.RPT");
-    Page *print = Navigation::show(QStringLiteral("frmImpresion"));
+    Page *print = Navigation::showPrintDialog(QStringLiteral("OPERADOR.RPT"));
     QVERIFY(print);
     control<QRadioButton>(print, "Option3")->setChecked(true);
     QTemporaryDir out;

@@ -91,7 +91,6 @@ private slots:
     void init()
     {
         dir = std::make_unique<TestProgramDir>();
-        Module1::ApplicantKind().clear();
         page = start();
         QVERIFY(page);
     }

@@ -67,7 +67,7 @@ class tst_frmExportarDb : public QObject
 
     QWidget *open()
     {
-        Page *p = Navigation::show("frmExportarDb");
+        Page *p = Navigation::showExportDialog("frmOpe1");
         if (p) {
             p->activateWindow();
             if (!QTest::qWaitForWindowActive(p))
@@ -103,7 +103,6 @@ private slots:
         QVERIFY(program->isValid() && scratch->isValid());
         QVERIFY(execOn(program->databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (2, 'ACME S.A.')"));
         QVERIFY(execOn(program->databasePath(), "INSERT INTO OPE_DOCU (CODIGO, DESCRIP) VALUES ('01', 'PLANO')"));
-        Module1::ApplicantKind() = "OPERADOR";
     }
 
     void cleanup()
@@ -116,8 +115,6 @@ private slots:
         medium.reset();  // unmounts, also after a failed check
         scratch.reset();
         program.reset();
-        Module1::ApplicantKind().clear();
-        Module1::LastExport() = {};
     }
 
     void layoutAndFocus()
@@ -224,24 +221,32 @@ private slots:
         QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
     }
 
+    // "&Exportar Base" hands the dialog the closing page named by
+    // ApplicantKind, which "&Cancelar" reopens.
     void cancelReturnsToTheClosingPage_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("open");
-        QTest::newRow("OPERADOR") << "OPERADOR" << QStringList{"frmOpe1"};
-        QTest::newRow("GENERADOR") << "GENERADOR" << QStringList{"frmGen7"};
-        QTest::newRow("TRANSPORTISTA") << "TRANSPORTISTA" << QStringList{"frmTra5"};
-        QTest::newRow("no kind") << "" << QStringList{};
-        QTest::newRow("kind compared exactly") << "operador" << QStringList{};
+        QTest::newRow("OPERADOR") << "OPERADOR" << "frmOpe1" << "Command2" << QStringList{"frmOpe1"};
+        QTest::newRow("GENERADOR") << "GENERADOR" << "frmGen7" << "Command6" << QStringList{"frmGen7"};
+        QTest::newRow("TRANSPORTISTA") << "TRANSPORTISTA" << "frmTra5" << "Command3" << QStringList{"frmTra5"};
+        QTest::newRow("no kind") << "" << "frmOpe1" << "Command2" << QStringList{};
+        QTest::newRow("kind compared exactly") << "operador" << "frmOpe1" << "Command2" << QStringList{};
     }
 
     void cancelReturnsToTheClosingPage()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, from);
+        QFETCH(QString, button);
         QFETCH(QStringList, open);
-        Module1::ApplicantKind() = kind;
-        QWidget *d = this->open();
+        Module1::session().ApplicantKind = kind;
+        click(Navigation::show(from), button);
+        QWidget *d = openWindow("frmExportarDb");
         QVERIFY(d);
+        QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
         BoxScript boxes;
         QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
         VERIFY_BOXES(boxes);

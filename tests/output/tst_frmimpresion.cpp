@@ -1,7 +1,6 @@
 // The print dialog: what it hands the report component, and what the user
 // sees when the report cannot be produced.
 #include "app/Application.h"
-#include "app/Module1.h"
 #include "app/Navigation.h"
 #include "app/Page.h"
 #include "output/ReportComponent.h"
@@ -31,8 +30,7 @@ private:
 
 Page *openDialog(const QString &report)
 {
-    Module1::SelectedReport() = report;
-    return Navigation::show("frmImpresion");
+    return Navigation::showPrintDialog(report);
 }
 
 } // namespace
@@ -47,6 +45,7 @@ private slots:
     void printPassesDestinationAndPath_data();
     void printPassesDestinationAndPath();
     void showingAgainKeepsTheChoice();
+    void printsWhatTheLastImprimirHanded();
     void missingTemplateShowsABoxAndTheDialogStays();
     void pdfFileIsWritten();
 
@@ -138,6 +137,25 @@ void tst_frmImpresion::printPassesDestinationAndPath()
     QTest::mouseClick(print, Qt::LeftButton);
     QCOMPARE(log, once + once);
     QCOMPARE(Navigation::find("frmImpresion"), p);
+}
+
+// The dialog prints the template the "&Imprimir" that opened it handed it,
+// and an open one that of the last "&Imprimir", from another closing page too.
+void tst_frmImpresion::printsWhatTheLastImprimirHanded()
+{
+    TestProgramDir dir;
+    BoxScript none;
+    click(Navigation::show("frmOpe1"), "Command1");
+    Page *p = Navigation::find("frmImpresion");
+    QVERIFY(p);
+    log.clear();
+    click(p, "Command1");
+    click(Navigation::show("frmGen7"), "Command7");
+    QCOMPARE(Navigation::find("frmImpresion"), p);
+    click(p, "Command1");
+    QCOMPARE(log, (QStringList{"destination 0", "path " + dir.path() + "/OPERADOR.RPT", "run", "destination 0",
+                               "path " + dir.path() + "/GENERADOR.RPT", "run"}));
+    VERIFY_BOXES(none);
 }
 
 void tst_frmImpresion::showingAgainKeepsTheChoice()

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Messages.h"
+#include "app/Module1.h"
 
 #include <QList>
 #include <QMap>
@@ -58,7 +59,9 @@ private:
     } while (0)
 
 // A program directory of its own: a fresh copy of the delivered database and
-// the report templates in a temporary folder, set as the program directory.
+// the report templates in a temporary folder, set as the program directory;
+// and a run of its own: fresh application-wide values (Module1::Session)
+// while it lives.
 class TestProgramDir
 {
 public:
@@ -70,6 +73,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    Module1::FreshSession m_session;
 };
 
 // Fills the database with the small declaration of each kind of

@@ -20,7 +20,6 @@
 #include "app/Kinds.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
-#include "app/Module1.h"
 #include "app/Page.h"
 #include "export/ExportTarget.h"
 #include "help/HelpWindow.h"
@@ -97,16 +96,20 @@ bool shootHelp(const QDir &out)
     return ok;
 }
 
-QWidget *showActive(const QString &name)
+QWidget *activated(Page *page)
 {
-    QWidget *page = Navigation::show(name);
     if (page) {
         page->activateWindow();
         if (!QTest::qWaitForWindowActive(page))
-            std::fprintf(stderr, "%s did not become active\n", qPrintable(name));
+            std::fprintf(stderr, "%s did not become active\n", qPrintable(page->objectName()));
         settle();
     }
     return page;
+}
+
+QWidget *showActive(const QString &name)
+{
+    return activated(Navigation::show(name));
 }
 
 int takeScenes(const QDir &out)
@@ -146,8 +149,7 @@ int takeScenes(const QDir &out)
     ExportTarget::Probe probe = ExportTarget::systemProbe();
     probe.removableMedia = [mounted] { return mounted; };
     ExportTarget::setSystemProbe(probe);
-    Module1::ApplicantKind() = QStringLiteral("OPERADOR");
-    QWidget *exporter = showActive(QStringLiteral("frmExportarDb"));
+    QWidget *exporter = activated(Navigation::showExportDialog(QStringLiteral("frmOpe1")));
     if (!exporter)
         return 1;
     pick(exporter, QStringLiteral("Combo1"), QStringLiteral("MI_USB"));

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Messages.h"
+#include "app/Module1.h"
 #include "app/Navigation.h"
 #include "db/Database.h"
 #include "db/Location.h"
@@ -8,6 +9,7 @@
 #include "declaration/Commands.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QWidget>
@@ -38,7 +40,7 @@ void installSpanish()
     done = true;
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     auto *qt = new QTranslator(qApp);
-    const QStringList places = {Location::programDirectory() + QStringLiteral("/translations"),
+    const QStringList places = {QDir(Location::programDirectory()).filePath(QStringLiteral("translations")),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
     for (const QString &dir : places) {
         if (qt->load(QStringLiteral("qtbase_es"), dir)) {
@@ -80,6 +82,8 @@ int startApplication(const QString &programDir, const QString &declaration)
     // The desktop ties the windows to the menu entry and its icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(SOLICITUDES_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(SOLICITUDES_APP_ID)));
+    // A start is a new run: its application-wide values begin empty.
+    Module1::session() = {};
     const QString notMade = Location::setUp(programDir, declaration);
     installSpanish();
     if (!notMade.isEmpty()) {

@@ -2,25 +2,40 @@
 #include "db/Location.h"
 
 #include <QFileInfo>
+#include <QList>
 
 namespace Module1 {
 
-QString &ApplicantKind()
+namespace {
+
+// The run's own session, and the tests' fresh ones over it, newest last.
+Session &runSession()
 {
-    static QString value;
-    return value;
+    static Session run;
+    return run;
 }
 
-QString &SelectedReport()
+QList<Session *> &freshSessions()
 {
-    static QString value;
-    return value;
+    static QList<Session *> sessions;
+    return sessions;
 }
 
-Export &LastExport()
+} // namespace
+
+Session &session()
 {
-    static Export value;
-    return value;
+    return freshSessions().isEmpty() ? runSession() : *freshSessions().last();
+}
+
+FreshSession::FreshSession()
+{
+    freshSessions().append(&m_session);
+}
+
+FreshSession::~FreshSession()
+{
+    freshSessions().removeOne(&m_session);
 }
 
 QString BuildConnectionString()

@@ -6,6 +6,8 @@
 #include "app/Page.h"
 #include "app/Pages.h"
 #include "forms/common/Checks.h"
+#include "output/frmExportarDb.h"
+#include "output/frmImpresion.h"
 #include "help/PageHelp.h"
 #include "widgets/Keyboard.h"
 
@@ -81,7 +83,7 @@ void leaveForm1(Page *form1, const char *kindBox)
     if (!Messages::confirmChangeOfForm())
         return;
     Navigation::show(k->firstPage);
-    Module1::ApplicantKind() = kind;
+    Module1::session().ApplicantKind = kind;
     Navigation::unload(form1);
 }
 
@@ -137,9 +139,9 @@ void print(Page *closingPage)
     // The busy pointer lasts while the dialog loads, and never longer: an
     // open dialog is only brought forward.
     Busy::Scope busy;
-    Module1::SelectedReport() = k->report;
+    Module1::session().SelectedReport = k->report;
     pageShown() = closingPage;
-    Navigation::show(PrintDialog);
+    Navigation::showPrintDialog(k->report);
 }
 
 void run(Page *page, const ButtonRoute &r)
@@ -155,7 +157,7 @@ void run(Page *page, const ButtonRoute &r)
         print(page);
         break;
     case Action::Export:
-        Navigation::show(QStringLiteral("frmExportarDb"));
+        Navigation::showExportDialog(Navigation::closingPageOf(Module1::ApplicantKind()));
         Navigation::unload(page);
         break;
     case Action::Exit:
@@ -192,6 +194,47 @@ void centre(QWidget *w)
     w->move(frame.topLeft());
 }
 
+// Shows a page as show() says; `handOver` gives it what its route hands it:
+// before its Load when it is built, before it comes forward when it is open.
+Page *open(const QString &name, const std::function<void(Page *)> &handOver)
+{
+    const bool dialog = name == PrintDialog;
+    if (Page *shown = Navigation::find(name)) {
+        if (handOver)
+            handOver(shown);
+        if (dialog)
+            setPrintDialogParent(shown, pageShown());
+        shown->raise();
+        shown->activateWindow();
+        if (!dialog) {
+            pageShown() = shown;
+            keepPrintDialogBefore(shown);
+        }
+        return shown;
+    }
+    Page *page = Pages::create(name);
+    if (!page)
+        return nullptr;
+    page->setObjectName(name);
+    if (handOver)
+        handOver(page);
+    page->fitToScreen();
+    Keyboard::attach(page);
+    page->Form_Load();
+    PageHelp::attach(page);
+    connectRoutes(page);
+    page->resize(page->openingSize());
+    centre(page);
+    if (dialog)
+        setPrintDialogParent(page, pageShown());
+    page->show();
+    if (!dialog) {
+        pageShown() = page;
+        keepPrintDialogBefore(page);
+    }
+    return page;
+}
+
 } // namespace
 
 namespace Navigation {
@@ -208,37 +251,18 @@ Page *find(const QString &name)
 
 Page *show(const QString &name)
 {
-    const bool dialog = name == PrintDialog;
-    if (Page *open = find(name)) {
-        if (dialog)
-            setPrintDialogParent(open, pageShown());
-        open->raise();
-        open->activateWindow();
-        if (!dialog) {
-            pageShown() = open;
-            keepPrintDialogBefore(open);
-        }
-        return open;
-    }
-    Page *page = Pages::create(name);
-    if (!page)
-        return nullptr;
-    page->setObjectName(name);
-    page->fitToScreen();
-    Keyboard::attach(page);
-    page->Form_Load();
-    PageHelp::attach(page);
-    connectRoutes(page);
-    page->resize(page->openingSize());
-    centre(page);
-    if (dialog)
-        setPrintDialogParent(page, pageShown());
-    page->show();
-    if (!dialog) {
-        pageShown() = page;
-        keepPrintDialogBefore(page);
-    }
-    return page;
+    return open(name, {});
+}
+
+Page *showPrintDialog(const QString &report)
+{
+    return open(PrintDialog, [&report](Page *p) { static_cast<frmImpresion *>(p)->setSelectedReport(report); });
+}
+
+Page *showExportDialog(const QString &closingPage)
+{
+    return open(QStringLiteral("frmExportarDb"),
+                [&closingPage](Page *p) { static_cast<frmExportarDb *>(p)->setReturnPage(closingPage); });
 }
 
 void closing(Page *page)

@@ -14,6 +14,13 @@ namespace Navigation {
 // centred on the screen. Returns the page, or nullptr for an unknown name.
 // An open print dialog stays in front of the page shown.
 Page *show(const QString &name);
+// The print dialog, handed the template it prints (`report`, a file name in
+// the program directory): shown as show() does; an open one is brought
+// forward and prints `report` from then on.
+Page *showPrintDialog(const QString &report);
+// The export dialog, handed the closing page its "&Cancelar" and its No after
+// a copy reopen (empty: none).
+Page *showExportDialog(const QString &closingPage);
 // A page is closing (its close event): a print dialog kept in front of it
 // moves to another open page.
 void closing(Page *page);

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "app/Kinds.h"
 #include "app/Module1.h"
 #include "app/Navigation.h"
 #include "db/DbError.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -26,14 +28,15 @@ const QString Title = QStringLiteral("EXPORTAR BASE DE DATOS");
 }
 
 frmExportarDb::frmExportarDb(QWidget *parent)
-    : Page(parent), ui(std::make_unique<Ui::frmExportarDb>()), m_completeness(new CompletenessPanel(Module1::ApplicantKind()))
+    : Page(parent), ui(std::make_unique<Ui::frmExportarDb>()), m_completenessRow(new QWidget(this))
 {
     ui->setupUi(this);
     // Which file is copied: the user's own data folder when the program is installed.
     ui->main->insertWidget(0, new QLabel(QStringLiteral("Declaración: ") + QDir::toNativeSeparators(Location::databasePath()), this));
     // What the declaration lacks, as the closing page shows it: the last look
     // before the file leaves.
-    ui->main->insertWidget(ui->main->indexOf(ui->buttonRow), m_completeness);
+    (new QVBoxLayout(m_completenessRow))->setContentsMargins(0, 0, 0, 0);
+    ui->main->insertWidget(ui->main->indexOf(ui->buttonRow), m_completenessRow);
     // Where the copy goes, whole, however long the path.
     m_target = new QLabel(this);
     m_target->setObjectName(QStringLiteral("TargetPath"));
@@ -63,6 +66,9 @@ void frmExportarDb::Form_Load()
     }
     ui->Combo1->setEditText(QStringLiteral("A:"));
     showTarget();
+    const Kinds::Kind *kind = Kinds::byClosingPage(m_returnPage);
+    m_completeness = new CompletenessPanel(kind ? kind->name : QString());
+    m_completenessRow->layout()->addWidget(m_completeness);
     m_completeness->refresh();
     ui->Command1->setFocus();
 }
@@ -157,7 +163,7 @@ void frmExportarDb::Command1_Click()
     if (copied.ok()) {
         try {
             const QString fingerprint = Fingerprint::of(copied.targetPath);
-            Module1::LastExport() = {QDir::toNativeSeparators(copied.targetPath), fingerprint};
+            Module1::session().LastExport = {QDir::toNativeSeparators(copied.targetPath), fingerprint};
             detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint;
         } catch (const DbError &e) {
             detail = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA COPIA: ") + e.cause();
@@ -188,8 +194,7 @@ void frmExportarDb::Command2_Click()
 
 void frmExportarDb::returnToClosingPage()
 {
-    const QString closing = Navigation::closingPageOf(Module1::ApplicantKind());
-    if (!closing.isEmpty())
-        Navigation::show(closing);
+    if (!m_returnPage.isEmpty())
+        Navigation::show(m_returnPage);
     Navigation::unload(this);
 }

@@ -1,5 +1,4 @@
 #include "output/frmImpresion.h"
-#include "app/Module1.h"
 #include "db/Location.h"
 #include "output/ReportComponent.h"
 #include "ui_frmImpresion.h"
@@ -49,6 +48,6 @@ void frmImpresion::Command1_Click()
         CrystalReport1->setDestination(ReportComponent::Printer);
     if (ui->Option3->isChecked())
         CrystalReport1->setDestination(ReportComponent::PdfFile);
-    CrystalReport1->setReportFileName(QDir(Location::programDirectory()).filePath(Module1::SelectedReport()));
+    CrystalReport1->setReportFileName(QDir(Location::programDirectory()).filePath(m_selectedReport));
     CrystalReport1->printReport();
 }

@@ -18,6 +18,9 @@ public:
     ~frmImpresion() override;
 
     void Form_Load() override;
+    // The template "Imprimir" prints, as the closing page's "&Imprimir" hands
+    // it: a file name in the program directory (SelectedReport).
+    void setSelectedReport(const QString &report) { m_selectedReport = report; }
 
     ReportComponent *CrystalReport1 = nullptr;
 
@@ -29,4 +32,5 @@ protected:
 
 private:
     std::unique_ptr<Ui::frmImpresion> ui;
+    QString m_selectedReport;
 };

@@ -89,12 +89,12 @@ Form1::~Form1() = default;
 
 void Form1::Form_Initialize()
 {
-    // Only the first Form1 of a run names the database by its full path; both
-    // strings open the same file, the declaration (see Location).
-    static bool initialized = false;
-    if (initialized)
+    // Only the first Form1 of a run names the database by its full path;
+    // both strings open the same file, the declaration (see Location).
+    Module1::Session &run = Module1::session();
+    if (run.form1Initialized)
         return;
-    initialized = true;
+    run.form1Initialized = true;
     Adodc1.setConnectionString(Module1::BuildConnectionString());
     Adodc2.setConnectionString(Module1::BuildConnectionString());
 }

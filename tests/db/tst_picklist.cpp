@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -14,12 +15,35 @@
 
 namespace {
 
+// The pick lists by their names: page and upper grid.
+QString nameOf(const PickList::Config &c)
+{
+    return QLatin1String(c.page) + QLatin1Char(' ') + QLatin1String(c.upperGrid);
+}
+
+const PickList::Config &instance(const QString &name)
+{
+    for (const PickList::Config &c : PickList::instances())
+        if (nameOf(c) == name)
+            return c;
+    qFatal("no pick list %s", qPrintable(name));
+}
+
 // The frame each instance stands in on its page.
-const char *const frameCaptions[] = {"Actividades", "Categorías de Control", "Constituyentes",
-                                     "Operaciones de Eliminación", "Operaciones de Recuperación",
-                                     "Documentación", "Documentación", "Características de Peligrosidad",
-                                     "Descripción de Embalajes", "Categorías de Control", "Constituyentes",
-                                     "Documentación"};
+const QMap<QString, QString> frameCaptions = {
+    {"frmGen1 DataGrid2", "Actividades"},
+    {"frmGen2 DataGrid2", "Categorías de Control"},
+    {"frmGen2 DataGrid4", "Constituyentes"},
+    {"frmGen5 DataGrid2", "Operaciones de Eliminación"},
+    {"frmGen5 DataGrid4", "Operaciones de Recuperación"},
+    {"frmGen7 DataGrid4", "Documentación"},
+    {"frmOpe1 DataGrid4", "Documentación"},
+    {"frmTra3 DataGrid2", "Características de Peligrosidad"},
+    {"frmTra3 DataGrid4", "Descripción de Embalajes"},
+    {"frmTra4 DataGrid2", "Categorías de Control"},
+    {"frmTra4 DataGrid4", "Constituyentes"},
+    {"frmTra5 DataGrid4", "Documentación"},
+};
 
 // A bare window with the controls a pick list instance names, laid out as on
 // the pages, in the instance's frame: upper grid, "Otra" row, button, lower grid.
@@ -31,30 +55,30 @@ struct Host {
     PickList *pick = nullptr;
     PickList *pick2 = nullptr;
 
-    // One instance, or two sharing their target (pass `second`).
-    explicit Host(int number, int second = 0)
+    // One instance, or two of one page sharing their target (pass `second`).
+    explicit Host(const QString &name, const QString &second = QString())
     {
-        window.setObjectName(QStringLiteral("host"));
+        window.setObjectName(QLatin1String(instance(name).page));
         auto *layout = new QVBoxLayout(&window);
-        addControls(layout, number);
-        if (second)
+        addControls(layout, name);
+        if (!second.isEmpty())
             addControls(layout, second);
         window.resize(700, 600);
-        pick = build(number, lookup);
-        if (second)
+        pick = build(name, lookup);
+        if (!second.isEmpty())
             pick2 = build(second, lookup2);
         window.show();
     }
 
-    PickList *build(int number, RecordSet &lookupSet)
+    PickList *build(const QString &name, RecordSet &lookupSet)
     {
-        return new PickList(number, &window, &lookupSet, &target);
+        return new PickList(&window, instance(name).upperGrid, &lookupSet, &target);
     }
 
-    void addControls(QVBoxLayout *outer, int number)
+    void addControls(QVBoxLayout *outer, const QString &name)
     {
-        const PickList::Config &c = PickList::instance(number);
-        auto *frame = new QGroupBox(QString::fromUtf8(frameCaptions[number - 1]));
+        const PickList::Config &c = instance(name);
+        auto *frame = new QGroupBox(frameCaptions.value(name));
         outer->addWidget(frame);
         auto *layout = new QVBoxLayout(frame);
         auto add = [&](QWidget *w, const char *name) {
@@ -146,24 +170,23 @@ class TestPickList : public QObject
 private slots:
     void instances_data()
     {
-        QTest::addColumn<int>("number");
-        for (int n = 1; n <= PickList::count(); ++n)
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(n).arg(QLatin1String(PickList::instance(n).target))))
-                << n;
+        QTest::addColumn<QString>("name");
+        for (const PickList::Config &c : PickList::instances())
+            QTest::newRow(qPrintable(nameOf(c) + QLatin1Char(' ') + QLatin1String(c.target))) << nameOf(c);
     }
 
     // First row right after open, the same entry twice, then a chosen row; no
     // box, and the "Otra" controls untouched by catalogue rows.
     void instances()
     {
-        QFETCH(int, number);
+        QFETCH(QString, name);
         TestProgramDir dir;
         BoxScript boxes;
-        const PickList::Config &c = PickList::instance(number);
+        const PickList::Config &c = instance(name);
         const QList<QVariantList> cat = catalogue(dir, c.catalogue);
         QVERIFY(cat.size() >= 3);
 
-        Host host(number);
+        Host host(name);
         host.pick->open();
         QCOMPARE(host.lookup.currentRow(), 0);
         QCOMPARE(host.upper()->model()->rowCount(), cat.size());
@@ -172,8 +195,8 @@ private slots:
         // The lower grid shows the code field, except on the shared list of
         // categories and constituents, where it is captioned CODIGO.
         QCOMPARE(host.lower()->model()->headerData(0, Qt::Horizontal).toString(),
-                 number >= 10 && number <= 11 ? QStringLiteral("CODIGO") : QString::fromLatin1(c.codeField));
-        QCOMPARE(host.pick->title(), PickList::plainUpper(QString::fromUtf8(frameCaptions[number - 1])));
+                 QLatin1String(c.target) == "TRA_RESI" ? QStringLiteral("CODIGO") : QString::fromLatin1(c.codeField));
+        QCOMPARE(host.pick->title(), PickList::plainUpper(frameCaptions.value(name)));
 
         host.clickAdd();
         host.clickAdd();
@@ -197,28 +220,28 @@ private slots:
 
     void other_data()
     {
-        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("otherCode");
         QTest::addColumn<int>("limit");
-        QTest::newRow("1 frmGen1 actividades") << 1 << "999999" << 60;
-        QTest::newRow("3 frmGen2 constituyentes") << 3 << "Y48" << 60;
-        QTest::newRow("4 frmGen5 eliminacion") << 4 << "D16" << 80;
-        QTest::newRow("5 frmGen5 recuperacion") << 5 << "R14" << 80;
-        QTest::newRow("10 frmTra4 categorias") << 10 << "Y18'" << 60;
-        QTest::newRow("11 frmTra4 constituyentes") << 11 << "Y48" << 60;
+        QTest::newRow("frmGen1 actividades") << "frmGen1 DataGrid2" << "999999" << 60;
+        QTest::newRow("frmGen2 constituyentes") << "frmGen2 DataGrid4" << "Y48" << 60;
+        QTest::newRow("frmGen5 eliminacion") << "frmGen5 DataGrid2" << "D16" << 80;
+        QTest::newRow("frmGen5 recuperacion") << "frmGen5 DataGrid4" << "R14" << 80;
+        QTest::newRow("frmTra4 categorias") << "frmTra4 DataGrid2" << "Y18'" << 60;
+        QTest::newRow("frmTra4 constituyentes") << "frmTra4 DataGrid4" << "Y48" << 60;
     }
 
     // "Otra": enabled exactly while checked, the text as typed (untouched,
     // emptied, at the limit), reset after each row.
     void other()
     {
-        QFETCH(int, number);
+        QFETCH(QString, name);
         QFETCH(QString, otherCode);
         QFETCH(int, limit);
         TestProgramDir dir;
         BoxScript boxes;
-        const PickList::Config &c = PickList::instance(number);
-        Host host(number);
+        const PickList::Config &c = instance(name);
+        Host host(name);
         host.pick->open();
         QCheckBox *check = host.check();
         QLineEdit *text = host.text();
@@ -269,7 +292,7 @@ private slots:
         BoxScript boxes;
         const QList<QVariantList> cate = catalogue(dir, "TAB_CATE");
         const QList<QVariantList> cons = catalogue(dir, "TAB_CONS");
-        Host host(10, 11);
+        Host host("frmTra4 DataGrid2", "frmTra4 DataGrid4");
         host.pick->open();
         host.pick2->open();
         QCOMPARE(host.lower()->recordSet(), &host.target);
@@ -304,7 +327,7 @@ private slots:
         BoxScript boxes;
         QVERIFY(execOn(dir.databasePath(), QStringLiteral("INSERT INTO GEN_DOCU (CODIGO, DESCRIP) VALUES ('G99', 'DE ANTES')")));
         const QList<QVariantList> cat = catalogue(dir, "TAB_GEN_DOCU");
-        Host host(6);
+        Host host("frmGen7 DataGrid4");
         host.pick->open();
         QCOMPARE(host.lower()->model()->rowCount(), 1);
         QCOMPARE(host.lower()->model()->index(0, 1).data().toString(), QStringLiteral("DE ANTES"));
@@ -353,7 +376,7 @@ private slots:
                       {"A12", "ÁCIDOS Y BASES"},
                       {"Ñ1", "Ñandú pequeño"}});
         BoxScript boxes;
-        Host host(3);
+        Host host("frmGen2 DataGrid4");
         host.pick->open();
         QLineEdit *box = control<QLineEdit>(&host.window, QStringLiteral("DataGrid4Filter"));
         QVERIFY(box);
@@ -382,7 +405,7 @@ private slots:
         TestProgramDir dir;
         BoxScript boxes;
         const QList<QVariantList> cat = catalogue(dir, "TAB_ACTI");
-        Host host(1);
+        Host host("frmGen1 DataGrid2");
         host.pick->open();
         QLineEdit *box = control<QLineEdit>(&host.window, QStringLiteral("DataGrid2Filter"));
         const QString code = cat[5][0].toString();
@@ -410,7 +433,7 @@ private slots:
         BoxScript boxes;
         const QList<QVariantList> cat = catalogue(dir, "TAB_ACTI");
         QVERIFY(cat.size() > RecordSet::BlockRows);
-        Host host(1);
+        Host host("frmGen1 DataGrid2");
         host.pick->open();
         const QVariantList &last = cat.last();
         QTest::keyClicks(control<QLineEdit>(&host.window, QStringLiteral("DataGrid2Filter")), last[1].toString());
@@ -429,7 +452,7 @@ private slots:
         {
             useCatalogue(dir, "TAB_CONS", {});
             BoxScript boxes;
-            Host host(3);
+            Host host("frmGen2 DataGrid4");
             host.pick->open();
             boxes.expect(QStringLiteral("ELIJA UNA FILA DE LA LISTA"), QStringLiteral("CONSTITUYENTES"),
                          Messages::Buttons::Ok, Messages::Answer::Ok);
@@ -445,7 +468,7 @@ private slots:
             useCatalogue(dir, "TAB_OPE_DOCU", {{"O01"}});
             QVERIFY(execOn(dir.databasePath(), QStringLiteral("INSERT INTO TAB_OPE_DOCU (CODIGO, DESCRIP) VALUES (NULL, 'SIN CODIGO')")));
             BoxScript boxes;
-            Host host(7);
+            Host host("frmOpe1 DataGrid4");
             host.pick->open();
             host.clickAdd();
             host.choose(1);
@@ -465,7 +488,7 @@ private slots:
         QVERIFY(execOn(dir.databasePath(),
                        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON GEN_CONS BEGIN SELECT RAISE(ABORT, 'no'); END")));
         BoxScript boxes;
-        Host host(3);
+        Host host("frmGen2 DataGrid4");
         host.pick->open();
         host.check()->click();
         host.text()->selectAll();
@@ -486,7 +509,7 @@ private slots:
     {
         TestProgramDir dir;
         BoxScript boxes;
-        Host host(7);
+        Host host("frmOpe1 DataGrid4");
         host.pick->open();
         const QList<QVariantList> cat = catalogue(dir, "TAB_OPE_DOCU");
         DataGrid *grid = host.upper();

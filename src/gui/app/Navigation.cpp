@@ -1,5 +1,6 @@
 #include "app/Navigation.h"
 #include "app/Application.h"
+#include "app/Controls.h"
 #include "app/Kinds.h"
 #include "app/Messages.h"
 #include "app/Module1.h"
@@ -19,23 +20,10 @@
 
 namespace {
 
-enum class Action {
-    Go,      // change-of-form confirmation, show the target, unload this page
-    ByKind,  // Form1 "&Siguiente": the page follows the kind box (the route's target)
-    Print,   // busy pointer, SelectedReport := the kind's template, show the print dialog
-    Export,  // show the export dialog, unload this page
-    Exit     // exit confirmation
-};
+using Navigation::Action;
+using Navigation::ButtonRoute;
 
-struct ButtonRoute {
-    const char *page;
-    const char *button;
-    Action action;
-    const char *target;
-};
-
-// Every button that moves between pages.
-const ButtonRoute routes[] = {
+const ButtonRoute routeTable[] = {
     {"Form1", "Command3", Action::ByKind, "Combo2"},
     {"frmGen1", "Command4", Action::Go, "Form1"},
     {"frmGen1", "Command2", Action::Go, "frmGen2"},
@@ -71,13 +59,12 @@ const ButtonRoute routes[] = {
     {"frmTra5", "Command6", Action::Exit, ""},
 };
 
-void leaveForm1(Page *form1, const char *kindBox)
+void leaveForm1(Page *form1, QWidget *kindBox)
 {
     const QString kind = form1->chosenKind();
     const Kinds::Kind *k = Kinds::byName(kind);
     // Going on without a kind would leave no page open: ask for it first.
-    if (!Checks::pass({{"FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA",
-                        {{form1->findChild<QWidget *>(QString::fromLatin1(kindBox)), !k}}}},
+    if (!Checks::pass({{"FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA", {{kindBox, !k}}}},
                       QStringLiteral("DATOS EMPRESA")))
         return;
     if (!Messages::confirmChangeOfForm())
@@ -144,14 +131,15 @@ void print(Page *closingPage)
     Navigation::showPrintDialog(k->report);
 }
 
-void run(Page *page, const ButtonRoute &r)
+// `control`: the route's target control (ByKind).
+void run(Page *page, const ButtonRoute &r, QWidget *control)
 {
     switch (r.action) {
     case Action::Go:
         Navigation::go(page, QString::fromLatin1(r.target));
         break;
     case Action::ByKind:
-        leaveForm1(page, r.target);
+        leaveForm1(page, control);
         break;
     case Action::Print:
         print(page);
@@ -169,16 +157,15 @@ void run(Page *page, const ButtonRoute &r)
 void connectRoutes(Page *page)
 {
     const QString name = page->objectName();
-    for (const ButtonRoute &r : routes) {
+    for (const ButtonRoute &r : routeTable) {
         if (name != QLatin1String(r.page))
             continue;
-        auto *button = page->findChild<QAbstractButton *>(QString::fromLatin1(r.button));
-        if (!button)
-            continue;
+        auto *button = Controls::named<QAbstractButton>(page, r.button);
+        QPointer<QWidget> control(r.action == Action::ByKind ? Controls::named<QWidget>(page, r.target) : nullptr);
         QPointer<Page> p(page);
-        QObject::connect(button, &QAbstractButton::clicked, page, [p, &r] {
+        QObject::connect(button, &QAbstractButton::clicked, page, [p, &r, control] {
             if (p)
-                run(p, r);
+                run(p, r, control);
         });
     }
 }
@@ -238,6 +225,11 @@ Page *open(const QString &name, const std::function<void(Page *)> &handOver)
 } // namespace
 
 namespace Navigation {
+
+std::span<const ButtonRoute> routes()
+{
+    return routeTable;
+}
 
 Page *find(const QString &name)
 {

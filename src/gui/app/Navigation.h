@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <span>
 
 class Page;
 class QWidget;
@@ -8,6 +9,25 @@ class QWidget;
 // Moving between pages. Which button goes where is one table
 // (Navigation.cpp); pages only name their buttons.
 namespace Navigation {
+
+enum class Action {
+    Go,      // change-of-form confirmation, show the target, unload this page
+    ByKind,  // Form1 "&Siguiente": the page follows the kind box (the route's target)
+    Print,   // busy pointer, SelectedReport := the kind's template, show the print dialog
+    Export,  // show the export dialog, unload this page
+    Exit     // exit confirmation
+};
+
+// A button that moves between pages, by designer names: the page, its
+// button, and the page it shows (Go) or the control it reads (ByKind).
+struct ButtonRoute {
+    const char *page;
+    const char *button;
+    Action action;
+    const char *target;
+};
+// Every such button; a page's are connected when it is built.
+std::span<const ButtonRoute> routes();
 
 // Shows a page: an open one is brought forward; otherwise it is built, its
 // Form_Load runs, its navigation buttons are connected, and it is shown

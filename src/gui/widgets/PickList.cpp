@@ -1,4 +1,5 @@
 #include "widgets/PickList.h"
+#include "app/Controls.h"
 #include "app/Messages.h"
 #include "db/RecordSet.h"
 #include "input/InputTests.h"
@@ -18,46 +19,6 @@ namespace {
 const QList<GridColumn> codeDescrip = {{"CODIGO", "CODIGO"}, {"DESCRIP", "DESCRIP"}};
 const Records::FieldValues solicitud10 = {{"SOLICITUD", 10}};
 
-// Every pick list of the program. The order of the fields on a written row is
-// always: constants, code field, DESCRIP. The lower grid shows the code field
-// and DESCRIP unless the row says otherwise.
-const QList<PickList::Config> &instances()
-{
-    static const QList<PickList::Config> table = {
-        {1, "TAB_ACTI", "GEN_ACTI", "ACTIVIDAD", "999999", 60,
-         "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1",
-         {}, {}},
-        {2, "TAB_CATE", "GEN_CATE", "CATEGORIA", nullptr, 0,
-         "DataGrid2", "DataGrid1", "Command1", nullptr, nullptr,
-         {}, {}},
-        {3, "TAB_CONS", "GEN_CONS", "CONSTITUYE", "Y48", 60,
-         "DataGrid4", "DataGrid3", "Command4", "Check2", "Text2",
-         {}, {}},
-        {4, "TAB_ELIM", "GEN_ELIM", "CODIGO", "D16", 80,
-         "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1", {}, {}},
-        {5, "TAB_RECU", "GEN_RECU", "CODIGO", "R14", 80,
-         "DataGrid4", "DataGrid3", "Command4", "Check2", "Text2", {}, {}},
-        {6, "TAB_GEN_DOCU", "GEN_DOCU", "CODIGO", nullptr, 0,
-         "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr, {}, {}},
-        {7, "TAB_OPE_DOCU", "OPE_DOCU", "CODIGO", nullptr, 0,
-         "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr, {}, {}},
-        {8, "TAB_PELI", "TRA_PELI", "CODIGO", nullptr, 0,
-         "DataGrid2", "DataGrid1", "Command1", nullptr, nullptr, {}, solicitud10},
-        {9, "TAB_EMBA", "TRA_EMBA", "CODIGO", nullptr, 0,
-         "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr, {}, solicitud10},
-        // frmTra4: both lists write TRA_RESI and share Adodc2 / DataGrid1.
-        {10, "TAB_CATE", "TRA_RESI", "CONSTITUYE", "Y18'", 60,
-         "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1",
-         {{"CODIGO", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
-        {11, "TAB_CONS", "TRA_RESI", "CONSTITUYE", "Y48", 60,
-         "DataGrid4", "DataGrid1", "Command4", "Check2", "Text2",
-         {{"CODIGO", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
-        {12, "TAB_TRA_DOCU", "TRA_DOCU", "CODIGO", nullptr, 0,
-         "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr, {}, {}},
-    };
-    return table;
-}
-
 QStringList searchWords(const QString &filter)
 {
     return InputTests::folded(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -71,28 +32,56 @@ bool containsAll(const QString &key, const QStringList &words)
     return true;
 }
 
+// An instance's control; none where the instance names none (no "Otra").
 template <class T>
 T *find(QWidget *host, const char *name)
 {
-    if (!name)
-        return nullptr;
-    T *w = host->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qWarning("pick list: control %s not found on %s", name, qPrintable(host->objectName()));
-    return w;
+    return name ? Controls::named<T>(host, name) : nullptr;
 }
 
 } // namespace
 
-const PickList::Config &PickList::instance(int number)
+// Every pick list of the program, by page and upper grid. The order of the
+// fields on a written row is always: constants, code field, DESCRIP. The
+// lower grid shows the code field and DESCRIP unless the row says otherwise.
+const QList<PickList::Config> &PickList::instances()
 {
-    Q_ASSERT(number >= 1 && number <= count());
-    return instances().at(number - 1);
+    static const QList<Config> table = {
+        {"frmGen1", "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1",
+         "TAB_ACTI", "GEN_ACTI", "ACTIVIDAD", "999999", 60, {}, {}},
+        {"frmGen2", "DataGrid2", "DataGrid1", "Command1", nullptr, nullptr,
+         "TAB_CATE", "GEN_CATE", "CATEGORIA", nullptr, 0, {}, {}},
+        {"frmGen2", "DataGrid4", "DataGrid3", "Command4", "Check2", "Text2",
+         "TAB_CONS", "GEN_CONS", "CONSTITUYE", "Y48", 60, {}, {}},
+        {"frmGen5", "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1",
+         "TAB_ELIM", "GEN_ELIM", "CODIGO", "D16", 80, {}, {}},
+        {"frmGen5", "DataGrid4", "DataGrid3", "Command4", "Check2", "Text2",
+         "TAB_RECU", "GEN_RECU", "CODIGO", "R14", 80, {}, {}},
+        {"frmGen7", "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr,
+         "TAB_GEN_DOCU", "GEN_DOCU", "CODIGO", nullptr, 0, {}, {}},
+        {"frmOpe1", "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr,
+         "TAB_OPE_DOCU", "OPE_DOCU", "CODIGO", nullptr, 0, {}, {}},
+        {"frmTra3", "DataGrid2", "DataGrid1", "Command1", nullptr, nullptr,
+         "TAB_PELI", "TRA_PELI", "CODIGO", nullptr, 0, {}, solicitud10},
+        {"frmTra3", "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr,
+         "TAB_EMBA", "TRA_EMBA", "CODIGO", nullptr, 0, {}, solicitud10},
+        // frmTra4: both lists write TRA_RESI and share Adodc2 / DataGrid1.
+        {"frmTra4", "DataGrid2", "DataGrid1", "Command1", "Check1", "Text1",
+         "TAB_CATE", "TRA_RESI", "CONSTITUYE", "Y18'", 60, {{"CODIGO", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
+        {"frmTra4", "DataGrid4", "DataGrid1", "Command4", "Check2", "Text2",
+         "TAB_CONS", "TRA_RESI", "CONSTITUYE", "Y48", 60, {{"CODIGO", "CONSTITUYE"}, {"DESCRIP", "DESCRIP"}}, {}},
+        {"frmTra5", "DataGrid4", "DataGrid3", "Command4", nullptr, nullptr,
+         "TAB_TRA_DOCU", "TRA_DOCU", "CODIGO", nullptr, 0, {}, {}},
+    };
+    return table;
 }
 
-int PickList::count()
+const PickList::Config &PickList::instance(const QWidget *page, const char *upperGrid)
 {
-    return int(instances().size());
+    for (const Config &c : instances())
+        if (page->objectName() == QLatin1String(c.page) && qstrcmp(c.upperGrid, upperGrid) == 0)
+            return c;
+    Controls::missing(page, upperGrid, "PickList");
 }
 
 QString PickList::descriptionPlaceholder()
@@ -110,8 +99,8 @@ QString PickList::plainUpper(const QString &text)
     return InputTests::withoutAccents(text).toUpper();
 }
 
-PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target)
-    : PagePart(host), m_config(instance(number)), m_lookup(lookup), m_target(target)
+PickList::PickList(QWidget *host, const char *upperGrid, RecordSet *lookup, RecordSet *target)
+    : PagePart(host), m_config(instance(host, upperGrid)), m_lookup(lookup), m_target(target)
 {
     m_lookup->setRecordSource(QString::fromLatin1(m_config.catalogue));
     m_target->setRecordSource(QString::fromLatin1(m_config.target));
@@ -120,67 +109,61 @@ PickList::PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *targ
 
     m_upper = find<DataGrid>(host, m_config.upperGrid);
     m_lower = find<DataGrid>(host, m_config.lowerGrid);
-    if (m_upper) {
-        m_upper->bind(m_lookup, codeDescrip);
-        // Choosing a row with Enter or a double click adds it, as "&Agregar" does.
-        connect(m_upper, &DataGrid::rowChosen, this, [this] { add(); });
-    }
+    m_upper->bind(m_lookup, codeDescrip);
+    // Choosing a row with Enter or a double click adds it, as "&Agregar" does.
+    connect(m_upper, &DataGrid::rowChosen, this, [this] { add(); });
     QList<GridColumn> lowerColumns = m_config.lowerColumns;
     if (lowerColumns.isEmpty())
         lowerColumns = {{QString::fromLatin1(m_config.codeField), QString::fromLatin1(m_config.codeField)},
                         {QStringLiteral("DESCRIP"), QStringLiteral("DESCRIP")}};
-    if (m_lower && m_lower->recordSet() != m_target) {
+    if (m_lower->recordSet() != m_target) {
         m_lower->bind(m_target, lowerColumns, true);
         // A row is its code and its description.
         m_lower->nameRowsBy({lowerColumns.at(0).field, lowerColumns.at(1).field});
     }
 
-    if (auto *button = find<QAbstractButton>(host, m_config.addButton))
-        connect(button, &QAbstractButton::clicked, this, &PickList::add);
+    connect(find<QAbstractButton>(host, m_config.addButton), &QAbstractButton::clicked, this, &PickList::add);
 
     if (m_config.hasOther()) {
         m_check = find<QCheckBox>(host, m_config.checkBox);
         m_description = find<QLineEdit>(host, m_config.descriptionBox);
-        if (m_check) {
-            m_check->setText(QStringLiteral("Otra"));
-            connect(m_check, &QCheckBox::toggled, this, &PickList::otraClicked);
-        }
+        m_check->setText(QStringLiteral("Otra"));
+        connect(m_check, &QCheckBox::toggled, this, &PickList::otraClicked);
         resetOther();
     }
 
-    if (m_upper) {
-        m_filter = new QLineEdit;
-        m_filter->setObjectName(QString::fromLatin1(m_config.upperGrid) + QStringLiteral("Filter"));
-        m_filter->setPlaceholderText(QStringLiteral("Buscar..."));
-        m_filter->setClearButtonEnabled(true);
-        // Moving the grid into the box below puts it at the end of the Tab
-        // order; the order is kept, with the search box just before its grid.
-        QList<QWidget *> chain = Keyboard::tabChain(host->window());
-        // The box goes directly above the grid, wherever the page's layout put it.
-        QWidget *parentWidget = m_upper->parentWidget();
-        auto *box = new QWidget;
-        box->setObjectName(QString::fromLatin1(m_config.upperGrid) + QStringLiteral("Box"));
-        QLayout *layout = parentWidget ? parentWidget->layout() : nullptr;
-        QLayoutItem *replaced = layout ? layout->replaceWidget(m_upper, box) : nullptr;
-        if (replaced) {
-            delete replaced;
-        } else {
-            box->setParent(parentWidget);
-            box->setGeometry(m_upper->geometry());
-        }
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        column->addWidget(m_filter);
-        column->addWidget(m_upper, 1);
-        box->setSizePolicy(m_upper->sizePolicy());
-        box->show();
-        m_upper->show();
-        connect(m_filter, &QLineEdit::textChanged, this, &PickList::applyFilter);
-        const qsizetype at = chain.indexOf(m_upper);
-        chain.insert(at < 0 ? chain.size() : at, m_filter);
-        Keyboard::setTabChain(chain);
+    // The search box.
+    m_filter = new QLineEdit;
+    m_filter->setObjectName(QString::fromLatin1(m_config.upperGrid) + QStringLiteral("Filter"));
+    m_filter->setPlaceholderText(QStringLiteral("Buscar..."));
+    m_filter->setClearButtonEnabled(true);
+    // Moving the grid into the box below puts it at the end of the Tab
+    // order; the order is kept, with the search box just before its grid.
+    QList<QWidget *> chain = Keyboard::tabChain(host->window());
+    // The box goes directly above the grid, wherever the page's layout put it.
+    QWidget *parentWidget = m_upper->parentWidget();
+    auto *box = new QWidget;
+    box->setObjectName(QString::fromLatin1(m_config.upperGrid) + QStringLiteral("Box"));
+    QLayout *layout = parentWidget ? parentWidget->layout() : nullptr;
+    QLayoutItem *replaced = layout ? layout->replaceWidget(m_upper, box) : nullptr;
+    if (replaced) {
+        delete replaced;
+    } else {
+        box->setParent(parentWidget);
+        box->setGeometry(m_upper->geometry());
     }
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(m_filter);
+    column->addWidget(m_upper, 1);
+    box->setSizePolicy(m_upper->sizePolicy());
+    box->show();
+    m_upper->show();
+    connect(m_filter, &QLineEdit::textChanged, this, &PickList::applyFilter);
+    const qsizetype at = chain.indexOf(m_upper);
+    chain.insert(at < 0 ? chain.size() : at, m_filter);
+    Keyboard::setTabChain(chain);
 }
 
 void PickList::prepare()

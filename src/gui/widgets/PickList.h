@@ -19,34 +19,36 @@ class RecordSet;
 // "&Agregar" button that appends the chosen entry to an application table
 // shown in a lower grid, and on some pages an "Otra" check box with a
 // description box for an entry that is not in the catalogue. Every pick list
-// of the program is one row of the instance table (PickList.cpp); a page
-// builds it on its own controls and record sets, and it loads with the page
-// (a page part). The frame around the upper grid names it in its messages.
+// of the program is one row of the instance table (PickList.cpp), named by
+// its page and its upper grid; a page builds it on its own controls and
+// record sets, and it loads with the page (a page part). The frame around the upper grid names it in its messages.
 // Its "&Agregar" button, Enter or a double click on a catalogue row add.
 class PickList : public PagePart
 {
     Q_OBJECT
 public:
     struct Config {
-        int number;
+        const char *page;             // designer names: the page, and on it
+        const char *upperGrid;        // the grid over the catalogue, which names the instance
+        const char *lowerGrid;
+        const char *addButton;
+        const char *checkBox;         // nullptr when there is no "Otra"
+        const char *descriptionBox;
         const char *catalogue;        // lookup table
         const char *target;           // application table
         const char *codeField;        // field of `target` that gets CODIGO
         const char *otherCode;        // code of an "Otra" row; nullptr: no "Otra"
         int descriptionLimit;         // max length of the description box
-        const char *upperGrid;        // the page's controls, by designer name
-        const char *lowerGrid;
-        const char *addButton;
-        const char *checkBox;         // nullptr when there is no "Otra"
-        const char *descriptionBox;
         QList<GridColumn> lowerColumns;
         Records::FieldValues constants;  // written first on every row
         bool hasOther() const { return otherCode != nullptr; }
     };
 
-    // Instances 1..count(); any other number is a programming error.
-    static const Config &instance(int number);
-    static int count();
+    // Every instance, in the order of the pages.
+    static const QList<Config> &instances();
+    // The instance over `upperGrid` on `page`; none is a fault of the program
+    // (see Controls).
+    static const Config &instance(const QWidget *page, const char *upperGrid);
 
     // The text of the description box when it offers itself.
     static QString descriptionPlaceholder();
@@ -56,12 +58,12 @@ public:
     // Upper case without accents, as the program's titles are written.
     static QString plainUpper(const QString &text);
 
-    // Builds instance `number` on the controls of that name under `host`:
+    // Builds the instance over `upperGrid` on the page `host`, on its controls:
     // points the record sets at the instance's tables, binds both grids (rows
     // of the lower one can be removed by the user), puts a search box above the
     // upper grid and ties the description box to the check box. A lower grid
     // already bound to `target` (two instances sharing one list) is left as is.
-    PickList(int number, QWidget *host, RecordSet *lookup, RecordSet *target);
+    PickList(QWidget *host, const char *upperGrid, RecordSet *lookup, RecordSet *target);
 
     const Config &config() const { return m_config; }
 

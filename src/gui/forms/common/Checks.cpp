@@ -1,4 +1,5 @@
 #include "forms/common/Checks.h"
+#include "app/Controls.h"
 #include "app/Messages.h"
 #include "forms/common/Fields.h"
 #include "input/InputTests.h"
@@ -64,10 +65,7 @@ bool pass(std::initializer_list<Check> checks, const QString &title, Focus focus
 
 void nothingElseToStore(QWidget *page, const char *button)
 {
-    auto *b = page->findChild<QAbstractButton *>(QString::fromLatin1(button));
-    if (!b)
-        qFatal("%s: no button %s", qPrintable(page->objectName()), button);
-    QObject::connect(b, &QAbstractButton::clicked, page, [] {
+    QObject::connect(Controls::named<QAbstractButton>(page, button), &QAbstractButton::clicked, page, [] {
         Messages::show(QStringLiteral("LOS DATOS DE ESTA PAGINA SE GRABAN AL AGREGARLOS\rNO HAY OTROS DATOS PARA GRABAR"),
                        QStringLiteral("GRABAR"), Messages::Buttons::Ok);
     });

@@ -1,4 +1,5 @@
 #include "forms/common/Fields.h"
+#include "app/Controls.h"
 #include "app/Messages.h"
 #include "db/RecordSet.h"
 #include "widgets/BoxLimit.h"
@@ -22,14 +23,6 @@ const QString CrLf = QStringLiteral("\r\n");
 void fitPopup(QComboBox *c)
 {
     c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + c->view()->verticalScrollBar()->sizeHint().width());
-}
-
-QWidget *findBox(QWidget *page, const char *name)
-{
-    auto *w = page->findChild<QWidget *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("%s: no control %s", qPrintable(page->objectName()), name);
-    return w;
 }
 
 } // namespace
@@ -84,7 +77,7 @@ Group::Group(QWidget *page, RecordSet &rs, QList<Box> boxes, Records::FieldValue
     : PagePart(page), m_rs(rs), m_constants(std::move(constants))
 {
     for (const Box &b : boxes) {
-        QWidget *w = findBox(page, b.control);
+        QWidget *w = Controls::named<QWidget>(page, b.control);
         m_boxes.append({b, w});
         // A list as wide as the layout makes it, not as its longest entry
         // (catalogue texts would widen the page past the screen); the open
@@ -191,9 +184,7 @@ List::List(QWidget *page, RecordSet &rs, QList<Box> boxes, const char *grid, QLi
         for (const Bound &b : m_boxes)
             if (b.box.field)
                 columns.append({QString::fromLatin1(b.box.field), QString::fromLatin1(b.box.field)});
-    m_grid = qobject_cast<DataGrid *>(findBox(page, grid));
-    if (!m_grid)
-        qFatal("%s: %s is not a grid", qPrintable(page->objectName()), grid);
+    m_grid = Controls::named<DataGrid>(page, grid);
     m_grid->bind(&rs, columns, true);
 }
 
@@ -216,10 +207,7 @@ bool List::append(const QStringList &omit)
 ListFill::ListFill(QWidget *page, RecordSet &rs, QList<Source> sources) : PagePart(page), m_rs(rs)
 {
     for (const Source &s : sources) {
-        auto *c = qobject_cast<QComboBox *>(findBox(page, s.list));
-        if (!c)
-            qFatal("%s: %s is not a list", qPrintable(page->objectName()), s.list);
-        m_lists.append({s, c});
+        m_lists.append({s, Controls::named<QComboBox>(page, s.list)});
     }
 }
 

@@ -10,7 +10,7 @@ frmGen1::frmGen1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen
 {
     ui->setupUi(this);
     using Fields::NoLimit;
-    new PickList(1, this, &Adodc1, &Adodc2);
+    new PickList(this, "DataGrid2", &Adodc1, &Adodc2);
     ProvinceSelector::attach(ui->Combo4, ui->Text10, false);
     plant = new Fields::Single(this, Adodc3,
                                {{"Text4", "CALLE", 22},

@@ -7,8 +7,8 @@
 frmGen2::frmGen2(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen2>())
 {
     ui->setupUi(this);
-    new PickList(2, this, &Adodc1, &Adodc2);
-    new PickList(3, this, &Adodc3, &Adodc4);
+    new PickList(this, "DataGrid2", &Adodc1, &Adodc2);
+    new PickList(this, "DataGrid4", &Adodc3, &Adodc4);
     Checks::nothingElseToStore(this, "Command3");
 }
 

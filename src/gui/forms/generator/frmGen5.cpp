@@ -7,8 +7,8 @@
 frmGen5::frmGen5(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen5>())
 {
     ui->setupUi(this);
-    new PickList(4, this, &Adodc1, &Adodc2);
-    new PickList(5, this, &Adodc3, &Adodc4);
+    new PickList(this, "DataGrid2", &Adodc1, &Adodc2);
+    new PickList(this, "DataGrid4", &Adodc3, &Adodc4);
     Checks::nothingElseToStore(this, "Command3");
 }
 

@@ -16,7 +16,7 @@ frmGen7::frmGen7(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen
     ui->DataGrid1->nameRowsBy({QStringLiteral("MATERIAL"), QStringLiteral("DIAGNOSTI"), QStringLiteral("OTROS")});
     // The hidden box shows what is stored; "&Grabar" always writes 0.
     billing = new Fields::Single(this, Adodc2, {{.control = "Text4", .field = "FACTURA", .initial = "0"}});
-    new PickList(6, this, &Adodc3, &Adodc4);
+    new PickList(this, "DataGrid4", &Adodc3, &Adodc4);
     connect(ui->Command1, &QPushButton::clicked, this, &frmGen7::Command1_Click);
     connect(ui->Command2, &QPushButton::clicked, this, &frmGen7::Command2_Click);
 }

@@ -19,7 +19,7 @@ frmOpe1::frmOpe1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmOpe
                                 {"Text10", "PROVINCIA", 3},
                                 {"Text7", "NOMENCLA", 20},
                                 {"Text11", "HABILITA", 20}});
-    new PickList(7, this, &Adodc1, &Adodc4);
+    new PickList(this, "DataGrid4", &Adodc1, &Adodc4);
     connect(ui->Command3, &QPushButton::clicked, this, &frmOpe1::Command3_Click);
 }
 

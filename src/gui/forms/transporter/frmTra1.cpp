@@ -1,8 +1,11 @@
 #include "forms/transporter/frmTra1.h"
 #include "ui_frmTra1.h"
 
+#include "app/Controls.h"
 #include "forms/common/Checks.h"
 #include "forms/common/Fields.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -66,11 +69,17 @@ void frmTra1::Form_Load()
     // hold short codes and numbers. (Set after Load: a refresh resets widths.)
     const int ch = ui->DataGrid1->fontMetrics().averageCharWidth();
     const struct {
-        int column;
+        const char *field;
         int characters;
-    } wide[] = {{11, 28} /* CAR_T_CAJA */, {16, 40} /* CLASE_CARG */, {19, 28} /* COMPANIA */, {21, 22} /* TRAFICO */};
-    for (const auto &w : wide)
-        ui->DataGrid1->setColumnWidth(w.column, w.characters * ch);
+    } wide[] = {{"CAR_T_CAJA", 28}, {"CLASE_CARG", 40}, {"COMPANIA", 28}, {"TRAFICO", 22}};
+    const QList<GridColumn> columns = ui->DataGrid1->columns();
+    for (const auto &w : wide) {
+        const auto at = std::find_if(columns.begin(), columns.end(),
+                                     [&](const GridColumn &c) { return c.field == QLatin1String(w.field); });
+        if (at == columns.end())
+            Controls::missing(this, w.field, "column of DataGrid1");
+        ui->DataGrid1->setColumnWidth(int(at - columns.begin()), w.characters * ch);
+    }
 }
 
 void frmTra1::Command2_Click()

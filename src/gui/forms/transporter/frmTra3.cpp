@@ -8,8 +8,8 @@ frmTra3::frmTra3(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra
 {
     ui->setupUi(this);
     // Load refreshes Adodc1 to Adodc4 in this order.
-    new PickList(8, this, &Adodc1, &Adodc2);
-    new PickList(9, this, &Adodc3, &Adodc4);
+    new PickList(this, "DataGrid2", &Adodc1, &Adodc2);
+    new PickList(this, "DataGrid4", &Adodc3, &Adodc4);
     Checks::nothingElseToStore(this, "Command3");
 }
 

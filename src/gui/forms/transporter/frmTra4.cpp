@@ -8,8 +8,8 @@ frmTra4::frmTra4(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra
 {
     ui->setupUi(this);
     // Both pick lists append to TRA_RESI through Adodc2 and its one grid.
-    new PickList(10, this, &Adodc1, &Adodc2);
-    new PickList(11, this, &Adodc3, &Adodc2);
+    new PickList(this, "DataGrid2", &Adodc1, &Adodc2);
+    new PickList(this, "DataGrid4", &Adodc3, &Adodc2);
     Checks::nothingElseToStore(this, "Command3");
 }
 

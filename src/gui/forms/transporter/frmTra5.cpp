@@ -9,7 +9,7 @@ frmTra5::frmTra5(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra
     ui->setupUi(this);
     // The memo loads first (Adodc1), then the documents (Adodc3, Adodc4).
     memo = new Fields::Single(this, Adodc1, {{.control = "Text1", .field = "MEMORIA"}});
-    new PickList(12, this, &Adodc3, &Adodc4);
+    new PickList(this, "DataGrid4", &Adodc3, &Adodc4);
     connect(ui->Command1, &QPushButton::clicked, this, &frmTra5::Command1_Click);
 }
 

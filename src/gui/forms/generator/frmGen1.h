@@ -7,9 +7,6 @@
 namespace Ui {
 class frmGen1;
 }
-namespace Fields {
-class Single;
-}
 
 // Generator page 1: the activities (GEN_ACTI, chosen from TAB_ACTI or "Otra")
 // and the plant or generating unit (one record of GEN_UBIC).
@@ -20,13 +17,9 @@ public:
     explicit frmGen1(QWidget *parent = nullptr);
     ~frmGen1() override;
 
-public slots:
-    void Command3_Click();
-
 private:
     std::unique_ptr<Ui::frmGen1> ui;
     RecordSet Adodc1{QStringLiteral("TAB_ACTI")};
     RecordSet Adodc2{QStringLiteral("GEN_ACTI")};
     RecordSet Adodc3{QStringLiteral("GEN_UBIC")};
-    Fields::Single *plant = nullptr;
 };

@@ -7,9 +7,6 @@
 namespace Ui {
 class frmOpe1;
 }
-namespace Fields {
-class Single;
-}
 
 // The operator's only page, and its closing page: the processing plant's
 // location (one record of OPE_UBIC) and the documents handed in (OPE_DOCU,
@@ -21,13 +18,9 @@ public:
     explicit frmOpe1(QWidget *parent = nullptr);
     ~frmOpe1() override;
 
-public slots:
-    void Command3_Click();
-
 private:
     std::unique_ptr<Ui::frmOpe1> ui;
     RecordSet Adodc3{QStringLiteral("OPE_UBIC")};
     RecordSet Adodc1{QStringLiteral("TAB_OPE_DOCU")};
     RecordSet Adodc4{QStringLiteral("OPE_DOCU")};
-    Fields::Single *plant = nullptr;
 };

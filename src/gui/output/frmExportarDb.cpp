@@ -119,13 +119,8 @@ void frmExportarDb::Command3_Click()
 
 void frmExportarDb::setReady(bool ready)
 {
-    if (ready) {
-        ui->Command2->setEnabled(true);
-        ui->Command1->setEnabled(true);
-    } else {
-        ui->Command1->setEnabled(false);
-        ui->Command2->setEnabled(false);
-    }
+    ui->Command1->setEnabled(ready);
+    ui->Command2->setEnabled(ready);
 }
 
 void frmExportarDb::Command1_Click()
@@ -150,26 +145,29 @@ void frmExportarDb::Command1_Click()
         != Messages::Answer::Ok)
         return;
 
-    setReady(false);
-    Busy::begin();
-    // The drive is looked up after the prompt: the diskette goes in meanwhile.
-    const ExportTarget::Resolved target = ExportTarget::folderFor(boxText, ExportTarget::systemProbe());
-    SafeCopy::Result copied{{}, target.cause};
-    if (target.ok())
-        copied = SafeCopy::copyDatabase(Location::databasePath(), target.folder, QString::fromLatin1(ExportTarget::FileName));
-    // The fingerprint of what was written, read from the copy itself, for the
-    // office to compare with the paper.
+    SafeCopy::Result copied;
     QString detail;
-    if (copied.ok()) {
-        try {
-            const QString fingerprint = Fingerprint::of(copied.targetPath);
-            Module1::session().LastExport = {QDir::toNativeSeparators(copied.targetPath), fingerprint};
-            detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint;
-        } catch (const DbError &e) {
-            detail = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA COPIA: ") + e.cause();
+    {
+        setReady(false);
+        Busy::Scope busy;
+        // The drive is looked up after the prompt: the diskette goes in meanwhile.
+        const ExportTarget::Resolved target = ExportTarget::folderFor(boxText, ExportTarget::systemProbe());
+        copied = {{}, target.cause};
+        if (target.ok())
+            copied = SafeCopy::copyDatabase(Location::databasePath(), target.folder,
+                                            QString::fromLatin1(ExportTarget::FileName));
+        // The fingerprint of what was written, read from the copy itself, for
+        // the office to compare with the paper.
+        if (copied.ok()) {
+            try {
+                const QString fingerprint = Fingerprint::of(copied.targetPath);
+                Module1::session().LastExport = {QDir::toNativeSeparators(copied.targetPath), fingerprint};
+                detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint;
+            } catch (const DbError &e) {
+                detail = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA COPIA: ") + e.cause();
+            }
         }
     }
-    Busy::end();
     setReady(true);
 
     if (!copied.ok()) {

@@ -9,6 +9,7 @@
 #include "db/StartupCheck.h"
 #include "export/SafeCopy.h"
 #include "declaration/Fingerprint.h"
+#include "declaration/Declaration.h"
 #include "report/ReportDocument.h"
 #include "report/ReportError.h"
 #include "support/TmpfsMount.h"
@@ -269,7 +270,7 @@ void TestDbFailures::endlessViewEndsWithAMessage()
         QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA SOL_GENERAL EN LA BASE DE DATOS"));
     }
     try {
-        ReportDocument::fromTemplate(program.path() + "/OPERADOR.RPT", db);
+        Declaration::print(program.path() + "/OPERADOR.RPT", db);
         QFAIL("no DbError");
     } catch (const DbError &e) {
         QCOMPARE(e.operation(), QStringLiteral("LEER LA TABLA SOL_GENERAL"));
@@ -331,7 +332,7 @@ void TestDbFailures::namesMatchedAlikeEverywhere()
     };
     RecordSet rs("SOL_GENERAL");
     QCOMPARE(causeOf([&] { rs.Refresh(); }), missing);
-    QCOMPARE(causeOf([&] { ReportDocument::fromTemplate(program.path() + "/OPERADOR.RPT", db); }), missing);
+    QCOMPARE(causeOf([&] { Declaration::print(program.path() + "/OPERADOR.RPT", db); }), missing);
     QCOMPARE(causeOf([&] { Fingerprint::of(db); }), QStringLiteral("FALTA LA TABLA SOL_GENERAL"));
     QTemporaryDir target;
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");

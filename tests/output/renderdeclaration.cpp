@@ -1,6 +1,7 @@
 // Run by the font test in a process of its own, under the font configuration
 // the test chose (FONTCONFIG_FILE): prints a declaration to a PDF file.
 //   renderdeclaration TEMPLATE DATABASE OUT.pdf
+#include "declaration/Declaration.h"
 #include "report/ReportDocument.h"
 #include "report/ReportError.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
         return 64;
     }
     try {
-        ReportDocument::fromTemplate(args.at(1), args.at(2))->writePdf(args.at(3));
+        Declaration::print(args.at(1), args.at(2))->writePdf(args.at(3));
     } catch (const ReportError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.cause()));
         return 1;

@@ -6,6 +6,7 @@
 // each of the service's error policies, one that works, one removed after it
 // was chosen; and at last the service itself goes away after the choice.
 #include "output/ReportComponent.h"
+#include "declaration/Declaration.h"
 #include "report/ReportDocument.h"
 #include "support/TestSupport.h"
 
@@ -222,7 +223,7 @@ void tst_PrintService::workingQueuePrintsEveryPage()
     // The print waited until the service had the pages printed.
     const QStringList jobs = QDir(service->jobFiles()).entryList({"job-*.pdf"}, QDir::Files);
     QCOMPARE(jobs.size(), 1);
-    const int pages = ReportDocument::fromTemplate(dir->path() + "/OPERADOR.RPT", dir->databasePath())->pageCount();
+    const int pages = Declaration::print(dir->path() + "/OPERADOR.RPT", dir->databasePath())->pageCount();
     QCOMPARE(pdfPages(QDir(service->jobFiles()).filePath(jobs.first())), pages);
 }
 

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "output/ReportComponent.h"
+#include "declaration/Declaration.h"
 #include "report/ReportDocument.h"
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
@@ -247,7 +248,7 @@ void tst_ReportRender::everyValueOnEveryPage()
     TestProgramDir dir;
     const QStringList printed = fill(dir.databasePath(), code, prefix, rows);
 
-    const auto doc = ReportDocument::fromTemplate(dir.path() + "/" + file, dir.databasePath());
+    const auto doc = Declaration::print(dir.path() + "/" + file, dir.databasePath());
     const QString pdf = dir.path() + "/out.pdf";
     doc->writePdf(pdf);
     const int pages = pdfPages(pdf);
@@ -295,7 +296,7 @@ void tst_ReportRender::hostileTextIsPrintedLiterally()
     QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE, CARGO) VALUES (?, ?)", {"O'HARA \"EL\" &amp;", "{{SOL_GENERAL.CUIT}}"}));
     QVERIFY(execOn(db, "INSERT INTO OPE_UBIC (CALLE, HABILITA) VALUES (?, ?)", {"<i>CALLE</i>", "LINEA UNO\nLINEA DOS\r\nLINEA TRES"}));
 
-    const auto doc = ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", db);
+    const auto doc = Declaration::print(dir.path() + "/OPERADOR.RPT", db);
     const QString pdf = dir.path() + "/out.pdf";
     doc->writePdf(pdf);
     const QString text = pdfText(pdf);
@@ -321,7 +322,7 @@ void tst_ReportRender::valuesReadAsStored()
     const QString name = QStringLiteral("ACME SA ") + QChar(0x202E);
     QVERIFY(execOn(db, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT, RCALLE) VALUES (2, ?, '20-12345678-9', 'AV.   DE   MAYO')",
                    {name}));
-    const auto doc = ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", db);
+    const auto doc = Declaration::print(dir.path() + "/OPERADOR.RPT", db);
     const QString pdf = dir.path() + "/out.pdf";
     doc->writePdf(pdf);
     const QStringList lines = printedLines(printedWords(pdf));
@@ -335,7 +336,7 @@ void tst_ReportRender::valuesReadAsStored()
 void tst_ReportRender::emptyListsSayNoData()
 {
     TestProgramDir dir;
-    const auto doc = ReportDocument::fromTemplate(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath());
+    const auto doc = Declaration::print(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath());
     // The four officer lists and the eight transporter tables say so; the
     // company record prints its labels with the values blank.
     QCOMPARE(doc->bodyText().count("SIN DATOS"), 4 + 8);
@@ -346,7 +347,7 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     TestProgramDir dir;
     fill(dir.databasePath(), 3, "TRA_", 60);
     const QString path = dir.path() + "/TRANSPORTISTA.RPT";
-    const auto doc = ReportDocument::fromTemplate(path, dir.databasePath());
+    const auto doc = Declaration::print(path, dir.databasePath());
     const QString pdf = dir.path() + "/writer.pdf";
     doc->writePdf(pdf);
     const int pages = pdfPages(pdf);
@@ -479,7 +480,7 @@ void tst_ReportRender::noProgressOverADialog()
     TestProgramDir dir;
     fill(dir.databasePath(), 3, "TRA_", 12);
     const QString path = dir.path() + "/TRANSPORTISTA.RPT";
-    const int pages = ReportDocument::fromTemplate(path, dir.databasePath())->pageCount();
+    const int pages = Declaration::print(path, dir.databasePath())->pageCount();
     QVERIFY(pages > 2);
     ReportComponent component;
     component.setReportFileName(path);
@@ -683,7 +684,7 @@ void tst_ReportRender::longValuesStayInTheirCells()
     TestProgramDir dir;
     const QStringList values = fill(dir.databasePath(), code, prefix, 1, longValue, {{"ADMINIST", 30}});
     const QString path = dir.path() + "/" + file;
-    const auto doc = ReportDocument::fromTemplate(path, dir.databasePath());
+    const auto doc = Declaration::print(path, dir.databasePath());
     const QString pdf = dir.path() + "/largo.pdf";
     doc->writePdf(pdf);
     // KEEP_PDF=FOLDER keeps the declaration, to look at.
@@ -702,7 +703,7 @@ void tst_ReportRender::longValuesStayInTheirCells()
     TestProgramDir shortDir;
     fill(shortDir.databasePath(), code, prefix, 1);
     const QString shortPdf = shortDir.path() + "/corto.pdf";
-    ReportDocument::fromTemplate(shortDir.path() + "/" + file, shortDir.databasePath())->writePdf(shortPdf);
+    Declaration::print(shortDir.path() + "/" + file, shortDir.databasePath())->writePdf(shortPdf);
     const auto columns = [](const QList<PrintedWord> &w) {
         QList<double> x;
         for (qsizetype i = 0; i < w.size(); ++i)
@@ -746,7 +747,7 @@ void tst_ReportRender::emptyDeclarationIsTheWholeForm()
     QFETCH(QString, kind);
     TestProgramDir dir;
     const QString path = dir.path() + "/" + file;
-    const auto doc = ReportDocument::fromTemplate(path, dir.databasePath());
+    const auto doc = Declaration::print(path, dir.databasePath());
     const QString pdf = dir.path() + "/vacia.pdf";
     doc->writePdf(pdf);
     const QStringList broken = brokenWords(path, false, pdf);
@@ -758,7 +759,7 @@ void tst_ReportRender::emptyDeclarationIsTheWholeForm()
                               .count(QRegularExpression("\\{\\{\\^\\w+\\}\\}")));
     QCOMPARE(doc->bodyText().count("SIN DATOS"), lists);
     const QString last = pdfText(pdf, doc->pageCount());
-    QVERIFY(last.contains(ReportDocument::MissingHeading));
+    QVERIFY(last.contains(Declaration::MissingHeading));
     QSqlDatabase db = Database::connection(dir.databasePath());
     for (const Completeness::Item &item : Completeness::missing(db, kind))
         QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
@@ -773,7 +774,7 @@ void tst_ReportRender::sectionsKeepTheirPlaceEmptyOrFull()
     fill(full.databasePath(), 2, "OPE_", 1);
     const auto places = [](const TestProgramDir &dir) {
         const QString pdf = dir.path() + "/out.pdf";
-        ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
+        Declaration::print(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
         QStringList at;
         for (const PrintedWord &w : printedWords(pdf))
             if (w.startsLine && QRegularExpression("^\\d+\\.$").match(w.text).hasMatch())
@@ -792,7 +793,7 @@ void tst_ReportRender::textReadsAsTyped()
     QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, EMAIL) VALUES (2, ?, ?)",
                    {"AFLUENTES fluidos finos", "flujo@fiscal.com.ar"}));
     const QString pdf = dir.path() + "/out.pdf";
-    ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
+    Declaration::print(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
     const QString text = pdfText(pdf);
     QVERIFY(text.contains("AFLUENTES fluidos finos"));
     QVERIFY(text.contains("flujo@fiscal.com.ar"));
@@ -811,7 +812,7 @@ void tst_ReportRender::rowTallerThanAPageIsCutBetweenLines()
     QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (1, 'GENERADORA')"));
     QVERIFY(execOn(dir.databasePath(), "INSERT INTO GEN_RESI (TIPO, RESIDUO, ALMACENA, TRATAMIEN) VALUES ('SOLIDOS', 'ESCORIA', ?, 'NINGUNO')",
                    {lines.join("\r\n")}));
-    const auto doc = ReportDocument::fromTemplate(dir.path() + "/GENERADOR.RPT", dir.databasePath());
+    const auto doc = Declaration::print(dir.path() + "/GENERADOR.RPT", dir.databasePath());
     const QString pdf = dir.path() + "/alto.pdf";
     doc->writePdf(pdf);
     const QString text = pdfText(pdf);
@@ -829,7 +830,7 @@ void tst_ReportRender::rowTallerThanAPageIsCutBetweenLines()
     // A paragraph goes on over pages the same way, each of its lines once.
     TestProgramDir memo;
     QVERIFY(execOn(memo.databasePath(), "INSERT INTO TRA_MTEC (MEMORIA) VALUES (?)", {lines.join("\r\n")}));
-    const auto memoDoc = ReportDocument::fromTemplate(memo.path() + "/TRANSPORTISTA.RPT", memo.databasePath());
+    const auto memoDoc = Declaration::print(memo.path() + "/TRANSPORTISTA.RPT", memo.databasePath());
     const QString memoPdf = memo.path() + "/memoria.pdf";
     memoDoc->writePdf(memoPdf);
     const QString memoText = pdfText(memoPdf);
@@ -886,7 +887,7 @@ void tst_ReportRender::longAddressesBreakAtTheirPunctuation()
     QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, EMAIL) VALUES (2, 'ACME', ?)", {email}));
     QVERIFY(execOn(dir.databasePath(), "INSERT INTO OPE_UBIC (CALLE, HABILITA) VALUES ('SAN MARTIN', ?)", {code}));
     const QString pdf = dir.path() + "/out.pdf";
-    ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
+    Declaration::print(dir.path() + "/OPERADOR.RPT", dir.databasePath())->writePdf(pdf);
     const QList<PrintedWord> words = printedWords(pdf);
     for (const QString &value : {email, code}) {
         QVERIFY2(printedExactly(words, value), qPrintable(value));
@@ -951,7 +952,7 @@ void tst_ReportRender::gridStaysVisibleAtLowResolution()
 {
     TestProgramDir dir;
     fill(dir.databasePath(), 2, "OPE_", 2);
-    const auto doc = ReportDocument::fromTemplate(dir.path() + "/OPERADOR.RPT", dir.databasePath());
+    const auto doc = Declaration::print(dir.path() + "/OPERADOR.RPT", dir.databasePath());
     const QPair<int, int> fine = rulesAt(*doc, 1, 300);
     QVERIFY2(fine.first > 20 && fine.second > 6, qPrintable(QString("%1 %2").arg(fine.first).arg(fine.second)));
     for (double dpi : {70.0, 60.0})
@@ -1064,7 +1065,7 @@ void tst_ReportRender::footerCarriesTheFingerprint()
 {
     TestProgramDir dir;
     fill(dir.databasePath(), 3, "TRA_", 40);
-    const auto doc = ReportDocument::fromTemplate(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath());
+    const auto doc = Declaration::print(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath());
     const QString pdf = dir.path() + "/out.pdf";
     doc->writePdf(pdf);
     const QString fingerprint = Fingerprint::of(dir.databasePath());
@@ -1078,7 +1079,7 @@ void tst_ReportRender::footerCarriesTheFingerprint()
     // Another declaration, another fingerprint on the paper.
     QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET NOMBRE = NOMBRE || 'X'"));
     const QString other = dir.path() + "/otra.pdf";
-    ReportDocument::fromTemplate(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath())->writePdf(other);
+    Declaration::print(dir.path() + "/TRANSPORTISTA.RPT", dir.databasePath())->writePdf(other);
     QVERIFY(Fingerprint::of(dir.databasePath()) != fingerprint);
     QVERIFY(pdfText(other, 1).contains("Huella de la declaración: " + Fingerprint::of(dir.databasePath())));
 }
@@ -1091,17 +1092,17 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
     QSqlDatabase db = Database::connection(draft.databasePath());
     const QList<Completeness::Item> missing = Completeness::missing(db, "OPERADOR");
     QVERIFY(!missing.isEmpty());
-    const auto doc = ReportDocument::fromTemplate(draft.path() + "/OPERADOR.RPT", draft.databasePath());
+    const auto doc = Declaration::print(draft.path() + "/OPERADOR.RPT", draft.databasePath());
     const QString pdf = draft.path() + "/borrador.pdf";
     doc->writePdf(pdf);
     const QString last = pdfText(pdf, doc->pageCount());
-    QVERIFY(last.contains(ReportDocument::MissingHeading));
+    QVERIFY(last.contains(Declaration::MissingHeading));
     for (const Completeness::Item &item : missing) {
         QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
         QVERIFY2(squeezed(last).contains(squeezed(item.page)), qPrintable(item.page));
     }
     for (int p = 1; p < doc->pageCount(); ++p)
-        QVERIFY(!pdfText(pdf, p).contains(ReportDocument::MissingHeading));
+        QVERIFY(!pdfText(pdf, p).contains(Declaration::MissingHeading));
 
     TestProgramDir complete;
     fill(complete.databasePath(), 2, "OPE_", 2);
@@ -1109,8 +1110,8 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
     QSqlDatabase full = Database::connection(complete.databasePath());
     QCOMPARE(Completeness::summary(Completeness::missing(full, "OPERADOR")), Completeness::summary({}));
     const QString done = complete.path() + "/completa.pdf";
-    ReportDocument::fromTemplate(complete.path() + "/OPERADOR.RPT", complete.databasePath())->writePdf(done);
-    QVERIFY(!pdfText(done).contains(ReportDocument::MissingHeading));
+    Declaration::print(complete.path() + "/OPERADOR.RPT", complete.databasePath())->writePdf(done);
+    QVERIFY(!pdfText(done).contains(Declaration::MissingHeading));
 }
 
 void tst_ReportRender::lastPageHasTheRegistryBoxAndThePrintingTime_data()
@@ -1135,7 +1136,7 @@ void tst_ReportRender::lastPageHasTheRegistryBoxAndThePrintingTime()
     fill(dir.databasePath(), code, prefix, 2);
     QVERIFY(completed(dir.databasePath()));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const auto doc = ReportDocument::fromTemplate(dir.path() + "/" + file, dir.databasePath());
+    const auto doc = Declaration::print(dir.path() + "/" + file, dir.databasePath());
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     const QString pdf = dir.path() + "/out.pdf";
     doc->writePdf(pdf);

@@ -23,6 +23,7 @@
 #include "app/Page.h"
 #include "export/ExportTarget.h"
 #include "help/HelpWindow.h"
+#include "declaration/Declaration.h"
 #include "report/ReportDocument.h"
 #include "support/TestSupport.h"
 
@@ -229,7 +230,7 @@ int main(int argc, char **argv)
             if (sample && k.report == print)
                 execOn(dir.databasePath(), QStringLiteral("UPDATE SOL_GENERAL SET CODIGO = ?"), {k.code});
         try {
-            ReportDocument::fromTemplate(dir.path() + QLatin1Char('/') + print, dir.databasePath())
+            Declaration::print(dir.path() + QLatin1Char('/') + print, dir.databasePath())
                 ->writePdf(out.filePath(print + QStringLiteral(".pdf")));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(print), e.what());

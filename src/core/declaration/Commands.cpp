@@ -7,6 +7,7 @@
 #include "declaration/Completeness.h"
 #include "declaration/Fingerprint.h"
 #include "report/OutputTarget.h"
+#include "declaration/Declaration.h"
 #include "report/ReportDocument.h"
 #include "report/ReportError.h"
 
@@ -155,7 +156,7 @@ int pdfs(const QStringList &files, const QStringList &named)
                     throw DbError(operation, QStringLiteral("FALTA LA ACTIVIDAD GRABADA EN LOS DATOS DE LA EMPRESA (GENERADOR, "
                                                             "OPERADOR O TRANSPORTISTA): SIN ELLA NO SE SABE QUE DECLARACION IMPRIMIR"));
                 templatePath = QDir(Location::programDirectory()).filePath(kind->report);
-                doc = ReportDocument::fromTemplate(templatePath, Location::databasePath());
+                doc = Declaration::print(templatePath, Location::databasePath());
             }
             const QString pdf = !named.value(i).isEmpty()
                                     ? named[i]

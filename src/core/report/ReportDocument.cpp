@@ -1,13 +1,9 @@
 #include "report/ReportDocument.h"
-#include "app/Kinds.h"
-#include "db/Database.h"
-#include "declaration/Completeness.h"
-#include "declaration/Fingerprint.h"
+#include "declaration/Declaration.h"
 #include "report/ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
@@ -17,7 +13,6 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSqlQuery>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -34,8 +29,6 @@ double mm(double millimetres)
     return millimetres / 25.4 * ReportDocument::LayoutDpi;
 }
 
-constexpr double BodyPoints = ReportDocument::BodyPoints;
-constexpr double FooterPoints = ReportDocument::FooterPoints;
 // A table at most this part of a page high is never split.
 constexpr double SmallTable = 0.5;
 // Qt draws a line that only touches the area it is asked to draw (and rounds
@@ -71,24 +64,6 @@ QFont reportFont(double points)
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
     return font;
-}
-
-QString kindOfTemplate(const QString &templatePath)
-{
-    const QString name = QFileInfo(templatePath).fileName();
-    for (const Kinds::Kind &k : Kinds::all())
-        if (k.report.compare(name, Qt::CaseInsensitive) == 0)
-            return k.name;
-    return {};
-}
-
-QString storedCuit(QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1")) && q.next())
-        return q.value(0).toString();
-    return {};
 }
 
 // A word too wide for its line (an e-mail address, a long code) breaks where
@@ -149,8 +124,6 @@ struct ReportDocument::Unit {
     int rowFrom = 0, rowTo = 0;
     int block = -1, line = 0;    // a paragraph's line: its block's number and the line in it
 };
-
-const QString ReportDocument::MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
 
 QFont ReportDocument::font(double points)
 {
@@ -614,57 +587,14 @@ void ReportDocument::paginate(const Poll &poll)
     }
 }
 
-std::unique_ptr<ReportDocument> ReportDocument::fromTemplate(const QString &templatePath, const QString &databasePath,
-                                                             const Poll &poll)
-{
-    const Report::Template tpl = Report::Template::load(templatePath);
-    QSqlDatabase db = Database::connection(databasePath);
-    Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
-    data.printedAt = QDateTime::currentDateTime();
-    Report::Html html = Report::render(tpl, data);
-
-    const QString kind = kindOfTemplate(templatePath);
-    QList<QPair<QString, QString>> missing;
-    for (const Completeness::Item &item : Completeness::missing(db, kind))
-        missing.append({item.what, item.page});
-    if (!missing.isEmpty()) {
-        const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
-        html.body.insert(end < 0 ? html.body.size() : end, missingHtml(missing));
-    }
-    const QString fingerprint = Fingerprint::of(databasePath);
-    auto doc = std::make_unique<ReportDocument>(html, QFileInfo(templatePath).completeBaseName(),
-                                                QStringLiteral("Huella de la declaración: ") + fingerprint, poll);
-    doc->m_kind = kind;
-    doc->m_cuit = storedCuit(db);
-    return doc;
-}
-
 QString ReportDocument::missingHtml(const QList<QPair<QString, QString>> &missing)
 {
-    if (missing.isEmpty())
-        return {};
-    QString rows;
-    for (const auto &[what, where] : missing)
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(what.toHtmlEscaped(), where.toHtmlEscaped());
-    return QStringLiteral("<h2>%1</h2>\n"
-                          "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
-                          "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
-                          "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
-                          "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
-               .arg(MissingHeading)
-           + rows + QStringLiteral("</table>\n");
+    return Declaration::missingHtml(missing);
 }
 
 QString ReportDocument::proposedFileName() const
 {
-    QString cuit;
-    for (const QChar c : m_cuit)
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            cuit += c;
-    QStringList parts = {QStringLiteral("DDJJ"), m_kind.isEmpty() ? m_title : m_kind};
-    if (!cuit.isEmpty())
-        parts << cuit;
-    return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
+    return m_fileName.isEmpty() ? m_title + QStringLiteral(".pdf") : m_fileName;
 }
 
 QString ReportDocument::footerHtml(int page, int pages) const

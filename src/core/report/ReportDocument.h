@@ -53,27 +53,14 @@ public:
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
-    // The template at `templatePath` filled from the database at `databasePath`,
-    // laid out, with the declaration's fingerprint in the footer and, when the
-    // template is one kind's report and the declaration lacks something, the
-    // list of what it lacks at its end. Throws ReportError or DbError, or
-    // Cancelled when `poll` said so.
-    static std::unique_ptr<ReportDocument> fromTemplate(const QString &templatePath, const QString &databasePath,
-                                                        const Poll &poll = {});
-
     int pageCount() const;
     const QString &title() const { return m_title; }
-    const QString &footerNote() const { return m_footerNote; }
-    // The kind of the template ("OPERADOR" for OPERADOR.RPT), empty for another
-    // file name; and the declaration's CUIT, as stored (fromTemplate only).
-    const QString &kind() const { return m_kind; }
-    const QString &cuit() const { return m_cuit; }
-    // The name a PDF of this declaration is proposed under:
-    // "DDJJ_OPERADOR_30712345678.pdf" (kind and the CUIT's letters and digits).
+    // The name a PDF of the document is proposed under (its maker's choice:
+    // the declaration names it by kind and CUIT); the title's, by default.
     QString proposedFileName() const;
-    // The heading of the list of what is missing, and its HTML for `missing`
-    // (what, where) pairs; empty when nothing is missing.
-    static const QString MissingHeading;
+    void setProposedFileName(const QString &name) { m_fileName = name; }
+    // Declaration::missingHtml, for the benchmarks' baseline that still asks
+    // here.
     static QString missingHtml(const QList<QPair<QString, QString>> &missing);
     // The body's plain text (tests, diagnostics).
     QString bodyText() const;
@@ -130,8 +117,7 @@ private:
 
     QString m_title;
     QString m_footerNote;
-    QString m_kind;
-    QString m_cuit;
+    QString m_fileName;
     QList<Page> m_pages;
     QList<Table> m_tables;
     std::vector<std::unique_ptr<QTextDocument>> m_captions;

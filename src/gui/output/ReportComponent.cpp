@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "db/DbError.h"
 #include "db/Location.h"
+#include "declaration/Declaration.h"
 #include "report/ReportDocument.h"
 #include "report/OutputTarget.h"
 #include "report/ReportError.h"
@@ -359,7 +360,7 @@ void ReportComponent::printReport()
         std::unique_ptr<ReportDocument> doc;
         {
             PrintProgress::Work work(progress, QStringLiteral("PREPARANDO EL INFORME..."));
-            doc = ReportDocument::fromTemplate(m_reportFileName, Location::databasePath(), progress.poller());
+            doc = Declaration::print(m_reportFileName, Location::databasePath(), progress.poller());
         }
         switch (m_destination) {
         case Window:

@@ -1,0 +1,92 @@
+#include "declaration/Declaration.h"
+#include "app/Kinds.h"
+#include "db/Database.h"
+#include "declaration/Completeness.h"
+#include "declaration/Fingerprint.h"
+#include "report/ReportTemplate.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace Declaration {
+
+namespace {
+
+QString kindOfTemplate(const QString &templatePath)
+{
+    const QString name = QFileInfo(templatePath).fileName();
+    for (const Kinds::Kind &k : Kinds::all())
+        if (k.report.compare(name, Qt::CaseInsensitive) == 0)
+            return k.name;
+    return {};
+}
+
+QString storedCuit(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1")) && q.next())
+        return q.value(0).toString();
+    return {};
+}
+
+QString proposedFileName(const QString &name, const QString &storedCuit)
+{
+    QString cuit;
+    for (const QChar c : storedCuit)
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            cuit += c;
+    QStringList parts = {QStringLiteral("DDJJ"), name};
+    if (!cuit.isEmpty())
+        parts << cuit;
+    return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+const QString MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
+
+std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString &databasePath,
+                                      const ReportDocument::Poll &poll)
+{
+    const Report::Template tpl = Report::Template::load(templatePath);
+    QSqlDatabase db = Database::connection(databasePath);
+    Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
+    data.printedAt = QDateTime::currentDateTime();
+    Report::Html html = Report::render(tpl, data);
+
+    const QString kind = kindOfTemplate(templatePath);
+    QList<QPair<QString, QString>> missing;
+    for (const Completeness::Item &item : Completeness::missing(db, kind))
+        missing.append({item.what, item.page});
+    if (!missing.isEmpty()) {
+        const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
+        html.body.insert(end < 0 ? html.body.size() : end, missingHtml(missing));
+    }
+    const QString fingerprint = Fingerprint::of(databasePath);
+    const QString title = QFileInfo(templatePath).completeBaseName();
+    auto doc = std::make_unique<ReportDocument>(html, title, QStringLiteral("Huella de la declaración: ") + fingerprint,
+                                                poll);
+    doc->setProposedFileName(proposedFileName(kind.isEmpty() ? title : kind, storedCuit(db)));
+    return doc;
+}
+
+QString missingHtml(const QList<QPair<QString, QString>> &missing)
+{
+    if (missing.isEmpty())
+        return {};
+    QString rows;
+    for (const auto &[what, where] : missing)
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(what.toHtmlEscaped(), where.toHtmlEscaped());
+    return QStringLiteral("<h2>%1</h2>\n"
+                          "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
+                          "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
+                          "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
+                          "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
+               .arg(MissingHeading)
+           + rows + QStringLiteral("</table>\n");
+}
+
+} // namespace Declaration

@@ -2,6 +2,7 @@
 // shown as plain text, whatever they hold (a folder the user typed may look
 // like markup).
 #include "app/Messages.h"
+#include "app/QtChildren.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -28,7 +29,7 @@ void TestMessages::textAndDetailArePlain()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        for (const char *name : {"qt_msgbox_label", QtChildren::MessageBoxDetail}) {
             if (auto *label = box->findChild<QLabel *>(QLatin1String(name))) {
                 shown << label->text();
                 formats << label->textFormat();

@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include "app/Messages.h"
+#include "app/QtChildren.h"
 #include "declaration/Completeness.h"
 #include "declaration/Fingerprint.h"
 #include <QLineEdit>
@@ -864,7 +865,7 @@ void tst_ReportRender::pdfIsProposedInTheDocumentsFolder()
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QPrintDialog *>(w);
             if (dialog && dialog->isVisible()) {
-                auto *box = dialog->findChild<QLineEdit *>("filename");
+                auto *box = dialog->findChild<QLineEdit *>(QtChildren::PrintDialogFile);
                 proposed = box ? box->text() : QString("no file box");
                 dialog->reject();
             }

@@ -1,4 +1,5 @@
 #include "app/Messages.h"
+#include "app/QtChildren.h"
 #include "db/DbError.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ Answer show(const QString &text, const QString &title, Buttons buttons, const QS
     if (!detail.isEmpty()) {
         box.setInformativeText(detail);
         // The detail holds paths the user typed: never read as markup.
-        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        if (auto *label = box.findChild<QLabel *>(QLatin1String(QtChildren::MessageBoxDetail)))
             label->setTextFormat(Qt::PlainText);
     }
     switch (buttons) {

@@ -1,6 +1,7 @@
 #include "output/ReportComponent.h"
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "app/QtChildren.h"
 #include "db/DbError.h"
 #include "db/Location.h"
 #include "declaration/Declaration.h"
@@ -141,11 +142,11 @@ QString proposedPdf(const ReportDocument &doc)
 
 // The system print dialog proposes its own PDF choice's file in the working
 // folder (the program's, read-only when installed): it proposes ours instead.
-// Its file box is the line edit Qt's dialog names "filename"; the printer
-// chosen by default stays as it is.
+// Its file box has no public API (see QtChildren); the printer chosen by
+// default stays as it is.
 void proposeFile(QPrintDialog &dialog, const QString &path)
 {
-    if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+    if (auto *file = dialog.findChild<QLineEdit *>(QLatin1String(QtChildren::PrintDialogFile)))
         file->setText(QDir::toNativeSeparators(path));
 }
 

@@ -38,11 +38,11 @@ void TestLocation::buildConnectionString()
     QFETCH(QString, programDir);
     QFETCH(QString, expectedDir);
     Location::setProgramDirectory(programDir);
+    auto restore = qScopeGuard([] { Location::setProgramDirectory(QString()); });
     const QString s = Module1::BuildConnectionString();
     // The backslash is always inserted, also after a directory ending in a separator.
     QCOMPARE(s, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + expectedDir
                     + "\\Solicitudes.mdb;Persist Security Info=False");
-    Location::setProgramDirectory(QString());
 }
 
 void TestLocation::recordSetsIgnoreWorkingDirectory()
@@ -56,6 +56,7 @@ void TestLocation::recordSetsIgnoreWorkingDirectory()
     QVERIFY(execOn(decoy, "INSERT INTO SOL_GENERAL (NOMBRE) VALUES ('DEL DIRECTORIO DE TRABAJO')"));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(elsewhere.path()));
+    auto back = qScopeGuard([&] { QDir::setCurrent(before); });
 
     RecordSet declared("SOL_GENERAL");  // the bare name every page declares
     RecordSet built("SOL_GENERAL");
@@ -74,7 +75,6 @@ void TestLocation::recordSetsIgnoreWorkingDirectory()
     declared.Update();
     QCOMPARE(queryRows(program.databasePath(), "SELECT COUNT(*) FROM SOL_GENERAL").value(0).value(0).toInt(), 2);
     QCOMPARE(queryRows(decoy, "SELECT COUNT(*) FROM SOL_GENERAL").value(0).value(0).toInt(), 1);
-    QDir::setCurrent(before);
 }
 
 // Form1's connection string names the folder with a backslash and ends at a

@@ -63,15 +63,10 @@ Messages::Answer refusal(Messages::Buttons buttons)
     return Messages::Answer::No;
 }
 
-void failNow(const QString &message)
-{
-    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
-}
-
 // Outside a script no box is expected: a real one would wait for a click.
 Messages::Answer unscripted(const Messages::Box &box)
 {
-    failNow(QStringLiteral("unexpected box %1").arg(describe(box)));
+    failTest(QStringLiteral("unexpected box %1").arg(describe(box)));
     return refusal(box.buttons);
 }
 
@@ -84,6 +79,11 @@ const bool unscriptedInstalled = [] {
 }();
 
 } // namespace
+
+void failTest(const QString &message)
+{
+    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+}
 
 BoxScript::BoxScript()
 {
@@ -100,7 +100,7 @@ BoxScript::BoxScript()
             failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
         }
         m_failures << failure;
-        failNow(failure);
+        failTest(failure);
         return refusal(box.buttons);
     });
 }
@@ -109,7 +109,7 @@ BoxScript::~BoxScript()
 {
     Messages::setHandler(unscripted);
     if (!m_checked && pending() > 0 && !QTest::currentTestFailed())
-        failNow(QStringLiteral("%1 expected box(es) never shown, the first %2")
+        failTest(QStringLiteral("%1 expected box(es) never shown, the first %2")
                     .arg(pending())
                     .arg(describe(m_expected.first().box)));
 }
@@ -238,7 +238,7 @@ QList<QVariantList> queryRows(const QString &databasePath, const QString &sql, c
     QString error;
     const QList<QVariantList> rows = runOn(databasePath, sql, binds, &error);
     if (!error.isEmpty())
-        failNow(QStringLiteral("queryRows failed: ") + error);
+        failTest(QStringLiteral("queryRows failed: ") + error);
     return rows;
 }
 
@@ -272,10 +272,7 @@ namespace {
 
 QWidget *required(QWidget *page, const QString &name)
 {
-    QWidget *w = page ? page->findChild<QWidget *>(name) : nullptr;
-    if (!w)
-        failNow(QStringLiteral("no control %1 on %2").arg(name, page ? page->objectName() : QStringLiteral("(no page)")));
-    return w;
+    return control<QWidget>(page, name);
 }
 
 // Where keys go: an editable list types into its line edit.
@@ -332,7 +329,7 @@ void pick(QWidget *page, const QString &list, const QString &entry)
         return;
     const int i = c->findText(entry);
     if (i < 0) {
-        failNow(QStringLiteral("%1 has no entry \"%2\"").arg(list, entry));
+        failTest(QStringLiteral("%1 has no entry \"%2\"").arg(list, entry));
         return;
     }
     // Stand beside the entry, then step onto it with an arrow key.
@@ -345,7 +342,7 @@ void pick(QWidget *page, const QString &list, const QString &entry)
         QTest::keyClick(c, c->count() > 1 ? Qt::Key_Up : Qt::Key_Down);
     }
     if (c->currentIndex() != i)
-        failNow(QStringLiteral("%1: could not choose \"%2\"").arg(list, entry));
+        failTest(QStringLiteral("%1: could not choose \"%2\"").arg(list, entry));
 }
 
 void enter(QWidget *page, const QString &box, const QString &value)
@@ -372,11 +369,11 @@ void checksInOrder(QWidget *page, const QString &button, const QString &title, c
         click(page, button);
         const QString problems = boxes.problems();
         if (!problems.isEmpty()) {
-            failNow(QStringLiteral("before %1 is given: %2").arg(step.box, problems));
+            failTest(QStringLiteral("before %1 is given: %2").arg(step.box, problems));
             return;
         }
         if (queryRows(databasePath, count).value(0).value(0).toInt() != before) {
-            failNow(QStringLiteral("%1 stored a row although \"%2\" was shown").arg(button, step.message));
+            failTest(QStringLiteral("%1 stored a row although \"%2\" was shown").arg(button, step.message));
             return;
         }
         // The refused store leaves the focus on the box to correct, or on
@@ -384,7 +381,7 @@ void checksInOrder(QWidget *page, const QString &button, const QString &title, c
         QWidget *box = required(page, focusStays ? button : step.box);
         QWidget *focus = page->window()->focusWidget();
         if (!box || (focus != box && focus != keyTarget(box))) {
-            failNow(QStringLiteral("after \"%1\" the focus is on %2, not on %3")
+            failTest(QStringLiteral("after \"%1\" the focus is on %2, not on %3")
                         .arg(step.message, focus ? focus->objectName() : QStringLiteral("nothing"),
                              box ? box->objectName() : step.box));
             return;
@@ -472,7 +469,7 @@ QString exportFrom(QWidget *closingPage, const QString &button, const QString &f
     click(closingPage, button);
     QWidget *exporter = activate(QStringLiteral("frmExportarDb"));
     if (!exporter) {
-        failNow(QStringLiteral("the export dialog did not open"));
+        failTest(QStringLiteral("the export dialog did not open"));
         return {};
     }
     type(exporter, QStringLiteral("Combo1"), folder);
@@ -480,7 +477,7 @@ QString exportFrom(QWidget *closingPage, const QString &button, const QString &f
         .expect(Texts::ExportDone, Texts::ExportTitle, Messages::Buttons::YesNo, Messages::Answer::No);
     click(exporter, QStringLiteral("Command1"));
     if (const QString problems = boxes.problems(); !problems.isEmpty())
-        failNow(problems);
+        failTest(problems);
     return QDir(folder).filePath(QStringLiteral("SOLICITUDES.MDB"));
 }
 
@@ -496,7 +493,7 @@ void chooseRow(QWidget *page, const QString &grid, int row)
         return;
     const QModelIndex idx = g->model()->index(row, 0);
     if (!idx.isValid()) {
-        failNow(QStringLiteral("%1 has no row %2").arg(grid).arg(row));
+        failTest(QStringLiteral("%1 has no row %2").arg(grid).arg(row));
         return;
     }
     g->scrollTo(idx);
@@ -520,7 +517,7 @@ int limitOf(QWidget *page, const QString &box)
     QWidget *w = required(page, box);
     auto *e = qobject_cast<QLineEdit *>(keyTarget(w));
     if (!e) {
-        failNow(QStringLiteral("%1 takes no typing").arg(box));
+        failTest(QStringLiteral("%1 takes no typing").arg(box));
         return -1;
     }
     const int limit = BoxLimit::limitOf(e);

@@ -183,13 +183,20 @@ QString textOf(QWidget *page, const QString &box);
 // a limit).
 int limitOf(QWidget *page, const QString &box);
 
-// A control of a window by its designer name; fails the test when missing.
+// Fails the running test with `message` (it goes on to its end: a caller
+// that cannot go on returns).
+void failTest(const QString &message);
+
+// A control of a window by its designer name, of type T; when there is none,
+// fails the test (naming the control and the window) and returns nullptr.
 template <class T>
 T *control(QWidget *window, const QString &name)
 {
     T *w = window ? window->findChild<T *>(name) : nullptr;
     if (!w)
-        qWarning("control %s not found", qPrintable(name));
+        failTest(QStringLiteral("no %1 %2 on %3")
+                     .arg(QLatin1String(T::staticMetaObject.className()), name,
+                          window ? window->objectName() : QStringLiteral("(no window)")));
     return w;
 }
 

@@ -2,6 +2,7 @@
 // named, and none may wait for a click.
 #include "support/TestSupport.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 class BoxProbe : public QObject
@@ -19,6 +20,13 @@ private slots:
     {
         BoxScript boxes;
         boxes.expect(QStringLiteral("CAJA QUE NO LLEGA"), QStringLiteral("SONDA"), Messages::Buttons::Ok, Messages::Answer::Ok);
+    }
+    // A control that is not there fails the test that asks for it.
+    void missingControl()
+    {
+        QWidget page;
+        page.setObjectName(QStringLiteral("frmSonda"));
+        control<QLineEdit>(&page, QStringLiteral("Text99"));
     }
     // A misspelt table is a failed query, never "no rows".
     void misspeltTable()

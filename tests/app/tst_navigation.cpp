@@ -123,24 +123,6 @@ private slots:
         QCOMPARE(Module1::ApplicantKind(), kinds[kind]);
     }
 
-    void captions()
-    {
-        const QList<QPair<QString, QString>> expected = {
-            {"Form1", "BRUMELIO"}, {"frmGen1", "REGISTRO DE GENERADORES - 1"}, {"frmGen7", "REGISTRO DE GENERADORES - 7"},
-            {"frmOpe1", "REGISTRO DE OPERADORES - 1"}, {"frmTra4", "REGISTRO DE TRANSPORTISTAS - 4"},
-            {"frmTra5", "REGISTRO DE TRANSPORTSTAS - 5"}, {"frmImpresion", "IMPRESION"},
-            {"frmExportarDb", "EXPORTAR BASE DE DATOS"}};
-        for (const auto &[name, caption] : expected) {
-            BoxScript any;
-            Page *p = Navigation::show(name);
-            QVERIFY(p);
-            QCOMPARE(p->objectName(), name);
-            QCOMPARE(p->windowTitle(), caption);
-            Navigation::unload(p);
-            processDeletes();
-        }
-    }
-
     void closingButtons_data()
     {
         QTest::addColumn<QString>("page");

@@ -55,12 +55,6 @@ bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
     return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // An Access file: 4 bytes, then the format name at bytes 4..18.
 QByteArray accessHeader(const char *name)
 {

@@ -16,18 +16,6 @@ namespace {
 
 const QString Target = QStringLiteral("SOLICITUDES.MDB");
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
-}
-
 QStringList leftovers(const QString &folder)
 {
     return QDir(folder).entryList({SafeCopy::temporaryPrefix(Target) + QLatin1Char('*')},

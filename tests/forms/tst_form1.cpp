@@ -100,20 +100,6 @@ private slots:
         dir.reset();
     }
 
-    void firstRunShowsAnEmptyPage()
-    {
-        QCOMPARE(page->windowTitle(), QStringLiteral("BRUMELIO"));
-        QCOMPARE(box(page, 3)->text(), QStringLiteral("DD/MM/AAAA"));
-        for (int n : {1, 2, 4, 8, 9, 10, 17, 20, 21, 22, 23})
-            QVERIFY2(box(page, n)->text().isEmpty(), qPrintable(QString::number(n)));
-        QCOMPARE(control<QComboBox>(page, "Combo2")->currentIndex(), -1);
-        QCOMPARE(control<QComboBox>(page, "Combo3")->currentText(), QString());
-        QCOMPARE(control<QComboBox>(page, "Combo1")->currentText(), QStringLiteral("DNI"));
-        QCOMPARE(control<QTabBar>(page, "TabStrip1")->currentIndex(), 0);
-        QCOMPARE(control<QTabBar>(page, "TabStrip1")->tabText(3), QStringLiteral("Representante Técnico"));
-        QVERIFY(box(page, 10)->isReadOnly());
-    }
-
     void storesReloadsAndRewritesTheOneRecord()
     {
         fillCompany(page);

@@ -33,41 +33,6 @@ class TestFrmGen6 : public QObject
 private slots:
     void cleanup() { closeAllWindows(); }
 
-    void load()
-    {
-        TestProgramDir dir;
-        BoxScript boxes;
-        QWidget *page = openPage();
-        QVERIFY(page);
-        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE GENERADORES - 6"));
-        const QList<QPair<const char *, const char *>> frames = {
-            {"Frame1", "Método de análisis: Analisis de Lixiviado"},
-            {"Frame2", "Materia Primas"},
-            {"Frame3", "Personal afectado al manejo de residuos peligrosos"}};
-        for (const auto &[name, caption] : frames)
-            QCOMPARE(control<QGroupBox>(page, QLatin1String(name))->title(), QString::fromUtf8(caption));
-        QCOMPARE(control<QLabel>(page, "Label13")->text(), QStringLiteral("· Clasificación"));
-        const QList<QPair<const char *, int>> limits = {{"Text1", 20}, {"Text2", 10}, {"Text3", 5},
-                                                        {"Text4", 30}, {"Text6", 20},
-                                                        {"Text7", std::numeric_limits<int>::max()}};
-        for (const auto &[name, limit] : limits) {
-            QCOMPARE(textOf(page, QLatin1String(name)), QString());
-            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
-        }
-        QCOMPARE(textOf(page, "Text5"), QString());
-        QVERIFY(!combo(page, "Combo1")->isEditable());
-        QCOMPARE(combo(page, "Combo1")->currentIndex(), -1);
-        QCOMPARE(combo(page, "Combo1")->itemText(2), QStringLiteral("LIQUIDOS "));
-        QVERIFY(combo(page, "Combo2")->isEditable());
-        QCOMPARE(combo(page, "Combo2")->currentText(), QStringLiteral("TN"));
-        auto *grid = control<QAbstractItemView>(page, "DataGrid1");
-        QStringList headers;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            headers << grid->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"COMPONE", "CANTIDAD", "UNIDAD", "CLASIFIC", "ESFISICO"}));
-        VERIFY_BOXES(boxes);
-    }
-
     // Empty, the text is stored as one blank; saved twice, still one row;
     // line breaks kept; reopened, the box shows what was stored.
     void leachate()

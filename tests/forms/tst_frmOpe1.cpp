@@ -30,43 +30,6 @@ class TestFrmOpe1 : public QObject
 private slots:
     void cleanup() { closeAllWindows(); }
 
-    // An empty table: every box empty, limits set, no province chosen, the
-    // catalogue in the upper grid and no documents yet.
-    void loadEmpty()
-    {
-        TestProgramDir dir;
-        BoxScript boxes;
-        QWidget *page = openPage();
-        QVERIFY(page);
-        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE OPERADORES - 1"));
-        QCOMPARE(control<QGroupBox>(page, QStringLiteral("Frame2"))->title(), QStringLiteral("Planta / Unidad Procesadora"));
-        QCOMPARE(control<QGroupBox>(page, QStringLiteral("Frame3"))->title(), QStringLiteral("Documentación"));
-        QCOMPARE(control<QLabel>(page, QStringLiteral("Label3"))->text(), QStringLiteral("Nomenclatura "));
-        QCOMPARE(control<QLabel>(page, QStringLiteral("Label7"))->text(), QStringLiteral(" Habilitación"));
-        const QList<QPair<const char *, const char *>> captions = {
-            {"Command3", "&Grabar"}, {"Command4", "&Agregar"}, {"Command6", "A&nterior"},
-            {"Command2", "&Exportar Base"}, {"Command1", "&Imprimir"}, {"Command5", "&Salir"}};
-        for (const auto &[name, caption] : captions)
-            QCOMPARE(control<QPushButton>(page, QString::fromLatin1(name))->text(), QString::fromLatin1(caption));
-
-        const QList<QPair<const char *, int>> limits = {{"Text4", 22}, {"Text5", 5}, {"Text6", 4}, {"Text8", 20},
-                                                        {"Text9", std::numeric_limits<int>::max()}, {"Text10", 3}, {"Text7", 20}, {"Text11", 20}};
-        for (const auto &[name, limit] : limits) {
-            QCOMPARE(textOf(page, name), QString());
-            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
-        }
-        QVERIFY(control<QLineEdit>(page, QStringLiteral("Text10"))->isReadOnly());
-        auto *combo = control<QComboBox>(page, QStringLiteral("Combo4"));
-        QVERIFY(!combo->isEditable());
-        QCOMPARE(combo->count(), 24);
-        QCOMPARE(combo->currentIndex(), -1);
-
-        const auto catalogue = queryRows(dir.databasePath(), QStringLiteral("SELECT CODIGO FROM TAB_OPE_DOCU"));
-        QCOMPARE(control<DataGrid>(page, QStringLiteral("DataGrid4"))->model()->rowCount(), catalogue.size());
-        QCOMPARE(control<DataGrid>(page, QStringLiteral("DataGrid3"))->model()->rowCount(), 0);
-        VERIFY_BOXES(boxes);
-    }
-
     // Street, locality, postal code, in that order; nothing stored until all
     // three are there; then one record, rewritten by every later save.
     void checksAndSingleRecord()

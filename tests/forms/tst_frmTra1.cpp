@@ -120,63 +120,6 @@ class TestFrmTra1 : public QObject
 private slots:
     void cleanup() { closeAllWindows(); }
 
-    void load()
-    {
-        TestProgramDir dir;
-        BoxScript boxes;
-        QWidget *page = openPage();
-        QVERIFY(page);
-        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE TRANSPORTISTAS - 1"));
-        QCOMPARE(control<QGroupBox>(page, "Frame1")->title(), QStringLiteral("Vehículos"));
-        const QList<QPair<const char *, const char *>> labels = {
-            {"Text1", "Dominio"},         {"Text2", "Marca"},           {"Combo1", "Tipo"},
-            {"Text4", "Modelo"},          {"Text5", "Año"},             {"Text6", "Motor"},
-            {"Text7", "N°Motor"},         {"Text8", "Modelo"},          {"Text9", "Carrocería"},
-            {"Text10", "N°Carrocería"},   {"Text11", "Modelo"},         {"Combo2", "Caja"},
-            {"Text13", "Tacógrafo"},      {"Text14", "N°Tacografo"},    {"Text15", "F. de Rev Técnica"},
-            {"Text16", "R.U.T.A"},        {"Combo3", "Clase de carga"}, {"Text18", "N°Póliza"},
-            {"Text19", "F. de Vencimiento"}, {"Text20", "N° Recibo"},   {"Text21", "CIA Aseguradora"},
-            {"Combo4", "Tipo de Tráfico"}};
-        QHash<QString, QString> labelOf;
-        for (QLabel *l : page->findChildren<QLabel *>())
-            if (l->buddy())
-                labelOf.insert(l->buddy()->objectName(), l->text());
-        for (const auto &[box, text] : labels)
-            QCOMPARE(labelOf.value(QLatin1String(box)), QString::fromUtf8(text));
-        const QList<QPair<const char *, const char *>> captions = {
-            {"Command2", "&Agregar"}, {"Command4", "A&nterior"}, {"Command1", "&Grabar"}, {"Command3", "&Siguiente"}};
-        for (const auto &[name, caption] : captions)
-            QCOMPARE(control<QPushButton>(page, QLatin1String(name))->text(), QString::fromLatin1(caption));
-
-        for (const auto &[name, limit] : Limits) {
-            const bool date = qstrcmp(name, "Text15") == 0 || qstrcmp(name, "Text19") == 0;
-            QCOMPARE(textOf(page, QLatin1String(name)), date ? QStringLiteral("dd/mm/aaaa") : QString());
-            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
-        }
-        QVERIFY(combo(page, "Combo1")->isEditable());
-        QCOMPARE(items(combo(page, "Combo1")), (QStringList{"CAMION", "TRACTOR", "ACOPLADO", "SEMIREMOLQUE", "OTROS"}));
-        QCOMPARE(textOf(page, "Combo1"), QString());
-        // The two lookup lists in table order, unsorted; no list takes typing.
-        QCOMPARE(items(combo(page, "Combo2")), column(dir.databasePath(), "TAB_TCAJ"));
-        QCOMPARE(items(combo(page, "Combo3")), column(dir.databasePath(), "TAB_PROD"));
-        QCOMPARE(items(combo(page, "Combo4")), (QStringList{"INTERJURISDICCIONAL", "INTERNACIONAL", "OTRO"}));
-        for (const char *name : {"Combo2", "Combo3", "Combo4"}) {
-            QVERIFY(!combo(page, name)->isEditable());
-            QCOMPARE(combo(page, name)->currentIndex(), -1);
-        }
-
-        auto *grid = control<DataGrid>(page, "DataGrid1");
-        QStringList headers;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            headers << grid->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"DOMINIO", "MARCA", "TIPO", "MODELO", "ANIO", "MOT_MARCA", "MOT_NRO",
-                                       "MOT_MODELO", "CAR_MARCA", "CAR_NRO", "CAR_MODELO", "CAR_T_CAJA", "TAC_MARCA",
-                                       "TAC_NRO", "VTOREVTEC", "REGISTRO", "CLASE_CARG", "NRO_POL", "VTO_POL",
-                                       "COMPANIA", "RECIBO", "TRAFICO"}));
-        QCOMPARE(grid->model()->rowCount(), 0);
-        VERIFY_BOXES(boxes);
-    }
-
     // The seven rules in their order, each box given in turn; then the row in
     // the written order, the grid, the whole page emptied (no placeholder in
     // the date boxes), and a second add that needs everything again.

@@ -28,23 +28,6 @@ QComboBox *combo(QWidget *page, const char *name)
     return control<QComboBox>(page, QLatin1String(name));
 }
 
-QStringList items(QComboBox *c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
-QStringList headers(QWidget *page, const char *grid)
-{
-    auto *g = control<DataGrid>(page, QLatin1String(grid));
-    QStringList h;
-    for (int c = 0; c < g->model()->columnCount(); ++c)
-        h << g->model()->headerData(c, Qt::Horizontal).toString();
-    return h;
-}
-
 int rows(const QString &db, const char *table)
 {
     return queryRows(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0).value(0).toInt();
@@ -57,54 +40,6 @@ class TestFrmTra2 : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { closeAllWindows(); }
-
-    void load()
-    {
-        TestProgramDir dir;
-        BoxScript boxes;
-        QWidget *page = openPage();
-        QVERIFY(page);
-        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE TRANSPORTISTAS - 2"));
-        QCOMPARE(control<QGroupBox>(page, "Frame1")->title(), QStringLiteral("Contenedores"));
-        QCOMPARE(control<QGroupBox>(page, "Frame2")->title(), QStringLiteral("Lugar de Lavado de los Vehículos"));
-        const QList<QPair<const char *, const char *>> labels = {
-            {"Combo1", "Tipo de Contenedor"}, {"Combo2", "Fijo"},     {"Text1", "Capacidad (en M3)"},
-            {"Text2", "Identificación"},      {"Text3", "Observaciones"}, {"Text4", "Empresa"},
-            {"Text5", " CUIT"},               {"Text6", "Calle"},     {"Text7", "Número"},
-            {"Text8", "Localidad"},           {"Combo4", "Provincia"}};
-        QHash<QString, QString> labelOf;
-        for (QLabel *l : page->findChildren<QLabel *>())
-            if (l->buddy())
-                labelOf.insert(l->buddy()->objectName(), l->text());
-        for (const auto &[box, text] : labels)
-            QCOMPARE(labelOf.value(QLatin1String(box)), QString::fromUtf8(text));
-        const QList<QPair<const char *, const char *>> captions = {{"Command2", "&Agregar"}, {"Command4", "&Agregar"},
-                                                                   {"Command5", "A&nterior"}, {"Command1", "&Grabar"},
-                                                                   {"Command3", "&Siguiente"}};
-        for (const auto &[name, caption] : captions)
-            QCOMPARE(control<QPushButton>(page, QLatin1String(name))->text(), QString::fromLatin1(caption));
-
-        const QList<QPair<const char *, int>> limits = {{"Text1", 8},  {"Text2", 10}, {"Text3", 78}, {"Text4", 30},
-                                                        {"Text5", 11}, {"Text6", 30}, {"Text7", 5},  {"Text8", 20},
-                                                        {"Text9", 3}};
-        for (const auto &[name, limit] : limits) {
-            QCOMPARE(textOf(page, QLatin1String(name)), QString());
-            QCOMPARE(limitOf(page, QLatin1String(name)), limit);
-        }
-        QCOMPARE(items(combo(page, "Combo1")), (QStringList{"CISTERNA", "TANQUE", "ROLL OFF", "OTROS"}));
-        QCOMPARE(textOf(page, "Combo1"), QStringLiteral("CISTERNA"));
-        QCOMPARE(items(combo(page, "Combo2")), (QStringList{"SI", "NO"}));
-        QCOMPARE(textOf(page, "Combo2"), QStringLiteral("SI"));
-        QCOMPARE(items(combo(page, "Combo4")), ProvinceSelector::names());
-        QCOMPARE(combo(page, "Combo4")->currentIndex(), -1);
-        for (const char *name : {"Combo1", "Combo2", "Combo4"})
-            QVERIFY(!combo(page, name)->isEditable());
-        QVERIFY(control<QLineEdit>(page, "Text9")->isReadOnly());
-        QCOMPARE(headers(page, "DataGrid1"), (QStringList{"TIPO", "IDENTIFICA", "CAPACIDAD", "OBSERVAC", "FIJO"}));
-        QCOMPARE(headers(page, "DataGrid2"),
-                 (QStringList{"EMPRESA", "CUIT EMP.", "CALLE", "NUMERO", "LOCALIDAD", "PROVINCIA"}));
-        VERIFY_BOXES(boxes);
-    }
 
     // Capacity, then identification; the row in the written order with "-"
     // for no remarks; the boxes emptied and the lists back at CISTERNA / SI.

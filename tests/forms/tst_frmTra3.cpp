@@ -43,31 +43,6 @@ class TestFrmTra3 : public QObject
 private slots:
     void cleanup() { closeAllWindows(); }
 
-    void load()
-    {
-        TestProgramDir dir;
-        BoxScript boxes;
-        QWidget *page = openPage();
-        QVERIFY(page);
-        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE TRANSPORTISTAS - 3"));
-        QCOMPARE(control<QGroupBox>(page, "Frame1")->title(), QStringLiteral("Características de Peligrosidad"));
-        QCOMPARE(control<QGroupBox>(page, "Frame2")->title(), QStringLiteral("Descripción de Embalajes"));
-        const QList<QPair<const char *, const char *>> captions = {{"Command1", "&Agregar"}, {"Command4", "&Agregar"},
-                                                                   {"Command5", "A&nterior"}, {"Command3", "&Grabar"},
-                                                                   {"Command2", "&Siguiente"}};
-        for (const auto &[name, caption] : captions)
-            QCOMPARE(control<QPushButton>(page, QLatin1String(name))->text(), QString::fromLatin1(caption));
-        for (const char *name : {"DataGrid1", "DataGrid2", "DataGrid3", "DataGrid4"}) {
-            QCOMPARE(grid(page, name)->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODIGO"));
-            QCOMPARE(grid(page, name)->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("DESCRIP"));
-        }
-        QCOMPARE(grid(page, "DataGrid2")->model()->rowCount(), catalogue(dir.databasePath(), "TAB_PELI").size());
-        QCOMPARE(grid(page, "DataGrid4")->model()->rowCount(), catalogue(dir.databasePath(), "TAB_EMBA").size());
-        QCOMPARE(grid(page, "DataGrid1")->model()->rowCount(), 0);
-        QCOMPARE(grid(page, "DataGrid3")->model()->rowCount(), 0);
-        VERIFY_BOXES(boxes);
-    }
-
     // Right after Load each "&Agregar" takes its catalogue's first row, and
     // again when pressed twice; a chosen row is taken as chosen. Every row
     // starts with the integer SOLICITUD 10. One frame's adds leave the other's

@@ -40,41 +40,6 @@ class TestFrmTra4 : public QObject
 private slots:
     void cleanup() { closeAllWindows(); }
 
-    void load()
-    {
-        TestProgramDir dir;
-        BoxScript boxes;
-        QWidget *page = openPage();
-        QVERIFY(page);
-        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE TRANSPORTISTAS - 4"));
-        QCOMPARE(control<QGroupBox>(page, "Frame1")->title(), QStringLiteral("Categorías de Control"));
-        QCOMPARE(control<QGroupBox>(page, "Frame2")->title(), QStringLiteral("Constituyentes"));
-        auto *caption = control<QLabel>(page, "Label1");
-        QCOMPARE(caption->text(), QStringLiteral("RESIDUOS"));
-        QCOMPARE(caption->buddy(), grid(page, "DataGrid1"));
-        const QList<QPair<const char *, const char *>> captions = {{"Command1", "&Agregar"}, {"Command4", "&Agregar"},
-                                                                   {"Command5", "A&nterior"}, {"Command3", "&Grabar"},
-                                                                   {"Command2", "&Siguiente"}};
-        for (const auto &[name, text] : captions)
-            QCOMPARE(control<QPushButton>(page, QLatin1String(name))->text(), QString::fromLatin1(text));
-        for (const auto &[check, text] : {QPair<const char *, const char *>{"Check1", "Text1"}, {"Check2", "Text2"}}) {
-            auto *c = control<QCheckBox>(page, QLatin1String(check));
-            auto *t = control<QLineEdit>(page, QLatin1String(text));
-            QVERIFY(c->isVisibleTo(page) && t->isVisibleTo(page));
-            QCOMPARE(c->text(), QStringLiteral("Otra"));
-            QVERIFY(!c->isChecked());
-            QCOMPARE(t->text(), QStringLiteral("Descripción"));
-            QCOMPARE(limitOf(page, QLatin1String(text)), 60);
-            QVERIFY(!t->isEnabled());
-        }
-        QCOMPARE(grid(page, "DataGrid2")->model()->rowCount(), catalogue(dir.databasePath(), "TAB_CATE").size());
-        QCOMPARE(grid(page, "DataGrid4")->model()->rowCount(), catalogue(dir.databasePath(), "TAB_CONS").size());
-        QCOMPARE(grid(page, "DataGrid1")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODIGO"));
-        QCOMPARE(grid(page, "DataGrid1")->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("DESCRIP"));
-        QCOMPARE(grid(page, "DataGrid1")->model()->rowCount(), 0);
-        VERIFY_BOXES(boxes);
-    }
-
     // Categories and constituents in the one list, each code under
     // CONSTITUYE: catalogue rows, an untouched "Otra" (Y18' with its
     // apostrophe, Y48), a typed one; a text typed while "Otra" is unticked

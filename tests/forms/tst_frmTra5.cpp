@@ -28,29 +28,6 @@ class TestFrmTra5 : public QObject
 private slots:
     void cleanup() { closeAllWindows(); }
 
-    void load()
-    {
-        TestProgramDir dir;
-        BoxScript boxes;
-        QWidget *page = openPage();
-        QVERIFY(page);
-        QCOMPARE(page->windowTitle(), QStringLiteral("REGISTRO DE TRANSPORTSTAS - 5"));
-        QCOMPARE(control<QGroupBox>(page, "Frame1")->title(), QStringLiteral("Memoria Técnica"));
-        QCOMPARE(control<QGroupBox>(page, "Frame2")->title(), QStringLiteral("Documentación"));
-        const QList<QPair<const char *, const char *>> captions = {
-            {"Command1", "Grabar"},         {"Command4", "&Agregar"}, {"Command2", "A&nterior"},
-            {"Command3", "&Exportar Base"}, {"Command5", "&Imprimir"}, {"Command6", "&Salir"}};
-        for (const auto &[name, caption] : captions)
-            QCOMPARE(control<QPushButton>(page, QLatin1String(name))->text(), QString::fromLatin1(caption));
-        auto *memo = control<QPlainTextEdit>(page, "Text1");
-        QCOMPARE(memo->toPlainText(), QString());
-        QVERIFY(memo->tabChangesFocus());
-        const int documents = int(queryRows(dir.databasePath(), "SELECT CODIGO FROM TAB_TRA_DOCU").size());
-        QCOMPARE(control<DataGrid>(page, "DataGrid4")->model()->rowCount(), documents);
-        QCOMPARE(control<DataGrid>(page, "DataGrid3")->model()->rowCount(), 0);
-        VERIFY_BOXES(boxes);
-    }
-
     // The first "Grabar" adds the one row, every later one rewrites it, with
     // line breaks as CR LF and no limit; reopened, the box shows it.
     void memo()

@@ -3,13 +3,18 @@
 // refuses is reported and leaves the table and the typed text as they were.
 #include "app/Navigation.h"
 #include "app/Page.h"
+#include "widgets/DataGrid.h"
+#include "widgets/PickList.h"
+#include "widgets/ProvinceSelector.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QtTest>
 
 namespace {
@@ -60,6 +65,37 @@ QList<CheckStep> checkSteps(const Steps &steps)
     for (const QStringList &s : steps)
         out.append({s.at(0), s.at(1), s.at(2)});
     return out;
+}
+
+// A control's property as pageLoad reads it (see there).
+QVariant shownProperty(QWidget *page, QWidget *w, const QString &property)
+{
+    // The limit is the box's own, not Qt's maximum length.
+    if (property == QLatin1String("limit"))
+        return limitOf(page, w->objectName());
+    if (property == QLatin1String("label")) {
+        for (QLabel *l : page->findChildren<QLabel *>())
+            if (l->buddy() == w)
+                return l->text();
+        return QString(QStringLiteral("(no label)"));
+    }
+    QStringList joined;
+    if (property == QLatin1String("items")) {
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                joined << c->itemText(i);
+        if (auto *t = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                joined << t->tabText(i);
+        return joined.join(QLatin1Char('|'));
+    }
+    if (property == QLatin1String("columns")) {
+        if (auto *g = qobject_cast<QAbstractItemView *>(w))
+            for (int c = 0; c < g->model()->columnCount(); ++c)
+                joined << g->model()->headerData(c, Qt::Horizontal).toString();
+        return joined.join(QLatin1Char('|'));
+    }
+    return w->property(qPrintable(property));
 }
 
 // What the stored text is shown as in a multi-line box: each CR LF a line break.
@@ -232,14 +268,36 @@ private slots:
         QVERIFY(f.readAll() == file);
     }
 
-    // A page as Load leaves it: caption, and each control's property as given
-    // ({control, property, value}: captions, limits, initial texts, lists).
+    // Every page as Load leaves it: its caption, and each control's property
+    // as given ({control, property, value}: captions, labels, limits, initial
+    // texts, lists, grid columns). Besides the properties of Qt: "limit", the
+    // most characters a box takes; "label", the text of the label that names
+    // the control; "items", a list's entries or a tab bar's tabs, and
+    // "columns", a grid's headings, each joined by "|".
     void pageLoad_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<Fills>("expected");
         const QString none = QString::number(std::numeric_limits<int>::max());
+        // Lists filled from a lookup table show its descriptions in table order.
+        const auto descriptions = [](const char *table) {
+            QStringList d;
+            for (const QVariantList &r : queryRows(deliveredDatabasePath(),
+                                                   QStringLiteral("SELECT DESCRIP FROM %1 ORDER BY rowid").arg(QLatin1String(table))))
+                d << r.value(0).toString();
+            return d.join(QLatin1Char('|'));
+        };
+        // Applicant page.
+        QTest::newRow("Form1") << "Form1" << "BRUMELIO" << Fills{
+            {"Text3", "text", "DD/MM/AAAA"}, {"Text1", "text", ""}, {"Text2", "text", ""}, {"Text4", "text", ""},
+            {"Text8", "text", ""}, {"Text9", "text", ""}, {"Text10", "text", ""}, {"Text17", "text", ""},
+            {"Text20", "text", ""}, {"Text21", "text", ""}, {"Text22", "text", ""}, {"Text23", "text", ""},
+            {"Text10", "readOnly", "true"},
+            {"Combo2", "currentIndex", "-1"}, {"Combo3", "currentText", ""}, {"Combo1", "currentText", "DNI"},
+            {"TabStrip1", "currentIndex", "0"},
+            {"TabStrip1", "items", "Administradores de la Sociedad|Directores de la Sociedad|Representante Legal|"
+                                   "Representante Técnico"}};
         // Generator pages.
         QTest::newRow("frmGen1") << "frmGen1" << "REGISTRO DE GENERADORES - 1" << Fills{
             {"Frame1", "title", "Actividades"}, {"Frame2", "title", "Planta / Unidad Generadora"},
@@ -309,6 +367,117 @@ private slots:
             {"Command2", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command1", "text", "&Grabar"},
             {"Command6", "text", "&Exportar Base"}, {"Command7", "text", "&Imprimir"}, {"Command5", "text", "&Salir"},
             {"Command3", "text", "A&nterior"}};
+        QTest::newRow("frmGen6") << "frmGen6" << "REGISTRO DE GENERADORES - 6" << Fills{
+            {"Frame1", "title", "Método de análisis: Analisis de Lixiviado"}, {"Frame2", "title", "Materia Primas"},
+            {"Frame3", "title", "Personal afectado al manejo de residuos peligrosos"},
+            {"Label13", "text", "· Clasificación"},
+            {"Text1", "limit", "20"}, {"Text2", "limit", "10"}, {"Text3", "limit", "5"}, {"Text4", "limit", "30"},
+            {"Text6", "limit", "20"}, {"Text7", "limit", none},
+            {"Text1", "text", ""}, {"Text2", "text", ""}, {"Text3", "text", ""}, {"Text4", "text", ""},
+            {"Text6", "text", ""}, {"Text7", "text", ""}, {"Text5", "plainText", ""},
+            {"Combo1", "editable", "false"}, {"Combo1", "currentIndex", "-1"},
+            {"Combo1", "items", "SOLIDOS|SEMISOLIDOS|LIQUIDOS |GASEOSOS"},
+            {"Combo2", "editable", "true"}, {"Combo2", "currentText", "TN"},
+            {"DataGrid1", "columns", "COMPONE|CANTIDAD|UNIDAD|CLASIFIC|ESFISICO"}};
+        // Operator page.
+        QTest::newRow("frmOpe1") << "frmOpe1" << "REGISTRO DE OPERADORES - 1" << Fills{
+            {"Frame2", "title", "Planta / Unidad Procesadora"}, {"Frame3", "title", "Documentación"},
+            {"Label3", "text", "Nomenclatura "}, {"Label7", "text", " Habilitación"},
+            {"Command3", "text", "&Grabar"}, {"Command4", "text", "&Agregar"}, {"Command6", "text", "A&nterior"},
+            {"Command2", "text", "&Exportar Base"}, {"Command1", "text", "&Imprimir"}, {"Command5", "text", "&Salir"},
+            {"Text4", "limit", "22"}, {"Text5", "limit", "5"}, {"Text6", "limit", "4"}, {"Text8", "limit", "20"},
+            {"Text9", "limit", none}, {"Text10", "limit", "3"}, {"Text7", "limit", "20"}, {"Text11", "limit", "20"},
+            {"Text4", "text", ""}, {"Text5", "text", ""}, {"Text6", "text", ""}, {"Text8", "text", ""},
+            {"Text9", "text", ""}, {"Text10", "text", ""}, {"Text7", "text", ""}, {"Text11", "text", ""},
+            {"Text10", "readOnly", "true"},
+            {"Combo4", "editable", "false"}, {"Combo4", "count", "24"}, {"Combo4", "currentIndex", "-1"}};
+        // Transporter pages.
+        QTest::newRow("frmTra1") << "frmTra1" << "REGISTRO DE TRANSPORTISTAS - 1" << Fills{
+            {"Frame1", "title", "Vehículos"},
+            {"Text1", "label", "Dominio"}, {"Text2", "label", "Marca"}, {"Combo1", "label", "Tipo"},
+            {"Text4", "label", "Modelo"}, {"Text5", "label", "Año"}, {"Text6", "label", "Motor"},
+            {"Text7", "label", "N°Motor"}, {"Text8", "label", "Modelo"}, {"Text9", "label", "Carrocería"},
+            {"Text10", "label", "N°Carrocería"}, {"Text11", "label", "Modelo"}, {"Combo2", "label", "Caja"},
+            {"Text13", "label", "Tacógrafo"}, {"Text14", "label", "N°Tacografo"},
+            {"Text15", "label", "F. de Rev Técnica"}, {"Text16", "label", "R.U.T.A"},
+            {"Combo3", "label", "Clase de carga"}, {"Text18", "label", "N°Póliza"},
+            {"Text19", "label", "F. de Vencimiento"}, {"Text20", "label", "N° Recibo"},
+            {"Text21", "label", "CIA Aseguradora"}, {"Combo4", "label", "Tipo de Tráfico"},
+            {"Command2", "text", "&Agregar"}, {"Command4", "text", "A&nterior"}, {"Command1", "text", "&Grabar"},
+            {"Command3", "text", "&Siguiente"},
+            {"Text1", "limit", "15"}, {"Text2", "limit", "20"}, {"Text4", "limit", "20"}, {"Text5", "limit", none},
+            {"Text6", "limit", "20"}, {"Text7", "limit", "20"}, {"Text8", "limit", "20"}, {"Text9", "limit", "20"},
+            {"Text10", "limit", "20"}, {"Text11", "limit", "20"}, {"Text13", "limit", "20"},
+            {"Text14", "limit", "10"}, {"Text15", "limit", "10"}, {"Text16", "limit", "20"},
+            {"Text18", "limit", "10"}, {"Text19", "limit", "10"}, {"Text20", "limit", "8"}, {"Text21", "limit", "30"},
+            {"Text1", "text", ""}, {"Text2", "text", ""}, {"Text4", "text", ""}, {"Text5", "text", ""},
+            {"Text6", "text", ""}, {"Text7", "text", ""}, {"Text8", "text", ""}, {"Text9", "text", ""},
+            {"Text10", "text", ""}, {"Text11", "text", ""}, {"Text13", "text", ""}, {"Text14", "text", ""},
+            {"Text15", "text", "dd/mm/aaaa"}, {"Text16", "text", ""}, {"Text18", "text", ""},
+            {"Text19", "text", "dd/mm/aaaa"}, {"Text20", "text", ""}, {"Text21", "text", ""},
+            {"Combo1", "editable", "true"}, {"Combo1", "currentText", ""},
+            {"Combo1", "items", "CAMION|TRACTOR|ACOPLADO|SEMIREMOLQUE|OTROS"},
+            {"Combo2", "items", descriptions("TAB_TCAJ")}, {"Combo3", "items", descriptions("TAB_PROD")},
+            {"Combo4", "items", "INTERJURISDICCIONAL|INTERNACIONAL|OTRO"},
+            {"Combo2", "editable", "false"}, {"Combo3", "editable", "false"}, {"Combo4", "editable", "false"},
+            {"Combo2", "currentIndex", "-1"}, {"Combo3", "currentIndex", "-1"}, {"Combo4", "currentIndex", "-1"},
+            {"DataGrid1", "columns", "DOMINIO|MARCA|TIPO|MODELO|ANIO|MOT_MARCA|MOT_NRO|MOT_MODELO|CAR_MARCA|CAR_NRO|"
+                                     "CAR_MODELO|CAR_T_CAJA|TAC_MARCA|TAC_NRO|VTOREVTEC|REGISTRO|CLASE_CARG|NRO_POL|"
+                                     "VTO_POL|COMPANIA|RECIBO|TRAFICO"}};
+        QTest::newRow("frmTra2") << "frmTra2" << "REGISTRO DE TRANSPORTISTAS - 2" << Fills{
+            {"Frame1", "title", "Contenedores"}, {"Frame2", "title", "Lugar de Lavado de los Vehículos"},
+            {"Combo1", "label", "Tipo de Contenedor"}, {"Combo2", "label", "Fijo"},
+            {"Text1", "label", "Capacidad (en M3)"}, {"Text2", "label", "Identificación"},
+            {"Text3", "label", "Observaciones"}, {"Text4", "label", "Empresa"}, {"Text5", "label", " CUIT"},
+            {"Text6", "label", "Calle"}, {"Text7", "label", "Número"}, {"Text8", "label", "Localidad"},
+            {"Combo4", "label", "Provincia"},
+            {"Command2", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command5", "text", "A&nterior"},
+            {"Command1", "text", "&Grabar"}, {"Command3", "text", "&Siguiente"},
+            {"Text1", "limit", "8"}, {"Text2", "limit", "10"}, {"Text3", "limit", "78"}, {"Text4", "limit", "30"},
+            {"Text5", "limit", "11"}, {"Text6", "limit", "30"}, {"Text7", "limit", "5"}, {"Text8", "limit", "20"},
+            {"Text9", "limit", "3"},
+            {"Text1", "text", ""}, {"Text2", "text", ""}, {"Text3", "text", ""}, {"Text4", "text", ""},
+            {"Text5", "text", ""}, {"Text6", "text", ""}, {"Text7", "text", ""}, {"Text8", "text", ""},
+            {"Text9", "text", ""},
+            {"Combo1", "items", "CISTERNA|TANQUE|ROLL OFF|OTROS"}, {"Combo1", "currentText", "CISTERNA"},
+            {"Combo2", "items", "SI|NO"}, {"Combo2", "currentText", "SI"},
+            {"Combo4", "items", ProvinceSelector::names().join(QLatin1Char('|'))}, {"Combo4", "currentIndex", "-1"},
+            {"Combo1", "editable", "false"}, {"Combo2", "editable", "false"}, {"Combo4", "editable", "false"},
+            {"Text9", "readOnly", "true"},
+            {"DataGrid1", "columns", "TIPO|IDENTIFICA|CAPACIDAD|OBSERVAC|FIJO"},
+            {"DataGrid2", "columns", "EMPRESA|CUIT EMP.|CALLE|NUMERO|LOCALIDAD|PROVINCIA"}};
+        QTest::newRow("frmTra3") << "frmTra3" << "REGISTRO DE TRANSPORTISTAS - 3" << Fills{
+            {"Frame1", "title", "Características de Peligrosidad"}, {"Frame2", "title", "Descripción de Embalajes"},
+            {"Command1", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command5", "text", "A&nterior"},
+            {"Command3", "text", "&Grabar"}, {"Command2", "text", "&Siguiente"},
+            {"DataGrid1", "columns", "CODIGO|DESCRIP"}, {"DataGrid2", "columns", "CODIGO|DESCRIP"},
+            {"DataGrid3", "columns", "CODIGO|DESCRIP"}, {"DataGrid4", "columns", "CODIGO|DESCRIP"}};
+        QTest::newRow("frmTra4") << "frmTra4" << "REGISTRO DE TRANSPORTISTAS - 4" << Fills{
+            {"Frame1", "title", "Categorías de Control"}, {"Frame2", "title", "Constituyentes"},
+            {"DataGrid1", "label", "RESIDUOS"},
+            {"Command1", "text", "&Agregar"}, {"Command4", "text", "&Agregar"}, {"Command5", "text", "A&nterior"},
+            {"Command3", "text", "&Grabar"}, {"Command2", "text", "&Siguiente"},
+            {"Check1", "visible", "true"}, {"Check1", "text", "Otra"}, {"Check1", "checked", "false"},
+            {"Text1", "visible", "true"}, {"Text1", "text", "Descripción"}, {"Text1", "limit", "60"},
+            {"Text1", "enabled", "false"},
+            {"Check2", "visible", "true"}, {"Check2", "text", "Otra"}, {"Check2", "checked", "false"},
+            {"Text2", "visible", "true"}, {"Text2", "text", "Descripción"}, {"Text2", "limit", "60"},
+            {"Text2", "enabled", "false"},
+            {"DataGrid1", "columns", "CODIGO|DESCRIP"}};
+        QTest::newRow("frmTra5") << "frmTra5" << "REGISTRO DE TRANSPORTSTAS - 5" << Fills{
+            {"Frame1", "title", "Memoria Técnica"}, {"Frame2", "title", "Documentación"},
+            {"Command1", "text", "Grabar"}, {"Command4", "text", "&Agregar"}, {"Command2", "text", "A&nterior"},
+            {"Command3", "text", "&Exportar Base"}, {"Command5", "text", "&Imprimir"}, {"Command6", "text", "&Salir"},
+            {"Text1", "plainText", ""}, {"Text1", "tabChangesFocus", "true"}};
+        // The output dialogs.
+        QTest::newRow("frmImpresion") << "frmImpresion" << "IMPRESION" << Fills{
+            {"Frame1", "title", "Destino de la Impresión"}, {"Option1", "text", "Ventana"},
+            {"Option2", "text", "Impresora"}, {"Option3", "text", "Archivo PDF"}, {"Option1", "checked", "true"},
+            {"Option2", "checked", "false"}, {"Option3", "checked", "false"}, {"Command1", "text", "Imprimir"}};
+        QTest::newRow("frmExportarDb") << "frmExportarDb" << "EXPORTAR BASE DE DATOS" << Fills{
+            {"Label1", "text", "Unidad de diskette de 3 1/2:"}, {"Combo1", "editable", "true"},
+            {"Combo1", "currentText", "A:"}, {"Command1", "text", "&Exportar"}, {"Command2", "text", "&Cancelar"},
+            {"Command3", "text", "E&xaminar..."}};
     }
     void pageLoad()
     {
@@ -319,12 +488,12 @@ private slots:
         BoxScript boxes;
         QWidget *p = Navigation::show(page);
         QVERIFY(p);
+        QCOMPARE(p->objectName(), page);
         QCOMPARE(p->windowTitle(), caption);
         for (const QStringList &e : expected) {
             auto *w = p->findChild<QWidget *>(e.at(0));
             QVERIFY2(w, qPrintable(e.at(0)));
-            // The limit is the box's own, not Qt's maximum length.
-            const QVariant v = e.at(1) == QLatin1String("limit") ? QVariant(limitOf(p, e.at(0))) : w->property(qPrintable(e.at(1)));
+            const QVariant v = shownProperty(p, w, e.at(1));
             QVERIFY2(v.isValid(), qPrintable(e.at(0) + "." + e.at(1)));
             QCOMPARE(e.at(0) + "." + e.at(1) + " = " + v.toString(), e.at(0) + "." + e.at(1) + " = " + e.at(2));
         }
@@ -332,6 +501,13 @@ private slots:
         for (QLabel *l : p->findChildren<QLabel *>())
             if (l->objectName().startsWith(QLatin1String("Label")))
                 QVERIFY2(l->buddy(), qPrintable(page + " " + l->objectName() + " has no box"));
+        // Each pick list shows its whole catalogue, and nothing chosen yet.
+        for (const PickList *pick : p->findChildren<PickList *>()) {
+            const PickList::Config &c = pick->config();
+            QCOMPARE(control<DataGrid>(p, QLatin1String(c.upperGrid))->model()->rowCount(),
+                     int(queryRows(dir.databasePath(), QStringLiteral("SELECT 1 FROM %1").arg(QLatin1String(c.catalogue))).size()));
+            QCOMPARE(control<DataGrid>(p, QLatin1String(c.lowerGrid))->model()->rowCount(), 0);
+        }
         VERIFY_BOXES(boxes);
     }
 

@@ -24,12 +24,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 // Runs the test from another working directory, where no database is.
 class WorkingDirectory
 {
@@ -105,6 +99,7 @@ void TestDataFolder::declarationFolder()
             QSKIP(qPrintable(installed->error()));
     }
     const QByteArray deliveredBytes = readAll(delivered);
+    QVERIFY(!deliveredBytes.isEmpty());
     const QString userFolder = userData() + "/Solicitudes";
     const QString expected = readOnly ? userFolder + "/Solicitudes.mdb" : delivered;
     WorkingDirectory cwd(elsewhere.path());

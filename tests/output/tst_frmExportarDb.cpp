@@ -41,18 +41,6 @@ QStringList leftovers(const QString &folder)
                                   QDir::Files | QDir::Hidden | QDir::System);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 const QByteArray Earlier = QByteArray("an earlier export\n").repeated(200);
 
 } // namespace
@@ -121,18 +109,14 @@ private slots:
     {
         QWidget *d = open();
         QVERIFY(d);
-        QCOMPARE(d->windowTitle(), Title);
-        QCOMPARE(control<QLabel>(d, "Label1")->text(), QStringLiteral("Unidad de diskette de 3 1/2:"));
+        // Its captions and the drive at Load: tst_pagetables. The list offers
+        // the two diskette drives first (then whatever medium is mounted).
         auto *box = control<QComboBox>(d, "Combo1");
-        QVERIFY(box->isEditable());
-        QCOMPARE(box->currentText(), QStringLiteral("A:"));
         QVERIFY(box->count() >= 2);
         QCOMPARE(box->itemText(0), QStringLiteral("A:"));
         QCOMPARE(box->itemText(1), QStringLiteral("B:"));
         auto *exportar = control<QPushButton>(d, "Command1");
         auto *cancelar = control<QPushButton>(d, "Command2");
-        QCOMPARE(exportar->text(), QStringLiteral("&Exportar"));
-        QCOMPARE(cancelar->text(), QStringLiteral("&Cancelar"));
         verifyReady(d);
 
         // Focus on "&Exportar", then Tab: the drive box, "&Cancelar".
@@ -264,7 +248,6 @@ private slots:
         FileDialogs::setNextAnswer(QString());
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
         QCOMPARE(box->currentText(), QStringLiteral("A:"));
-        QCOMPARE(control<QPushButton>(d, "Command3")->text(), QStringLiteral("E&xaminar..."));
 
         FileDialogs::setNextAnswer(scratch->path());
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);

@@ -72,21 +72,14 @@ void tst_frmImpresion::loadSelectsWindow()
     TestProgramDir dir;
     Page *p = openDialog("OPERADOR.RPT");
     QVERIFY(p);
-    QCOMPARE(p->objectName(), QStringLiteral("frmImpresion"));
-    QCOMPARE(p->windowTitle(), QStringLiteral("IMPRESION"));
     QVERIFY(!Busy::active());
     QCOMPARE(log, QStringList{"reset"});
 
-    QCOMPARE(control<QGroupBox>(p, "Frame1")->title(), QStringLiteral("Destino de la Impresión"));
+    // Its captions and the destination chosen at Load: tst_pagetables.
     auto *o1 = control<QRadioButton>(p, "Option1");
     auto *o2 = control<QRadioButton>(p, "Option2");
     auto *o3 = control<QRadioButton>(p, "Option3");
-    QCOMPARE(o1->text(), QStringLiteral("Ventana"));
-    QCOMPARE(o2->text(), QStringLiteral("Impresora"));
-    QCOMPARE(o3->text(), QStringLiteral("Archivo PDF"));
-    QVERIFY(o1->isChecked() && !o2->isChecked() && !o3->isChecked());
     auto *print = control<QPushButton>(p, "Command1");
-    QCOMPARE(print->text(), QStringLiteral("Imprimir"));
     QVERIFY(o1->parentWidget() == control<QGroupBox>(p, "Frame1") && o2->parentWidget() == o1->parentWidget());
 
     QApplication::setActiveWindow(p);

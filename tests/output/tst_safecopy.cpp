@@ -51,18 +51,6 @@ QByteArray earlierExport()
     return QByteArray("earlier export, must survive a failed copy\n").repeated(100);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // Another program writing the file with SQLite, killed mid-way (crashchild leave).
 bool leaveKilledWriter(const QString &db, const char *how)
 {

@@ -251,6 +251,18 @@ bool execOn(const QString &databasePath, const QString &sql, const QVariantList 
     return error.isEmpty();
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
 void typeText(QWidget *widget, const QString &text)
 {
     const bool multiLine = qobject_cast<QPlainTextEdit *>(widget) != nullptr;

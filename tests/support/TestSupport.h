@@ -130,6 +130,10 @@ QString squashed(QString text);
 // Every row of a table, every field, in stored order.
 QList<QVariantList> allRows(const QString &databasePath, const QString &table);
 
+// A file's bytes (none when it cannot be read), and writes a file whole.
+QByteArray readAll(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 // The names in a folder with the bytes of each: what a command that only
 // reads may not change.
 QMap<QString, QByteArray> folderContents(const QString &dir);

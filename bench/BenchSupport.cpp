@@ -1,10 +1,10 @@
 #include "BenchSupport.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "db/StartupCheck.h"
-#include "declaration/Completeness.h"
-#include "report/ReportDocument.h"
-#include "report/ReportTemplate.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/StartupCheck.h"
+#include "core/declaration/Completeness.h"
+#include "core/report/ReportDocument.h"
+#include "core/report/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 #include "BarePages.h"
 #include "BenchSupport.h"
 #include "PaintWatch.h"
-#include "app/Messages.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "db/Database.h"
-#include "output/ReportComponent.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/db/Database.h"
+#include "gui/output/ReportComponent.h"
 
 #include <QApplication>
 #include <QDir>

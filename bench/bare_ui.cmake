@@ -4,5 +4,5 @@
 # class renamed Bare_<page> so that it links beside the program's own.
 file(READ "${IN}" ui)
 string(REPLACE "<class>${NAME}</class>" "<class>Bare_${NAME}</class>" ui "${ui}")
-string(REGEX REPLACE "<header>widgets/[A-Za-z]+\\.h</header>" "<header>BareWidgets.h</header>" ui "${ui}")
+string(REGEX REPLACE "<header>gui/widgets/[A-Za-z]+\\.h</header>" "<header>BareWidgets.h</header>" ui "${ui}")
 file(WRITE "${OUT}" "${ui}")

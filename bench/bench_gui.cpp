@@ -5,13 +5,13 @@
 #include "BenchSupport.h"
 #include "GuiBench.h"
 #include "PaintWatch.h"
-#include "app/Messages.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "db/Database.h"
-#include "report/ReportDocument.h"
-#include "report/ReportTemplate.h"
-#include "export/SafeCopy.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/db/Database.h"
+#include "core/report/ReportDocument.h"
+#include "core/report/ReportTemplate.h"
+#include "core/export/SafeCopy.h"
 
 #include <QDir>
 #include <QElapsedTimer>

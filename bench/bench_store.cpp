@@ -4,8 +4,8 @@
 // database on a RAM file system, where the syncs cost nothing and the
 // program's own work shows.
 #include "BenchSupport.h"
-#include "db/RecordSet.h"
-#include "db/Records.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Records.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -10,12 +10,12 @@
 //       line each, "name width height grid=table ...": the size it opened at and the table of each grid
 //       (what the bare pages of harness_bare are built like)
 #include "PaintWatch.h"
-#include "app/Application.h"
-#include "app/Messages.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "app/Pages.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/Application.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/app/Pages.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QFile>

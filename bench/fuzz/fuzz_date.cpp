@@ -1,5 +1,5 @@
 // The date test on any text: never a crash, and what passes has the shape of a date.
-#include "input/InputTests.h"
+#include "core/input/InputTests.h"
 
 #include <QString>
 #include <cstdint>

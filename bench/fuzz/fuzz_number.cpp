@@ -1,6 +1,6 @@
 // The numeric test on any text: never a crash, and what passes holds a digit
 // and nothing but a sign, digits, "." and ",".
-#include "input/InputTests.h"
+#include "core/input/InputTests.h"
 
 #include <QString>
 #include <cstdint>

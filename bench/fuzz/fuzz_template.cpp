@@ -1,8 +1,8 @@
 // The template engine on any text: a template parses or fails with its
 // error; one that parses renders with rows whose values are parts of the
 // input, and no value ever reaches the HTML unescaped.
-#include "report/ReportError.h"
-#include "report/ReportTemplate.h"
+#include "core/report/ReportError.h"
+#include "core/report/ReportTemplate.h"
 
 #include <QCoreApplication>
 #include <QString>

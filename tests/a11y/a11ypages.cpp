@@ -4,10 +4,10 @@
 // a state is on the screen and waits for a line on its standard input before
 // it goes on; "END" after the last. The states: every page, Form1 on each of
 // its four tabs, and the help window.
-#include "app/Messages.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "help/HelpWindow.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/help/HelpWindow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,15 +1,15 @@
 // The command line: the window on a declaration file named there, and the
 // commands that need no display (--pdf, --faltantes, --huella, --help,
 // --version), which read each file as it is and change nothing.
-#include "app/Application.h"
-#include "app/CommandLine.h"
-#include "app/Module1.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "db/StartupCheck.h"
-#include "declaration/Fingerprint.h"
+#include "gui/app/Application.h"
+#include "core/app/CommandLine.h"
+#include "gui/app/Module1.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/StartupCheck.h"
+#include "core/declaration/Fingerprint.h"
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
 

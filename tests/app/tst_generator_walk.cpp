@@ -1,11 +1,11 @@
 // A generator's whole application: Form1 and officers, frmGen1 to frmGen7
 // storing on every page, back to frmGen1 and forward again with every page
 // showing what it stored, print to PDF, export, and back to frmGen7.
-#include "app/Application.h"
-#include "app/Module1.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "output/ReportComponent.h"
+#include "gui/app/Application.h"
+#include "gui/app/Module1.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/output/ReportComponent.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>

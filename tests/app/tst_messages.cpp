@@ -1,8 +1,8 @@
 // The real message box behind the Messages seam: the text and the detail are
 // shown as plain text, whatever they hold (a folder the user typed may look
 // like markup).
-#include "app/Messages.h"
-#include "app/QtChildren.h"
+#include "gui/app/Messages.h"
+#include "gui/app/QtChildren.h"
 
 #include <QApplication>
 #include <QAbstractButton>

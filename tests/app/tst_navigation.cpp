@@ -1,12 +1,12 @@
 // Moving between pages: every route of the three sequences, the confirmation,
 // pages built afresh, the closing buttons, and the end of the program.
-#include "app/Application.h"
-#include "app/Module1.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "db/Location.h"
-#include "db/RecordSet.h"
-#include "forms/applicant/Form1.h"
+#include "gui/app/Application.h"
+#include "gui/app/Module1.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/db/Location.h"
+#include "core/db/RecordSet.h"
+#include "gui/forms/applicant/Form1.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 // An operator's whole application: Form1, officers, frmOpe1, print to PDF,
 // export, and back to frmOpe1 — from the program directory and from elsewhere.
-#include "app/Application.h"
-#include "app/Module1.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "widgets/DataGrid.h"
-#include "output/ReportComponent.h"
+#include "gui/app/Application.h"
+#include "gui/app/Module1.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/output/ReportComponent.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

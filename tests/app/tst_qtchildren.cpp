@@ -3,7 +3,7 @@
 // program is built with: a Qt that renames one fails here, rather than a
 // message showing a typed path as markup or the print dialog proposing the
 // program's folder for the PDF.
-#include "app/QtChildren.h"
+#include "gui/app/QtChildren.h"
 
 #include <QLabel>
 #include <QLineEdit>

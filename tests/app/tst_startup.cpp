@@ -1,10 +1,10 @@
 // The start-up check of the database file: every bad file gets its message,
 // naming the file and what is wrong, and the file is left exactly as it was.
-#include "app/Application.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "db/StartupCheck.h"
-#include "db/Schema.h"
+#include "gui/app/Application.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/StartupCheck.h"
+#include "core/db/Schema.h"
 #include "support/TestSupport.h"
 #include "support/TmpfsMount.h"
 

@@ -1,11 +1,11 @@
 // A transporter's whole application: Form1 and officers, frmTra1 to frmTra5
 // with data on every page, back to frmTra1 and forward again, print to PDF,
 // export, and back to frmTra5.
-#include "app/Application.h"
-#include "app/Module1.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/Application.h"
+#include "gui/app/Module1.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/widgets/DataGrid.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

@@ -30,14 +30,14 @@
 //       large enough to spill pages into the file, and dies before the commit
 //       (a hot -journal stays); "wal" empties the table in WAL mode, never
 //       checkpointed, and dies (the -wal and -shm stay).
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Location.h"
-#include "db/RecordSet.h"
-#include "db/Records.h"
-#include "db/Schema.h"
-#include "db/StartupCheck.h"
-#include "export/SafeCopy.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Location.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Records.h"
+#include "core/db/Schema.h"
+#include "core/db/StartupCheck.h"
+#include "core/export/SafeCopy.h"
 
 #include <QCoreApplication>
 #include <QFile>

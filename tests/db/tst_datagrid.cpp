@@ -1,7 +1,7 @@
 // The grid over a record set: choosing a row makes it current, cells take no
 // typing, Delete asks before removing a list row, and a large table binds.
-#include "db/RecordSet.h"
-#include "widgets/DataGrid.h"
+#include "core/db/RecordSet.h"
+#include "gui/widgets/DataGrid.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "input/InputTests.h"
+#include "core/input/InputTests.h"
 #include <QtTest>
 
 class TestInputTests : public QObject

@@ -3,8 +3,8 @@
 // intact and hold every store the child had reported as done. The operating
 // system keeps what a killed process wrote, so this shows the program's own
 // order of writes, not durability on the disk: tst_powercut shows that.
-#include "db/Database.h"
-#include "db/RecordSet.h"
+#include "core/db/Database.h"
+#include "core/db/RecordSet.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>

@@ -1,11 +1,11 @@
 // Where the record sets find the database: always the declaration that
 // Location found, whatever the working directory and whatever the connection
 // string says (a text the pages set, never read back as a path).
-#include "app/Module1.h"
-#include "db/Location.h"
-#include "db/Database.h"
-#include "db/RecordSet.h"
-#include "db/Records.h"
+#include "gui/app/Module1.h"
+#include "core/db/Location.h"
+#include "core/db/Database.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Records.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

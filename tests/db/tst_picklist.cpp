@@ -1,6 +1,6 @@
-#include "db/RecordSet.h"
-#include "widgets/DataGrid.h"
-#include "widgets/PickList.h"
+#include "core/db/RecordSet.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/PickList.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

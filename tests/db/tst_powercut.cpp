@@ -13,8 +13,8 @@
 // unlink is not synced: stores are lost) and with the export folder's syncs
 // dropped (the export's rename is not synced: exports are lost).
 // SOLICITUDES_DRILL_CASES multiplies the random disks per cut point.
-#include "db/Database.h"
-#include "db/StartupCheck.h"
+#include "core/db/Database.h"
+#include "core/db/StartupCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The record set and the Records:: patterns, against a fresh copy of the
 // delivered database, read back with a connection of the test's own.
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/RecordSet.h"
-#include "db/Records.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Records.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>

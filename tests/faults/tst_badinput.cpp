@@ -6,20 +6,20 @@
 // whatever a box holds is stored exactly (nothing executed, nothing lost, no
 // character split), shown again exactly when the page is opened anew, and
 // printed literally.
-#include "app/Application.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "db/StartupCheck.h"
-#include "declaration/Fingerprint.h"
+#include "gui/app/Application.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/StartupCheck.h"
+#include "core/declaration/Fingerprint.h"
 #include "install/ReadOnlyTree.h"
-#include "output/ReportComponent.h"
-#include "forms/common/Fields.h"
+#include "gui/output/ReportComponent.h"
+#include "gui/forms/common/Fields.h"
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
-#include "widgets/BoxLimit.h"
-#include "widgets/DataGrid.h"
+#include "gui/widgets/BoxLimit.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

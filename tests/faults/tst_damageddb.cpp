@@ -6,12 +6,12 @@
 // nothing is read) must start normally, so a check that refuses too much
 // fails here too. SOLICITUDES_DRILL_CASES multiplies the number
 // of random cases (scripts/drills.sh runs more of them under the sanitizers).
-#include "app/Application.h"
-#include "app/Messages.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "db/Schema.h"
-#include "db/StartupCheck.h"
+#include "gui/app/Application.h"
+#include "gui/app/Messages.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/Schema.h"
+#include "core/db/StartupCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // a medium pulled out during the copy and put back, and a target folder removed
 // during the copy. Every case: a clear cause, the earlier export on the medium
 // as it was, no temporary file left behind, the program's database untouched.
-#include "db/Database.h"
+#include "core/db/Database.h"
 #include "support/TmpfsMount.h"
-#include "export/SafeCopy.h"
+#include "core/export/SafeCopy.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

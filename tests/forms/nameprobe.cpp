@@ -1,11 +1,11 @@
 // Run by tst_names: builds one mechanism that finds controls by designer
 // name over a page that lacks the control it names; the program must stop
 // there with the one message for a name that finds nothing.
-#include "app/Controls.h"
-#include "db/RecordSet.h"
-#include "forms/common/Checks.h"
-#include "forms/common/Fields.h"
-#include "widgets/PickList.h"
+#include "gui/app/Controls.h"
+#include "core/db/RecordSet.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/forms/common/Fields.h"
+#include "gui/widgets/PickList.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // Form1, the applicant page: company record, officers, and leaving for a sequence.
-#include "app/Application.h"
-#include "app/Module1.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "app/Provinces.h"
-#include "widgets/ProvinceSelector.h"
+#include "gui/app/Application.h"
+#include "gui/app/Module1.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/app/Provinces.h"
+#include "gui/widgets/ProvinceSelector.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>

@@ -1,5 +1,5 @@
-#include "app/Navigation.h"
-#include "app/Page.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>

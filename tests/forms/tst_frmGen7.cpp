@@ -1,7 +1,7 @@
 // frmGen7's billing record: the user never sees it; the hidden box shows what
 // is stored, and "&Grabar" always writes the integer 0 into the one record.
-#include "app/Navigation.h"
-#include "app/Page.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
 #include "support/TestSupport.h"
 
 #include <QGroupBox>

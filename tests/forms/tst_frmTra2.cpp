@@ -1,7 +1,7 @@
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "widgets/DataGrid.h"
-#include "widgets/ProvinceSelector.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/ProvinceSelector.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

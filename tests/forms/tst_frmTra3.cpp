@@ -1,6 +1,6 @@
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/widgets/DataGrid.h"
 #include "support/TestSupport.h"
 
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 // Every box with a limit, on every page: it says its limit where the user
 // looks (under the box, near the limit and at it, and in its tooltip), typing
 // stops at the limit, and a paste that does not fit is not taken but said.
-#include "app/Navigation.h"
-#include "app/Page.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
 #include "support/TestSupport.h"
-#include "widgets/BoxLimit.h"
+#include "gui/widgets/BoxLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>

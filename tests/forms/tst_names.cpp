@@ -5,10 +5,10 @@
 // first check. The route and pick-list tables are walked too, so that a row
 // of a page that does not exist, or one its page never asks for, fails as
 // well.
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "widgets/DataGrid.h"
-#include "widgets/PickList.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/PickList.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

@@ -2,13 +2,13 @@
 // page and none for a box that does not exist; names read as their labels do;
 // F1 (and Shift+F1) shows the box's help, F1 again the whole guide at it; the
 // guide's search; lists and grids as a screen reader reads them.
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "help/Guide.h"
-#include "help/HelpWindow.h"
-#include "help/PageHelp.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/help/Guide.h"
+#include "gui/help/HelpWindow.h"
+#include "gui/help/PageHelp.h"
 #include "support/TestSupport.h"
-#include "widgets/DataGrid.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // What every page does the same way, one row per page: a single record saved
 // twice stays one row and comes back on reopening; a store the database
 // refuses is reported and leaves the table and the typed text as they were.
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "widgets/DataGrid.h"
-#include "widgets/PickList.h"
-#include "widgets/ProvinceSelector.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/PickList.h"
+#include "gui/widgets/ProvinceSelector.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>

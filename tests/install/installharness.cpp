@@ -7,9 +7,9 @@
 //   installharness show           prints the name Form1 shows after the start, then quits
 //
 // Both print "database <file in use>" first. Any message box is a failure.
-#include "app/Application.h"
-#include "app/Messages.h"
-#include "db/Location.h"
+#include "gui/app/Application.h"
+#include "gui/app/Messages.h"
+#include "core/db/Location.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,14 +4,14 @@
 // string, the start-up check and its lock, the dialogs) names that one file,
 // whatever the working directory, and a restart finds what was stored.
 #include "ReadOnlyTree.h"
-#include "app/Application.h"
-#include "app/Module1.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "db/RecordSet.h"
-#include "db/StartupCheck.h"
-#include "output/frmExportarDb.h"
-#include "output/frmImpresion.h"
+#include "gui/app/Application.h"
+#include "gui/app/Module1.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/RecordSet.h"
+#include "core/db/StartupCheck.h"
+#include "gui/output/frmExportarDb.h"
+#include "gui/output/frmImpresion.h"
 #include "support/FatMount.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // Every window of the program on the screen it is started on (CTest runs this
 // at 1024x768, and at 1024x768 with a 1.5 display scale): the window lies
 // within the screen and every button of its bottom row can be seen.
-#include "app/Navigation.h"
-#include "app/Page.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

@@ -2,8 +2,8 @@
 // bottom (a list's boxes, its "&Agregar", then its grid), read-only boxes
 // are no stops; where two "&Agregar" share Alt+A, the key presses the one of
 // the part that holds the focus; an open list starts on its current entry.
-#include "app/Navigation.h"
-#include "app/Page.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

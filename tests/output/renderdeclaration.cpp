@@ -1,9 +1,9 @@
 // Run by the font test in a process of its own, under the font configuration
 // the test chose (FONTCONFIG_FILE): prints a declaration to a PDF file.
 //   renderdeclaration TEMPLATE DATABASE OUT.pdf
-#include "declaration/Declaration.h"
-#include "report/ReportDocument.h"
-#include "report/ReportError.h"
+#include "core/declaration/Declaration.h"
+#include "core/report/ReportDocument.h"
+#include "core/report/ReportError.h"
 
 #include <QGuiApplication>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The declaration as a whole: its fingerprint and what it still lacks.
-#include "declaration/Completeness.h"
-#include "declaration/Fingerprint.h"
-#include "db/Database.h"
-#include "db/DbError.h"
+#include "core/declaration/Completeness.h"
+#include "core/declaration/Fingerprint.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

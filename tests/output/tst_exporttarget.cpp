@@ -1,6 +1,6 @@
 // The drive box's text mapped onto this system's folders, and the removable
 // volumes the box offers.
-#include "export/ExportTarget.h"
+#include "core/export/ExportTarget.h"
 
 #include <QFileInfo>
 #include <QtTest>

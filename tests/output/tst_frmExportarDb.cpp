@@ -3,16 +3,16 @@
 #include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
-#include "app/Application.h"
-#include "app/Module1.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "declaration/Completeness.h"
-#include "declaration/Fingerprint.h"
-#include "export/ExportTarget.h"
-#include "export/SafeCopy.h"
+#include "gui/app/Application.h"
+#include "gui/app/Module1.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/declaration/Completeness.h"
+#include "core/declaration/Fingerprint.h"
+#include "core/export/ExportTarget.h"
+#include "core/export/SafeCopy.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The print dialog: what it hands the report component, and what the user
 // sees when the report cannot be produced.
-#include "app/Application.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "output/ReportComponent.h"
-#include "output/frmImpresion.h"
+#include "gui/app/Application.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "gui/output/ReportComponent.h"
+#include "gui/output/frmImpresion.h"
 #include "support/TestSupport.h"
 
 #include <QGroupBox>

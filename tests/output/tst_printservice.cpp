@@ -5,9 +5,9 @@
 // come with scripts/deps.sh test). Its queues: some whose backend fails, under
 // each of the service's error policies, one that works, one removed after it
 // was chosen; and at last the service itself goes away after the choice.
-#include "output/ReportComponent.h"
-#include "declaration/Declaration.h"
-#include "report/ReportDocument.h"
+#include "gui/output/ReportComponent.h"
+#include "core/declaration/Declaration.h"
+#include "core/report/ReportDocument.h"
 #include "support/TestSupport.h"
 
 #include <QPrinter>

@@ -1,11 +1,11 @@
 // The delivered templates rendered from filled databases: every stored value
 // on paper, hostile text printed literally, the page frame on every page, and
 // the same pages from the PDF writer, the preview and the printer.
-#include "db/Database.h"
-#include "db/Schema.h"
-#include "output/ReportComponent.h"
-#include "declaration/Declaration.h"
-#include "report/ReportDocument.h"
+#include "core/db/Database.h"
+#include "core/db/Schema.h"
+#include "gui/output/ReportComponent.h"
+#include "core/declaration/Declaration.h"
+#include "core/report/ReportDocument.h"
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
 
@@ -23,10 +23,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
-#include "app/Messages.h"
-#include "app/QtChildren.h"
-#include "declaration/Completeness.h"
-#include "declaration/Fingerprint.h"
+#include "gui/app/Messages.h"
+#include "gui/app/QtChildren.h"
+#include "core/declaration/Completeness.h"
+#include "core/declaration/Fingerprint.h"
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QStandardPaths>

@@ -1,11 +1,11 @@
 // Report templates: the tag syntax, its errors, escaping, and the three
 // delivered templates against the schema.
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Schema.h"
-#include "app/Provinces.h"
-#include "report/ReportError.h"
-#include "report/ReportTemplate.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
+#include "core/app/Provinces.h"
+#include "core/report/ReportError.h"
+#include "core/report/ReportTemplate.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

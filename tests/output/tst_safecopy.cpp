@@ -4,9 +4,9 @@
 #include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
-#include "db/Database.h"
-#include "db/Schema.h"
-#include "export/SafeCopy.h"
+#include "core/db/Database.h"
+#include "core/db/Schema.h"
+#include "core/export/SafeCopy.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "support/TestSupport.h"
-#include "app/Application.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "db/StartupCheck.h"
-#include "widgets/BoxLimit.h"
+#include "gui/app/Application.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/StartupCheck.h"
+#include "gui/widgets/BoxLimit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/Messages.h"
-#include "app/Module1.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Module1.h"
 
 #include <QList>
 #include <QMap>

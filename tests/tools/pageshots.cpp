@@ -16,15 +16,15 @@
 // screen), and the export dialog's list with removable media
 // (frmExportarDb-medios.png, the whole screen; the media are given, as in the
 // tests).
-#include "app/Application.h"
-#include "app/Kinds.h"
-#include "app/Messages.h"
-#include "app/Navigation.h"
-#include "app/Page.h"
-#include "export/ExportTarget.h"
-#include "help/HelpWindow.h"
-#include "declaration/Declaration.h"
-#include "report/ReportDocument.h"
+#include "gui/app/Application.h"
+#include "core/app/Kinds.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/export/ExportTarget.h"
+#include "gui/help/HelpWindow.h"
+#include "core/declaration/Declaration.h"
+#include "core/report/ReportDocument.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

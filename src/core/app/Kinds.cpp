@@ -1,4 +1,4 @@
-#include "app/Kinds.h"
+#include "core/app/Kinds.h"
 
 namespace Kinds {
 

@@ -1,4 +1,4 @@
-#include "app/Provinces.h"
+#include "core/app/Provinces.h"
 
 namespace Provinces {
 

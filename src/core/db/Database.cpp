@@ -1,5 +1,5 @@
-#include "db/Database.h"
-#include "db/DbError.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "db/Location.h"
-#include "db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>

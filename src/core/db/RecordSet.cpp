@@ -1,7 +1,7 @@
-#include "db/RecordSet.h"
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Location.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Location.h"
 
 #include <limits>
 #include <sqlite3.h>

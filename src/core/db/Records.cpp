@@ -1,5 +1,5 @@
-#include "db/Records.h"
-#include "db/RecordSet.h"
+#include "core/db/Records.h"
+#include "core/db/RecordSet.h"
 
 namespace Records {
 

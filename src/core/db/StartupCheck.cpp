@@ -1,7 +1,7 @@
-#include "db/StartupCheck.h"
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Schema.h"
+#include "core/db/StartupCheck.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
 
 #include <QDir>
 #include <QFile>

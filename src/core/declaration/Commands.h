@@ -1,5 +1,5 @@
 #pragma once
-#include "app/CommandLine.h"
+#include "core/app/CommandLine.h"
 
 // The commands that need no window (--help, --version, --pdf, --faltantes,
 // --huella, and a mistake in the command line): for the office that receives

@@ -1,8 +1,8 @@
-#include "declaration/Completeness.h"
-#include "app/Kinds.h"
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "input/InputTests.h"
+#include "core/declaration/Completeness.h"
+#include "core/app/Kinds.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/input/InputTests.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
-#include "declaration/Declaration.h"
-#include "app/Kinds.h"
-#include "db/Database.h"
-#include "declaration/Completeness.h"
-#include "declaration/Fingerprint.h"
-#include "report/ReportTemplate.h"
+#include "core/declaration/Declaration.h"
+#include "core/app/Kinds.h"
+#include "core/db/Database.h"
+#include "core/declaration/Completeness.h"
+#include "core/declaration/Fingerprint.h"
+#include "core/report/ReportTemplate.h"
 
 #include <QDateTime>
 #include <QFileInfo>

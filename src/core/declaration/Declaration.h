@@ -1,5 +1,5 @@
 #pragma once
-#include "report/ReportDocument.h"
+#include "core/report/ReportDocument.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
-#include "declaration/Fingerprint.h"
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Schema.h"
+#include "core/declaration/Fingerprint.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
 
 #include <QCryptographicHash>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "export/ExportTarget.h"
-#include "db/DbError.h"
-#include "db/Location.h"
-#include "declaration/Fingerprint.h"
+#include "core/export/ExportTarget.h"
+#include "core/db/DbError.h"
+#include "core/db/Location.h"
+#include "core/declaration/Fingerprint.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "report/OutputTarget.h"
-#include "app/Kinds.h"
-#include "db/Location.h"
+#include "core/report/OutputTarget.h"
+#include "core/app/Kinds.h"
+#include "core/db/Location.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "report/ReportDocument.h"
-#include "declaration/Declaration.h"
-#include "report/ReportError.h"
+#include "core/report/ReportDocument.h"
+#include "core/declaration/Declaration.h"
+#include "core/report/ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

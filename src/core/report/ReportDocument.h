@@ -1,5 +1,5 @@
 #pragma once
-#include "report/ReportTemplate.h"
+#include "core/report/ReportTemplate.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,10 +1,10 @@
-#include "report/ReportTemplate.h"
-#include "app/Kinds.h"
-#include "app/Provinces.h"
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Schema.h"
-#include "report/ReportError.h"
+#include "core/report/ReportTemplate.h"
+#include "core/app/Kinds.h"
+#include "core/app/Provinces.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
+#include "core/report/ReportError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "app/Application.h"
-#include "app/CommandLine.h"
-#include "app/Messages.h"
-#include "app/Module1.h"
-#include "app/Navigation.h"
-#include "db/Database.h"
-#include "db/Location.h"
-#include "db/StartupCheck.h"
-#include "declaration/Commands.h"
+#include "gui/app/Application.h"
+#include "core/app/CommandLine.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Module1.h"
+#include "gui/app/Navigation.h"
+#include "core/db/Database.h"
+#include "core/db/Location.h"
+#include "core/db/StartupCheck.h"
+#include "core/declaration/Commands.h"
 
 #include <QApplication>
 #include <QDir>

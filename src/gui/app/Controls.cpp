@@ -1,4 +1,4 @@
-#include "app/Controls.h"
+#include "gui/app/Controls.h"
 
 #include <QtGlobal>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "app/Messages.h"
-#include "app/QtChildren.h"
-#include "db/DbError.h"
+#include "gui/app/Messages.h"
+#include "gui/app/QtChildren.h"
+#include "core/db/DbError.h"
 
 #include <QApplication>
 #include <QEventLoop>

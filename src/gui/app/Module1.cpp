@@ -1,5 +1,5 @@
-#include "app/Module1.h"
-#include "db/Location.h"
+#include "gui/app/Module1.h"
+#include "core/db/Location.h"
 
 #include <QFileInfo>
 #include <QList>

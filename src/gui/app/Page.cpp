@@ -1,9 +1,9 @@
-#include "app/Page.h"
-#include "app/Kinds.h"
-#include "app/Messages.h"
-#include "app/Navigation.h"
-#include "help/PageHelp.h"
-#include "widgets/CompletenessPanel.h"
+#include "gui/app/Page.h"
+#include "core/app/Kinds.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Navigation.h"
+#include "gui/help/PageHelp.h"
+#include "gui/widgets/CompletenessPanel.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "help/Guide.h"
+#include "gui/help/Guide.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "help/HelpWindow.h"
-#include "help/Guide.h"
-#include "widgets/PickList.h"
+#include "gui/help/HelpWindow.h"
+#include "gui/help/Guide.h"
+#include "gui/widgets/PickList.h"
 
 #include <QApplication>
 #include <QBoxLayout>

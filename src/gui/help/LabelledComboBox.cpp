@@ -1,4 +1,4 @@
-#include "help/LabelledComboBox.h"
+#include "gui/help/LabelledComboBox.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

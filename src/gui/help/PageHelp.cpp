@@ -1,11 +1,11 @@
-#include "help/PageHelp.h"
-#include "app/Page.h"
-#include "forms/common/Fields.h"
-#include "help/Guide.h"
-#include "help/HelpWindow.h"
-#include "help/LabelledComboBox.h"
-#include "widgets/BoxLimit.h"
-#include "widgets/DataGrid.h"
+#include "gui/help/PageHelp.h"
+#include "gui/app/Page.h"
+#include "gui/forms/common/Fields.h"
+#include "gui/help/Guide.h"
+#include "gui/help/HelpWindow.h"
+#include "gui/help/LabelledComboBox.h"
+#include "gui/widgets/BoxLimit.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "output/PrintQueue.h"
+#include "gui/output/PrintQueue.h"
 
 #include <cups/cups.h>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "output/frmImpresion.h"
-#include "db/Location.h"
-#include "output/ReportComponent.h"
+#include "gui/output/frmImpresion.h"
+#include "core/db/Location.h"
+#include "gui/output/ReportComponent.h"
 #include "ui_frmImpresion.h"
 
 #include <QDir>

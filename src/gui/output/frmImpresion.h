@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Page.h"
+#include "gui/app/Page.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "widgets/BoxLimit.h"
-#include "input/InputTests.h"
+#include "gui/widgets/BoxLimit.h"
+#include "core/input/InputTests.h"
 
 #include <QEvent>
 #include <QLabel>

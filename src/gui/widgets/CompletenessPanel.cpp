@@ -1,9 +1,9 @@
-#include "widgets/CompletenessPanel.h"
-#include "app/Module1.h"
-#include "db/DbError.h"
-#include "db/Location.h"
-#include "db/RecordSet.h"
-#include "declaration/Completeness.h"
+#include "gui/widgets/CompletenessPanel.h"
+#include "gui/app/Module1.h"
+#include "core/db/DbError.h"
+#include "core/db/Location.h"
+#include "core/db/RecordSet.h"
+#include "core/declaration/Completeness.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

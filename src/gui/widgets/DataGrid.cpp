@@ -1,6 +1,6 @@
-#include "widgets/DataGrid.h"
-#include "app/Messages.h"
-#include "db/RecordSet.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/app/Messages.h"
+#include "core/db/RecordSet.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

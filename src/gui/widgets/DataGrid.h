@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <functional>
 
-#include "db/RecordSet.h"
+#include "core/db/RecordSet.h"
 
 
 

@@ -1,5 +1,5 @@
-#include "widgets/DatePlaceholder.h"
-#include "input/InputTests.h"
+#include "gui/widgets/DatePlaceholder.h"
+#include "core/input/InputTests.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "widgets/Keyboard.h"
+#include "gui/widgets/Keyboard.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

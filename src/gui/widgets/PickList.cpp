@@ -1,10 +1,10 @@
-#include "widgets/PickList.h"
-#include "app/Controls.h"
-#include "app/Messages.h"
-#include "db/RecordSet.h"
-#include "input/InputTests.h"
-#include "widgets/BoxLimit.h"
-#include "widgets/Keyboard.h"
+#include "gui/widgets/PickList.h"
+#include "gui/app/Controls.h"
+#include "gui/app/Messages.h"
+#include "core/db/RecordSet.h"
+#include "core/input/InputTests.h"
+#include "gui/widgets/BoxLimit.h"
+#include "gui/widgets/Keyboard.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

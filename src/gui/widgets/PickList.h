@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "app/Page.h"
-#include "db/Records.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/Page.h"
+#include "core/db/Records.h"
+#include "gui/widgets/DataGrid.h"
 
 class QAbstractButton;
 class QCheckBox;

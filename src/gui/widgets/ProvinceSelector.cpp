@@ -1,6 +1,6 @@
-#include "widgets/ProvinceSelector.h"
-#include "app/Provinces.h"
-#include "input/InputTests.h"
+#include "gui/widgets/ProvinceSelector.h"
+#include "core/app/Provinces.h"
+#include "core/input/InputTests.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

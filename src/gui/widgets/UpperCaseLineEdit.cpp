@@ -1,4 +1,4 @@
-#include "widgets/UpperCaseLineEdit.h"
+#include "gui/widgets/UpperCaseLineEdit.h"
 
 #include <QKeyEvent>
 #include <QLocale>

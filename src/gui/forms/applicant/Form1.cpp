@@ -1,12 +1,12 @@
-#include "forms/applicant/Form1.h"
+#include "gui/forms/applicant/Form1.h"
 #include "ui_Form1.h"
 
-#include "app/Kinds.h"
-#include "app/Messages.h"
-#include "app/Module1.h"
-#include "forms/common/Checks.h"
-#include "forms/common/Fields.h"
-#include "widgets/ProvinceSelector.h"
+#include "core/app/Kinds.h"
+#include "gui/app/Messages.h"
+#include "gui/app/Module1.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/forms/common/Fields.h"
+#include "gui/widgets/ProvinceSelector.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "forms/common/Checks.h"
-#include "app/Controls.h"
-#include "app/Messages.h"
-#include "forms/common/Fields.h"
-#include "input/InputTests.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/app/Controls.h"
+#include "gui/app/Messages.h"
+#include "gui/forms/common/Fields.h"
+#include "core/input/InputTests.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

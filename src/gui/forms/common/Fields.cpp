@@ -1,9 +1,9 @@
-#include "forms/common/Fields.h"
-#include "app/Controls.h"
-#include "app/Messages.h"
-#include "db/RecordSet.h"
-#include "widgets/BoxLimit.h"
-#include "widgets/DatePlaceholder.h"
+#include "gui/forms/common/Fields.h"
+#include "gui/app/Controls.h"
+#include "gui/app/Messages.h"
+#include "core/db/RecordSet.h"
+#include "gui/widgets/BoxLimit.h"
+#include "gui/widgets/DatePlaceholder.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

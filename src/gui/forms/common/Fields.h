@@ -1,7 +1,7 @@
 #pragma once
-#include "app/Page.h"
-#include "db/Records.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/Page.h"
+#include "core/db/Records.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QList>
 #include <QPointer>

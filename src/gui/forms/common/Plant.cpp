@@ -1,7 +1,7 @@
-#include "forms/common/Plant.h"
-#include "app/Controls.h"
-#include "forms/common/Checks.h"
-#include "widgets/ProvinceSelector.h"
+#include "gui/forms/common/Plant.h"
+#include "gui/app/Controls.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/widgets/ProvinceSelector.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

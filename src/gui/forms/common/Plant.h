@@ -1,5 +1,5 @@
 #pragma once
-#include "forms/common/Fields.h"
+#include "gui/forms/common/Fields.h"
 
 // The block of a plant's location, the same on frmGen1 and frmOpe1: one
 // record of street (Text4), number (Text5), floor (Text6), locality (Text8),

@@ -1,8 +1,8 @@
-#include "forms/generator/frmGen1.h"
+#include "gui/forms/generator/frmGen1.h"
 #include "ui_frmGen1.h"
 
-#include "forms/common/Plant.h"
-#include "widgets/PickList.h"
+#include "gui/forms/common/Plant.h"
+#include "gui/widgets/PickList.h"
 
 frmGen1::frmGen1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen1>())
 {

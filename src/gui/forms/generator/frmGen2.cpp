@@ -1,8 +1,8 @@
-#include "forms/generator/frmGen2.h"
+#include "gui/forms/generator/frmGen2.h"
 #include "ui_frmGen2.h"
 
-#include "forms/common/Checks.h"
-#include "widgets/PickList.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/widgets/PickList.h"
 
 frmGen2::frmGen2(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen2>())
 {

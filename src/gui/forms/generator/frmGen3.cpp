@@ -1,8 +1,8 @@
-#include "forms/generator/frmGen3.h"
+#include "gui/forms/generator/frmGen3.h"
 #include "ui_frmGen3.h"
 
-#include "forms/common/Checks.h"
-#include "forms/common/Fields.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/forms/common/Fields.h"
 
 frmGen3::frmGen3(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen3>())
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/Page.h"
-#include "db/RecordSet.h"
+#include "gui/app/Page.h"
+#include "core/db/RecordSet.h"
 
 #include <memory>
 

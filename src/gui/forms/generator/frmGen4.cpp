@@ -1,8 +1,8 @@
-#include "forms/generator/frmGen4.h"
+#include "gui/forms/generator/frmGen4.h"
 #include "ui_frmGen4.h"
 
-#include "forms/common/Checks.h"
-#include "forms/common/Fields.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/forms/common/Fields.h"
 
 frmGen4::frmGen4(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen4>())
 {

@@ -1,8 +1,8 @@
-#include "forms/generator/frmGen5.h"
+#include "gui/forms/generator/frmGen5.h"
 #include "ui_frmGen5.h"
 
-#include "forms/common/Checks.h"
-#include "widgets/PickList.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/widgets/PickList.h"
 
 frmGen5::frmGen5(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen5>())
 {

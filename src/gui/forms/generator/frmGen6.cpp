@@ -1,8 +1,8 @@
-#include "forms/generator/frmGen6.h"
+#include "gui/forms/generator/frmGen6.h"
 #include "ui_frmGen6.h"
 
-#include "forms/common/Checks.h"
-#include "forms/common/Fields.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/forms/common/Fields.h"
 
 frmGen6::frmGen6(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen6>())
 {

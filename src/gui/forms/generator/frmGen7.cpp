@@ -1,9 +1,9 @@
-#include "forms/generator/frmGen7.h"
+#include "gui/forms/generator/frmGen7.h"
 #include "ui_frmGen7.h"
 
-#include "forms/common/Checks.h"
-#include "forms/common/Fields.h"
-#include "widgets/PickList.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/forms/common/Fields.h"
+#include "gui/widgets/PickList.h"
 
 frmGen7::frmGen7(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen7>())
 {

@@ -1,8 +1,8 @@
-#include "forms/operator/frmOpe1.h"
+#include "gui/forms/operator/frmOpe1.h"
 #include "ui_frmOpe1.h"
 
-#include "forms/common/Plant.h"
-#include "widgets/PickList.h"
+#include "gui/forms/common/Plant.h"
+#include "gui/widgets/PickList.h"
 
 frmOpe1::frmOpe1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmOpe1>())
 {

@@ -1,9 +1,9 @@
-#include "forms/transporter/frmTra1.h"
+#include "gui/forms/transporter/frmTra1.h"
 #include "ui_frmTra1.h"
 
-#include "app/Controls.h"
-#include "forms/common/Checks.h"
-#include "forms/common/Fields.h"
+#include "gui/app/Controls.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/forms/common/Fields.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "forms/transporter/frmTra2.h"
+#include "gui/forms/transporter/frmTra2.h"
 #include "ui_frmTra2.h"
 
-#include "forms/common/Checks.h"
-#include "forms/common/Fields.h"
-#include "widgets/ProvinceSelector.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/forms/common/Fields.h"
+#include "gui/widgets/ProvinceSelector.h"
 
 frmTra2::frmTra2(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra2>())
 {

@@ -1,8 +1,8 @@
-#include "forms/transporter/frmTra3.h"
+#include "gui/forms/transporter/frmTra3.h"
 #include "ui_frmTra3.h"
 
-#include "forms/common/Checks.h"
-#include "widgets/PickList.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/widgets/PickList.h"
 
 frmTra3::frmTra3(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra3>())
 {

@@ -1,8 +1,8 @@
-#include "forms/transporter/frmTra4.h"
+#include "gui/forms/transporter/frmTra4.h"
 #include "ui_frmTra4.h"
 
-#include "forms/common/Checks.h"
-#include "widgets/PickList.h"
+#include "gui/forms/common/Checks.h"
+#include "gui/widgets/PickList.h"
 
 frmTra4::frmTra4(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra4>())
 {

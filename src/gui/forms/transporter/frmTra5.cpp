@@ -1,8 +1,8 @@
-#include "forms/transporter/frmTra5.h"
+#include "gui/forms/transporter/frmTra5.h"
 #include "ui_frmTra5.h"
 
-#include "forms/common/Fields.h"
-#include "widgets/PickList.h"
+#include "gui/forms/common/Fields.h"
+#include "gui/widgets/PickList.h"
 
 frmTra5::frmTra5(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra5>())
 {

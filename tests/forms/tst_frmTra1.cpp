@@ -120,6 +120,29 @@ class TestFrmTra1 : public QObject
 private slots:
     void cleanup() { closeAllWindows(); }
 
+    // The columns of the long list texts are wide enough to read, found by
+    // their fields wherever the grid puts them.
+    void wideColumns()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *page = openPage();
+        auto *grid = control<DataGrid>(page, "DataGrid1");
+        QVERIFY(grid);
+        const QList<GridColumn> columns = grid->columns();
+        const int ch = grid->fontMetrics().averageCharWidth();
+        for (const auto &[field, characters] : QList<QPair<QString, int>>{
+                 {"CAR_T_CAJA", 28}, {"CLASE_CARG", 40}, {"COMPANIA", 28}, {"TRAFICO", 22}}) {
+            int at = -1;
+            for (int c = 0; c < columns.size(); ++c)
+                if (columns.at(c).field == field)
+                    at = c;
+            QVERIFY2(at >= 0, qPrintable(field));
+            QCOMPARE(grid->columnWidth(at), characters * ch);
+        }
+        VERIFY_BOXES(boxes);
+    }
+
     // The seven rules in their order, each box given in turn; then the row in
     // the written order, the grid, the whole page emptied (no placeholder in
     // the date boxes), and a second add that needs everything again.

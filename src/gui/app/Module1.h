@@ -5,8 +5,8 @@
 // run, never stored in the database. They are the members of one object, the
 // run's Session. Navigation writes ApplicantKind and SelectedReport and hands
 // each page what it needs of them (the print dialog its template, the export
-// dialog the closing page to return to); no page reads a value another page
-// set.
+// dialog the closing page to return to); the export dialog writes LastExport,
+// which the closing pages' panel of what the declaration lacks shows.
 namespace Module1 {
 
 // The last successful export of a run: where the copy went and the

@@ -30,7 +30,6 @@ public:
     virtual void setDestination(int destination);
     int destination() const { return m_destination; }
     virtual void setReportFileName(const QString &path);
-    const QString &reportFileName() const { return m_reportFileName; }
     // Runs the report with the destination and template set before.
     virtual void printReport();
 

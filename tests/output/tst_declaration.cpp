@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -144,6 +145,17 @@ private slots:
         QCOMPARE(Fingerprint::of(churned), base);
         // Hashed as it is read, the same as the hash of the whole form.
         QCOMPARE(Fingerprint::format(Fingerprint::canonical(churned)), base);
+        // The same digest as any SHA-256 of the form (Qt's, which made the
+        // fingerprints printed so far), also where values are larger than
+        // what is hashed at a time.
+        const QString large = copyOf(dir, "large.mdb");
+        QVERIFY(execOn(large, "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) VALUES ('Y1', ?)", {QString(200000, 'y')}));
+        QVERIFY(execOn(large, "UPDATE SOL_GENERAL SET CODIGO = -9223372036854775807"));
+        for (const QString &file : {dir.databasePath(), large}) {
+            const QString hex = QString::fromLatin1(
+                QCryptographicHash::hash(Fingerprint::canonical(file), QCryptographicHash::Sha256).toHex().left(16)).toUpper();
+            QCOMPARE(Fingerprint::of(file), QStringList({hex.mid(0, 4), hex.mid(4, 4), hex.mid(8, 4), hex.mid(12, 4)}).join('-'));
+        }
 
         // The catalogues are not the declaration's content.
         const QString catalogue = copyOf(dir, "catalogue.mdb");

@@ -602,7 +602,8 @@ private slots:
         const QList<QVariantList> rows =
             queryRows(dir.databasePath(), QStringLiteral("SELECT CODIGO, DESCRIP FROM %1 ORDER BY rowid").arg(catalogue));
         QVERIFY(rows.size() > 2);
-        QCOMPARE(control<QAbstractItemView>(p, upper)->model()->rowCount(), rows.size());
+        QCOMPARE(gridRows(p, upper), rows.size());
+        control<QAbstractItemView>(p, upper)->scrollToTop();
         click(p, button);
         chooseRow(p, upper, 2);
         click(p, button);

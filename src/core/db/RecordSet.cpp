@@ -2,6 +2,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Location.h"
+#include "db/StartupCheck.h"
 
 #include <limits>
 #include <sqlite3.h>
@@ -502,10 +503,19 @@ void RecordSet::Update()
     CancelUpdate();
 }
 
+void RecordSet::requireSound(const QString &operation) const
+{
+    // The check of every page of the file runs apart from the start: nothing
+    // is stored before it has passed.
+    if (const StartupCheck::Result r = StartupCheck::integrity(m_path); !r.ok())
+        throw DbError(operation, r.message);
+}
+
 void RecordSet::commitPending()
 {
     const QString operation = QStringLiteral("GRABAR EN LA TABLA %1").arg(m_recordSource);
     requireOpen(operation);
+    requireSound(operation);
     const bool adding = m_mode == Mode::Adding;
     // The new row goes after every row of the table: those not fetched yet
     // become known first (counted, read when asked for).
@@ -676,6 +686,7 @@ void RecordSet::removeRow(int row)
 {
     const QString operation = QStringLiteral("ELIMINAR UNA FILA DE LA TABLA %1").arg(m_recordSource);
     requireOpen(operation);
+    requireSound(operation);
     if (row < 0 || row >= m_rows.size())
         return;
     this->row(row, operation);

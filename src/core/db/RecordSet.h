@@ -26,7 +26,9 @@ struct sqlite3;
 //
 // Update commits at once, in its own transaction: when it returns the row is on
 // disk. When it throws (DbError) the transaction has been rolled back, the
-// pending change is dropped and the cached rows are as before.
+// pending change is dropped and the cached rows are as before. Update and
+// removeRow first wait for the file's integrity check while it runs, and
+// store nothing into a file that failed it.
 // Announces every row stored or removed by any record set, after its
 // commit, for what depends on the whole declaration.
 class RecordSetChanges : public QObject
@@ -138,6 +140,9 @@ private:
     enum class Mode { None, Adding, Editing };
     sqlite3 *handle(const QString &operation) const;
     void requireOpen(const QString &operation) const;
+    // Throws DbError when the file has not passed its integrity check
+    // (waits for the verdict while the check runs).
+    void requireSound(const QString &operation) const;
     QVector<QVariant> readRow(sqlite3 *db, qint64 rowid, const QString &operation) const;
     // Reads rows [first, end) that are not read yet; throws DbError.
     void read(int first, int end, const QString &operation) const;

@@ -6,11 +6,15 @@
 #include "db/StartupCheck.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QWidget>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+
+#include <optional>
 
 namespace {
 
@@ -45,7 +49,57 @@ void installSpanish()
     delete qt;
 }
 
+// The declaration was found damaged and the user told so.
+bool &refused()
+{
+    static bool r = false;
+    return r;
+}
+
+// The start has not returned yet: a refusal then is the start's.
+bool &starting()
+{
+    static bool s = false;
+    return s;
+}
+
+// A verdict on the declaration came in: a damaged one is said at once, but
+// never over a box or a menu the user is answering (their handler would go
+// on under it), only once they are gone.
+void verdictKnown(const QString &path)
+{
+    if (QFileInfo(path).absoluteFilePath() != QFileInfo(Location::databasePath()).absoluteFilePath())
+        return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || Busy::active()) {
+        QTimer::singleShot(200, qApp, [path] { verdictKnown(path); });
+        return;
+    }
+    declarationSound();
+}
+
 } // namespace
+
+bool declarationSound()
+{
+    if (refused())
+        return false;
+    const QString path = Location::databasePath();
+    StartupCheck::Result verdict;
+    {
+        std::optional<Busy::Scope> busy;
+        if (StartupCheck::integrityPending(path))
+            busy.emplace();
+        verdict = StartupCheck::integrity(path);
+    }
+    if (verdict.ok())
+        return true;
+    refused() = true;
+    Messages::show(verdict.message, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+    // A refusal during the start ends it there (startApplication returns 1).
+    if (!starting())
+        endProgram(1);
+    return false;
+}
 
 int startApplication(const QString &programDir)
 {
@@ -58,12 +112,28 @@ int startApplication(const QString &programDir)
         Messages::show(notMade, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
+    refused() = false;
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
         Messages::show(r.message, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
+    static const QMetaObject::Connection watching =
+        QObject::connect(&StartupCheck::notifier(), &StartupCheck::IntegrityNotifier::known, qApp, &verdictKnown);
+    Q_UNUSED(watching);
+    // Form1 opens while every page of the file is still being checked; a
+    // page that cannot read its rows waits for the verdict before it says so
+    // (Messages::showDbError).
+    starting() = true;
     Navigation::show(QStringLiteral("Form1"));
+    starting() = false;
+    if (refused()) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isWindow() && w->isVisible())
+                w->close();
+        Database::closeAll();
+        return 1;
+    }
     return 0;
 }
 
@@ -72,7 +142,7 @@ void setEndProgramHandler(std::function<void()> handler)
     endHandler() = std::move(handler);
 }
 
-void endProgram()
+void endProgram(int exitCode)
 {
     while (busyDepth() > 0)
         Busy::end();
@@ -84,7 +154,7 @@ void endProgram()
     if (endHandler())
         endHandler()();
     else
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(exitCode);
 }
 
 namespace Busy {

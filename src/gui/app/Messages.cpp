@@ -1,4 +1,5 @@
 #include "app/Messages.h"
+#include "app/Application.h"
 #include "db/DbError.h"
 
 #include <QApplication>
@@ -98,6 +99,11 @@ Answer show(const QString &text, const QString &title, Buttons buttons, const QS
 
 void showDbError(const DbError &error)
 {
+    // A failure on a file whose check of every page is still running may be
+    // that damage: the verdict first, and on a damaged file what the start
+    // says of it, instead of this.
+    if (!declarationSound())
+        return;
     show(QStringLiteral("NO SE PUDO %1").arg(error.operation()) + QLatin1Char('\r') + error.cause(),
          QStringLiteral("BASE DE DATOS"), Buttons::Ok);
 }

@@ -87,7 +87,7 @@ void leaveForm1(Page *form1, const char *kindBox)
 void print(Page *closingPage)
 {
     const Kinds::Kind *k = Kinds::byClosingPage(closingPage->objectName());
-    if (!k)
+    if (!k || !declarationSound())
         return;
     // The busy pointer lasts while the dialog loads, and never longer: an
     // open dialog is only brought forward.
@@ -109,6 +109,8 @@ void run(Page *page, const ButtonRoute &r)
         print(page);
         break;
     case Action::Export:
+        if (!declarationSound())
+            break;
         Navigation::show(QStringLiteral("frmExportarDb"));
         Navigation::unload(page);
         break;

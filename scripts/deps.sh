@@ -12,7 +12,7 @@
 set -euo pipefail
 mode="${1:-}"
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-          libgl-dev libsqlite3-dev libssl-dev fonts-dejavu-core)
+          libgl-dev libsqlite3-dev fonts-dejavu-core)
 case "$mode" in
   run) ;;
   test) packages+=(poppler-utils clang libclang-rt-14-dev fusefat dosfstools xvfb xauth dbus-daemon python3-pyatspi) ;;

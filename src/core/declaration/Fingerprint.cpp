@@ -2,6 +2,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "declaration/Sha256.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 namespace Fingerprint {
@@ -28,43 +28,6 @@ struct Closer {
 };
 struct Finalizer {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-
-[[noreturn]] void fail(const QString &cause)
-{
-    throw DbError(Operation, cause);
-}
-
-// SHA-256 through libcrypto, which uses the processor's SHA instructions
-// where it has them (several times faster than portable code).
-class Sha256
-{
-public:
-    Sha256() : m_ctx(EVP_MD_CTX_new())
-    {
-        if (!m_ctx || EVP_DigestInit_ex(m_ctx.get(), EVP_sha256(), nullptr) != 1)
-            failed();
-    }
-    void add(const char *bytes, size_t size)
-    {
-        if (size && EVP_DigestUpdate(m_ctx.get(), bytes, size) != 1)
-            failed();
-    }
-    QByteArray result()
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        if (EVP_DigestFinal_ex(m_ctx.get(), digest, &size) != 1)
-            failed();
-        return QByteArray(reinterpret_cast<const char *>(digest), int(size));
-    }
-
-private:
-    [[noreturn]] static void failed() { fail(QStringLiteral("NO SE PUDO CALCULAR EL SHA-256 (BIBLIOTECA CRIPTOGRAFICA)")); }
-    struct Free {
-        void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-    };
-    std::unique_ptr<EVP_MD_CTX, Free> m_ctx;
 };
 
 // The canonical form as it is made, handed on in large chunks: a field is a
@@ -105,6 +68,11 @@ void piece(Sink &out, char tag, const char *bytes, qsizetype size)
     qToBigEndian<quint64>(quint64(size), head + 1);
     out.add(head, 9);
     out.add(bytes, size_t(size));
+}
+
+[[noreturn]] void fail(const QString &cause)
+{
+    throw DbError(Operation, cause);
 }
 
 [[noreturn]] void fail(sqlite3 *db, int rc)

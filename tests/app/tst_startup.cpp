@@ -562,7 +562,8 @@ void TestStartup::startApplicationShowsForm1()
 // A file whose pages are damaged where the start does not read opens Form1;
 // the first store, removal, print or export waits for the check of every
 // page and refuses the file with the start-up's message, once, ending the
-// program; nothing has been written.
+// program; nothing has been written. Without any of them the message comes
+// by itself once the check, begun when Form1 is shown, is done.
 void TestStartup::damagedRefusedBeforeAnyStore_data()
 {
     QTest::addColumn<QString>("action");
@@ -570,6 +571,7 @@ void TestStartup::damagedRefusedBeforeAnyStore_data()
     QTest::newRow("a removal") << "removal";
     QTest::newRow("the print") << "print";
     QTest::newRow("the export") << "export";
+    QTest::newRow("nothing: the verdict is told once in") << "nothing";
 }
 
 void TestStartup::damagedRefusedBeforeAnyStore()
@@ -602,6 +604,9 @@ void TestStartup::damagedRefusedBeforeAnyStore()
         QVERIFY(form1);
         chooseRow(form1, "DataGrid1", 0);
         QTest::keyClick(control<QWidget>(form1, "DataGrid1"), Qt::Key_Delete);
+    } else if (action == "nothing") {
+        // Begun once Form1 is painted, told when the event loop runs.
+        QTRY_COMPARE(ended.count(), 1);
     } else {
         QWidget *closing = Navigation::show("frmOpe1");
         QVERIFY(closing);

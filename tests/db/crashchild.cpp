@@ -236,6 +236,7 @@ static int quit(const QString &database)
         say(QStringLiteral("failed ") + r.message);
         return 2;
     }
+    StartupCheck::beginIntegrity(database);
     say(QStringLiteral("checking"));
     return 0;
 }

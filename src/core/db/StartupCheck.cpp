@@ -357,6 +357,7 @@ struct Integrity {
     sqlite3 *db = nullptr;  // while the check reads: what an interrupt stops
     std::optional<Result> verdict;
     std::atomic<bool> stop{false};
+    bool begun = false;  // only the thread that calls check() looks
 
     // Stops the check and waits for its thread. A file whose check was
     // stopped has not passed it.
@@ -440,21 +441,36 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
     emit notifier->known(path);
 }
 
-void beginApart(const QString &path)
+// The file passed the start-up check: its check of every page is due, and
+// nothing is stored into it before that has passed too.
+void due(const QString &path)
 {
     Integrities &all = integrities();
     if (auto it = all.byFile.find(path); it != all.byFile.end()) {
         it->second->halt();
         all.byFile.erase(it);
     }
+    all.byFile[path] = std::make_unique<Integrity>(path);
+}
+
+Integrity *dueFor(const QString &databasePath)
+{
+    Integrities &all = integrities();
+    const auto it = all.byFile.find(QFileInfo(databasePath).absoluteFilePath());
+    return it == all.byFile.end() ? nullptr : it->second.get();
+}
+
+void begin(Integrity &i)
+{
+    if (i.begun)
+        return;
     static const bool atExit = [] {
         qAddPostRoutine(haltAtExit);
         return true;
     }();
     Q_UNUSED(atExit);
-    auto integrity = std::make_unique<Integrity>(path);
-    integrity->thread = std::thread(checkApart, integrity.get(), path, &all.notifier, all.hook);
-    all.byFile[path] = std::move(integrity);
+    i.begun = true;
+    i.thread = std::thread(checkApart, &i, i.path, &integrities().notifier, integrities().hook);
 }
 
 } // namespace
@@ -469,26 +485,30 @@ void releaseLocks()
     locks().clear();
 }
 
+void beginIntegrity(const QString &databasePath)
+{
+    if (Integrity *i = dueFor(databasePath))
+        begin(*i);
+}
+
 Result integrity(const QString &databasePath)
 {
-    Integrities &all = integrities();
-    const auto it = all.byFile.find(QFileInfo(databasePath).absoluteFilePath());
-    if (it == all.byFile.end())
+    Integrity *i = dueFor(databasePath);
+    if (!i)
         return {};
-    Integrity &i = *it->second;
-    std::unique_lock<std::mutex> lock(i.mutex);
-    i.done.wait(lock, [&i] { return i.verdict.has_value(); });
-    return *i.verdict;
+    begin(*i);
+    std::unique_lock<std::mutex> lock(i->mutex);
+    i->done.wait(lock, [i] { return i->verdict.has_value(); });
+    return *i->verdict;
 }
 
 bool integrityPending(const QString &databasePath)
 {
-    Integrities &all = integrities();
-    const auto it = all.byFile.find(QFileInfo(databasePath).absoluteFilePath());
-    if (it == all.byFile.end())
+    Integrity *i = dueFor(databasePath);
+    if (!i)
         return false;
-    const std::lock_guard<std::mutex> lock(it->second->mutex);
-    return !it->second->verdict.has_value();
+    const std::lock_guard<std::mutex> lock(i->mutex);
+    return !i->verdict.has_value();
 }
 
 IntegrityNotifier &notifier()
@@ -624,7 +644,7 @@ Result check(const QString &databasePath)
                                        : QStringLiteral("LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA"),
                            path, lines.join(QLatin1Char('\r'))));
     }
-    beginApart(path);
+    due(path);
     return {};
 }
 

@@ -9,9 +9,9 @@
 //
 // Reading every page of the file (SQLite's quick_check) takes as long as the
 // file is large, so the start does not wait for it: it runs on a read-only
-// connection of its own, in a thread of its own, and nothing is stored into
-// the file before it has passed (RecordSet waits for the verdict, see
-// integrity()).
+// connection of its own, in a thread of its own, begun once the first page is
+// on the screen (beginIntegrity), and nothing is stored into the file before
+// it has passed (RecordSet waits for the verdict, see integrity()).
 namespace StartupCheck {
 
 enum class Problem {
@@ -40,12 +40,16 @@ struct Result {
 // On success the database connection is open and the program holds the
 // single-instance lock for the file until it ends. A hot journal of the file
 // (a commit cut short) has been rolled back by then, as SQLite does. The
-// check of every page has then begun apart; a file whose catalogue cannot be
-// read as the program's is checked whole at once, so that a damaged one is
-// refused as damaged.
+// check of every page is then due; a file whose catalogue cannot be read as
+// the program's is checked whole at once, so that a damaged one is refused as
+// damaged.
 Result check(const QString &databasePath);
 
-// The verdict of the check of every page that check() began for the file:
+// Begins the check of every page that check() left due for the file, in its
+// thread (once; integrity() begins it too).
+void beginIntegrity(const QString &databasePath);
+
+// The verdict of the check of every page that check() left due for the file:
 // waits for it while it runs (it reads the file once, within the bounds of
 // Database::ReadBudget). Its problem is Damaged, with the message a damaged
 // file gets ("LA BASE DE DATOS ESTA DAÑADA"), CannotOpen when the check could

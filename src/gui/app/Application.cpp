@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "app/Navigation.h"
+#include "app/Page.h"
 #include "db/Database.h"
 #include "db/Location.h"
 #include "db/StartupCheck.h"
@@ -77,6 +78,41 @@ void verdictKnown(const QString &path)
     declarationSound();
 }
 
+// Begins the check of every page of the declaration once Form1 has been
+// painted, so that the start does not share the machine with it (or after a
+// moment, should it never be painted; a store begins it anyway).
+class BeginAfterFirstPaint : public QObject
+{
+public:
+    BeginAfterFirstPaint(QWidget *page, const QString &path) : QObject(qApp), m_path(path)
+    {
+        page->installEventFilter(this);
+        connect(page, &QObject::destroyed, this, &BeginAfterFirstPaint::begin);
+        QTimer::singleShot(500, this, &BeginAfterFirstPaint::begin);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // After the paint, once the event loop is back.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &BeginAfterFirstPaint::begin);
+        return false;
+    }
+
+private:
+    void begin()
+    {
+        if (m_begun)
+            return;
+        m_begun = true;
+        StartupCheck::beginIntegrity(m_path);
+        deleteLater();
+    }
+    QString m_path;
+    bool m_begun = false;
+};
+
 } // namespace
 
 bool declarationSound()
@@ -121,12 +157,14 @@ int startApplication(const QString &programDir)
     static const QMetaObject::Connection watching =
         QObject::connect(&StartupCheck::notifier(), &StartupCheck::IntegrityNotifier::known, qApp, &verdictKnown);
     Q_UNUSED(watching);
-    // Form1 opens while every page of the file is still being checked; a
+    // Form1 opens before every page of the file has been checked; a
     // page that cannot read its rows waits for the verdict before it says so
     // (Messages::showDbError).
     starting() = true;
-    Navigation::show(QStringLiteral("Form1"));
+    Page *form1 = Navigation::show(QStringLiteral("Form1"));
     starting() = false;
+    if (form1 && !refused())
+        new BeginAfterFirstPaint(form1, Location::databasePath());
     if (refused()) {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isWindow() && w->isVisible())

@@ -28,6 +28,20 @@ QStringList column(const QString &db, const QString &sql)
     return out;
 }
 
+// Officers "N0" ... "N<n - 1>" in ADMINIST, in one statement; their names.
+QStringList storeNames(const QString &db, int n)
+{
+    QStringList names;
+    if (n == 0)
+        return names;
+    if (!execOn(db, QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                   "INSERT INTO ADMINIST (NOMBRE) SELECT 'N' || i FROM k").arg(n - 1)))
+        return names;
+    for (int i = 0; i < n; ++i)
+        names << QStringLiteral("N%1").arg(i);
+    return names;
+}
+
 QStringList walk(RecordSet &rs, const QString &field)
 {
     QStringList seen;
@@ -360,11 +374,7 @@ void TestRecordSet::largeTableReadInBlocks()
     TestProgramDir dir;
     const QString db = dir.databasePath();
     const int n = 3 * RecordSet::BlockRows + 10;
-    QVERIFY(execOn(db, QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
-                                      "INSERT INTO ADMINIST (NOMBRE) SELECT 'N' || i FROM k").arg(n - 1)));
-    QStringList all;
-    for (int i = 0; i < n; ++i)
-        all << QStringLiteral("N%1").arg(i);
+    QStringList all = storeNames(db, n);
 
     RecordSet rs("ADMINIST");
     rs.Refresh();
@@ -409,11 +419,7 @@ void TestRecordSet::rowsFetchedAsAskedFor()
     TestProgramDir dir;
     const QString db = dir.databasePath();
     const int n = 3 * RecordSet::BlockRows + 10;
-    QVERIFY(execOn(db, QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
-                                      "INSERT INTO ADMINIST (NOMBRE) SELECT 'N' || i FROM k").arg(n - 1)));
-    QStringList all;
-    for (int i = 0; i < n; ++i)
-        all << QStringLiteral("N%1").arg(i);
+    QStringList all = storeNames(db, n);
 
     RecordSet rs("ADMINIST");
     QSignalSpy fetched(&rs, &RecordSet::rowsFetched);
@@ -473,9 +479,8 @@ void TestRecordSet::fetchEdges()
 {
     QFETCH(int, rows);
     TestProgramDir dir;
-    if (rows > 0)
-        QVERIFY(execOn(dir.databasePath(), QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
-                                                          "INSERT INTO ADMINIST (NOMBRE) SELECT 'N' || i FROM k").arg(rows)));
+    const QStringList names = storeNames(dir.databasePath(), rows);
+    QCOMPARE(names.size(), rows);
     RecordSet rs("ADMINIST");
     rs.Refresh();
     QCOMPARE(rs.canFetchMore(), rows >= RecordSet::BlockRows);
@@ -486,7 +491,7 @@ void TestRecordSet::fetchEdges()
     QCOMPARE(rs.knownRowCount(), rows);
     QCOMPARE(rs.RecordCount(), rows);
     if (rows > 0)
-        QCOMPARE(rs.value(rows - 1, "NOMBRE").toString(), QStringLiteral("N%1").arg(rows));
+        QCOMPARE(rs.value(rows - 1, "NOMBRE").toString(), names.last());
 }
 
 QTEST_MAIN(TestRecordSet)

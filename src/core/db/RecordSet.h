@@ -26,9 +26,10 @@ struct sqlite3;
 //
 // Update commits at once, in its own transaction: when it returns the row is on
 // disk. When it throws (DbError) the transaction has been rolled back, the
-// pending change is dropped and the cached rows are as before. Update and
-// removeRow first wait for the file's integrity check while it runs, and
-// store nothing into a file that failed it.
+// pending change is dropped and the cached rows are as before (an append may
+// have counted the table first). Update and removeRow first wait for the
+// file's integrity check while it runs, and store nothing into a file that
+// failed it.
 // Announces every row stored or removed by any record set, after its
 // commit, for what depends on the whole declaration.
 class RecordSetChanges : public QObject
@@ -151,8 +152,8 @@ private:
     // set complete when the table ends before. Throws DbError.
     void readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids, QList<QVector<QVariant>> &rows,
                         const QString &operation);
-    // Makes rows known, announced; `more` are the rows themselves, or empty
-    // slots to read later.
+    // Makes rows known after those known, announced; `rows` are the rows
+    // read, or empty slots to read later.
     void addKnown(QList<qint64> rowids, QList<QVector<QVariant>> rows);
     // Fetches the next block (all the rest when `everything`); throws DbError.
     void fetch(bool everything, const QString &operation);

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -357,17 +358,22 @@ struct Integrity {
     sqlite3 *db = nullptr;  // while the check reads: what an interrupt stops
     std::optional<Result> verdict;
     std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
     bool begun = false;  // only the thread that calls check() looks
 
     // Stops the check and waits for its thread. A file whose check was
-    // stopped has not passed it.
+    // stopped has not passed it. The interrupt is repeated: SQLite forgets
+    // one that comes just before its statement starts.
     void halt()
     {
         stop = true;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (db)
-                sqlite3_interrupt(db);
+        while (begun && !finished) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (db)
+                    sqlite3_interrupt(db);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (thread.joinable())
             thread.join();
@@ -407,6 +413,10 @@ void haltAtExit()
 void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNotifier *notifier,
                 const std::function<void()> &hook)
 {
+    struct Finished {
+        Integrity *self;
+        ~Finished() { self->finished = true; }
+    } finished{self};
     Result verdict;
     sqlite3 *db = nullptr;
     if (const int rc = sqlite3_open_v2(Database::sqliteName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);

@@ -38,6 +38,8 @@ public:
     explicit Sink(std::function<void(const char *, size_t)> take) : m_take(std::move(take)) {}
     void add(const char *bytes, size_t size)
     {
+        if (size == 0)  // a null's piece has no bytes, nor a place
+            return;
         if (size > sizeof m_buffer - m_used) {
             flush();
             if (size >= sizeof m_buffer) {

@@ -110,6 +110,8 @@ void Sha256::add(const char *bytes, size_t size)
         m_portable.addData(QByteArrayView(bytes, qsizetype(size)));
         return;
     }
+    if (size == 0)
+        return;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
     m_length += size;
     if (m_used) {

@@ -6,7 +6,9 @@
 // in `programDir`, or in the user's data folder when `programDir` is read-only,
 // see Location::setUp), checks that database, shows Form1 and returns 0; on a
 // problem with the database shows why and returns 1 (the caller then ends
-// without starting the event loop). Expects a QApplication.
+// without starting the event loop). The check of every page of the file goes
+// on once Form1 has been painted (see declarationSound). Expects a
+// QApplication.
 int startApplication(const QString &programDir);
 
 // Ends the program at once: every window closes, nothing more is asked.

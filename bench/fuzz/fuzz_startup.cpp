@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             std::abort();
     }
-    const StartupCheck::Result r = StartupCheck::check(path);
+    // With the verdict of the check of every page, which runs apart.
+    StartupCheck::Result r = StartupCheck::check(path);
+    if (r.ok())
+        r = StartupCheck::integrity(path);
     if (!r.ok() && r.message.isEmpty())
         std::abort();
     Database::closeAll();

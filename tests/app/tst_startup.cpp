@@ -5,6 +5,10 @@
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "core/db/Schema.h"
+#include "gui/app/Navigation.h"
+#include "gui/app/Page.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Records.h"
 #include "support/TestSupport.h"
 #include "support/TmpfsMount.h"
 
@@ -14,7 +18,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <sqlite3.h>
+#include <thread>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -95,6 +102,56 @@ bool leaveKilledWriter(const QString &db, const char *how)
     return p.waitForFinished(20000) && p.exitStatus() == QProcess::CrashExit;
 }
 
+// Garbage over some pages of GEN_RESI, which Form1 never reads; page 1
+// (header and schema) is intact.
+void damagePages(const QString &db)
+{
+    QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                       "INSERT INTO GEN_RESI (RESIDUO) SELECT 'R' || i FROM n"));
+    const int pageSize = queryRows(db, "PRAGMA page_size").value(0).value(0).toInt();
+    const int pages = queryRows(db, "PRAGMA page_count").value(0).value(0).toInt();
+    QVERIFY(pages > 20);
+    for (int p = pages - 12; p < pages - 2; p += 3)
+        QVERIFY(overwrite(db, qint64(p) * pageSize + 8, QByteArray(pageSize - 16, char(0xA5))));
+}
+
+// Holds the check of every page before it reads, until released (or ten
+// seconds have passed), and calls `meanwhile` in its thread once released.
+class HeldCheck
+{
+public:
+    explicit HeldCheck(std::function<void()> meanwhile = {})
+    {
+        auto released = m_released;
+        StartupCheck::setBeforeIntegrityHook([released, meanwhile] {
+            for (int i = 0; i < 1000 && !*released; ++i)
+                QThread::msleep(10);
+            if (meanwhile)
+                meanwhile();
+        });
+    }
+    ~HeldCheck()
+    {
+        release();
+        StartupCheck::setBeforeIntegrityHook({});
+        if (m_releaser.joinable())
+            m_releaser.join();
+    }
+    void release() { *m_released = true; }
+    // Released from another thread a moment from now, while this one waits.
+    void releaseSoon()
+    {
+        m_releaser = std::thread([released = m_released] {
+            QThread::msleep(200);
+            *released = true;
+        });
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_released = std::make_shared<std::atomic<bool>>(false);
+    std::thread m_releaser;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fixture)
@@ -107,6 +164,10 @@ private slots:
     void check();
     void startApplicationShowsWhy();
     void startApplicationShowsForm1();
+    void damagedRefusedBeforeAnyStore_data();
+    void damagedRefusedBeforeAnyStore();
+    void storeWaitsForTheCheck();
+    void quitWhileChecking();
 
 private:
     QString m_mount;
@@ -267,17 +328,9 @@ void TestStartup::check()
         QVERIFY(f.resize(f.size() / 2));
         break;
     }
-    case Fixture::DamagedPages: {
-        // Garbage over some table pages; page 1 (header and schema) is intact.
-        QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                           "INSERT INTO GEN_RESI (RESIDUO) SELECT 'R' || i FROM n"));
-        const int pageSize = queryRows(db, "PRAGMA page_size").value(0).value(0).toInt();
-        const int pages = queryRows(db, "PRAGMA page_count").value(0).value(0).toInt();
-        QVERIFY(pages > 20);
-        for (int p = pages - 12; p < pages - 2; p += 3)
-            QVERIFY(overwrite(db, qint64(p) * pageSize + 8, QByteArray(pageSize - 16, char(0xA5))));
+    case Fixture::DamagedPages:
+        damagePages(db);
         break;
-    }
     case Fixture::DamagedSchema:
         QVERIFY(overwrite(db, 100, QByteArray(3000, char(0x5A))));
         break;
@@ -419,7 +472,13 @@ void TestStartup::check()
     const QByteArray before = hashOf(db);
     const bool existed = QFileInfo::exists(db);
     const bool journal = QFileInfo::exists(db + "-journal");
-    const StartupCheck::Result r = StartupCheck::check(db);
+    // With the verdict of the check of every page, which runs apart: the
+    // start itself does not wait for it.
+    StartupCheck::Result r = StartupCheck::check(db);
+    if (fixture == Fixture::DamagedPages)
+        QVERIFY2(r.ok(), qPrintable(r.message));
+    if (r.ok())
+        r = StartupCheck::integrity(db);
     QCOMPARE(r.problem, problem);
     if (problem == Problem::None) {
         QVERIFY2(r.message.isEmpty(), qPrintable(r.message));
@@ -492,6 +551,119 @@ void TestStartup::startApplicationShowsForm1()
     VERIFY_BOXES(boxes);
     QCOMPARE(openWindowNames(), QStringList{"Form1"});
     QCOMPARE(Location::programDirectory(), QDir(program.path()).absolutePath());
+}
+
+// A file whose pages are damaged where the start does not read opens Form1;
+// the first store, removal, print or export waits for the check of every
+// page and refuses the file with the start-up's message, once, ending the
+// program; nothing has been written. Without any of them the message comes
+// by itself once the check, begun when Form1 is shown, is done.
+void TestStartup::damagedRefusedBeforeAnyStore_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("a store") << "store";
+    QTest::newRow("a removal") << "removal";
+    QTest::newRow("the print") << "print";
+    QTest::newRow("the export") << "export";
+    QTest::newRow("nothing: the verdict is told once in") << "nothing";
+}
+
+void TestStartup::damagedRefusedBeforeAnyStore()
+{
+    QFETCH(QString, action);
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('PEREZ')"));
+    damagePages(db);
+    const QByteArray before = hashOf(db);
+    BoxScript boxes;
+    if (action == "removal")
+        boxes.expect("¿Eliminar la fila 1: PEREZ?", "ELIMINAR FILA", Messages::Buttons::YesNo, Messages::Answer::Yes,
+                     Messages::Answer::No);
+    boxes.expect("LA BASE DE DATOS ESTA DAÑADA:\r" + QDir::toNativeSeparators(db), "BASE DE DATOS", Messages::Buttons::Ok,
+                 Messages::Answer::Ok);
+    EndProgramSpy ended;
+    HeldCheck held;
+    QCOMPARE(startApplication(program.path()), 0);
+    QVERIFY(StartupCheck::integrityPending(db));
+    held.releaseSoon();
+    if (action == "store") {
+        RecordSet officers("ADMINIST");
+        QVERIFY(!Messages::guarded([&] {
+            officers.Refresh();
+            Records::append(officers, {{"NOMBRE", "GOMEZ"}});
+        }));
+    } else if (action == "removal") {
+        QWidget *form1 = openWindow("Form1");
+        QVERIFY(form1);
+        chooseRow(form1, "DataGrid1", 0);
+        QTest::keyClick(control<QWidget>(form1, "DataGrid1"), Qt::Key_Delete);
+    } else if (action == "nothing") {
+        // Begun once Form1 is painted, told when the event loop runs.
+        QTRY_COMPARE(ended.count(), 1);
+    } else {
+        QWidget *closing = Navigation::show("frmOpe1");
+        QVERIFY(closing);
+        click(closing, action == "print" ? "Command1" : "Command2");
+        QVERIFY(!openWindow("frmImpresion") && !openWindow("frmExportarDb"));
+    }
+    VERIFY_BOXES(boxes);
+    QCOMPARE(ended.count(), 1);
+    // Said once: neither the verdict's own news nor a later store says it again.
+    QTest::qWait(300);
+    QVERIFY(!declarationSound());
+    VERIFY_BOXES(boxes);
+    closeAllWindows();
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    QCOMPARE(hashOf(db), before);
+}
+
+// A store made while every page is still being checked waits for the
+// verdict: nothing is in the file before it, the row is there after it.
+void TestStartup::storeWaitsForTheCheck()
+{
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    std::atomic<int> storedMeanwhile{-1};
+    HeldCheck held([&] {
+        // In the check's thread, released, before it reads.
+        sqlite3 *raw = nullptr;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(db).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(raw, "SELECT count(*) FROM ADMINIST", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            storedMeanwhile = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+    });
+    BoxScript boxes;
+    QCOMPARE(startApplication(program.path()), 0);
+    QVERIFY(StartupCheck::integrityPending(db));
+    held.releaseSoon();
+    RecordSet officers("ADMINIST");
+    QVERIFY(Messages::guarded([&] {
+        officers.Refresh();
+        Records::append(officers, {{"NOMBRE", "GOMEZ"}});
+    }));
+    QVERIFY(!StartupCheck::integrityPending(db));
+    QCOMPARE(storedMeanwhile.load(), 0);
+    QCOMPARE(queryRows(db, "SELECT NOMBRE FROM ADMINIST"), (QList<QVariantList>{{"GOMEZ"}}));
+    VERIFY_BOXES(boxes);
+}
+
+// The program ending while the check of every page runs ends at once and
+// cleanly: the check is stopped and its thread ended before the process.
+void TestStartup::quitWhileChecking()
+{
+    TestProgramDir program;
+    QProcess child;
+    child.start(QStringLiteral(CRASHCHILD_PATH), {"quit", program.databasePath()});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("checking\n"));
+    QVERIFY(!QFileInfo::exists(program.databasePath() + ".lock"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -24,6 +24,10 @@
 //   crashchild hold <database>
 //       Another program holding the file's exclusive lock (a write under way):
 //       prints "held" and waits to be killed.
+//   crashchild quit <database>
+//       The start-up check, then the end of the program at once, while the
+//       check of every page still runs (held a moment before it reads);
+//       prints "checking" first.
 //   crashchild leave <database> journal|wal [table]
 //       Another program writing the file with SQLite alone, killed mid-way:
 //       "journal" rewrites the table (GEN_RESI unless named) in one transaction
@@ -224,6 +228,19 @@ static int hold(const QString &database)
         QThread::sleep(1);
 }
 
+static int quit(const QString &database)
+{
+    StartupCheck::setBeforeIntegrityHook([] { QThread::msleep(300); });
+    const StartupCheck::Result r = StartupCheck::check(database);
+    if (!r.ok()) {
+        say(QStringLiteral("failed ") + r.message);
+        return 2;
+    }
+    StartupCheck::beginIntegrity(database);
+    say(QStringLiteral("checking"));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     // The lock records the application's name; a live owner is recognised by it.
@@ -241,6 +258,8 @@ int main(int argc, char **argv)
         return churn(args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("hold"))
         return hold(args[2]);
+    if (args.size() >= 3 && args[1] == QLatin1String("quit"))
+        return quit(args[2]);
     if (args.size() >= 4 && args[1] == QLatin1String("leave"))
         return leave(args[2], args[3], args.value(4, QStringLiteral("GEN_RESI")));
     std::fputs("usage: crashchild append <database> <tag> | crashchild lock <database>\n", stderr);

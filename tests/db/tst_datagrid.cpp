@@ -213,8 +213,10 @@ void TestDataGrid::largeTable()
     QVERIFY(execOn(db(), "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
                          "INSERT INTO ADMINIST (NOMBRE, CARGO) SELECT 'PERSONA ' || i, 'C' || i FROM n"));
     open(true);
-    QCOMPARE(m_rs->RecordCount(), 10000);
-    QCOMPARE(m_grid->model()->rowCount(), 10000);
+    // The grid holds what it shows, and more as it is scrolled to its end.
+    QCOMPARE(m_grid->model()->rowCount(), RecordSet::BlockRows);
+    QCOMPARE(rowsWhenScrolled(m_grid.get()), 10000);
+    QCOMPARE(m_grid->model()->index(9999, 0).data().toString(), QStringLiteral("PERSONA 10000"));
     m_grid->scrollToBottom();
     QTest::qWait(1);
     QCOMPARE(m_grid->verticalScrollBar()->value(), m_grid->verticalScrollBar()->maximum());
@@ -228,6 +230,22 @@ void TestDataGrid::largeTable()
     QTest::keyClick(m_grid.get(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(m_rs->currentRow(), 0);
     QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
+
+    // Ctrl+End on a grid just opened goes to the table's last row, not to
+    // the last one fetched; a row stored then is after it.
+    m_rs->Refresh();
+    QCOMPARE(m_grid->model()->rowCount(), RecordSet::BlockRows);
+    QTest::keyClick(m_grid.get(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(m_rs->currentRow(), 9999);
+    QCOMPARE(m_rs->Fields("CARGO").toString(), QStringLiteral("C10000"));
+    m_rs->Refresh();
+    m_rs->AddNew();
+    m_rs->setField("NOMBRE", QStringLiteral("NUEVA"));
+    m_rs->Update();
+    QCOMPARE(m_grid->model()->rowCount(), 10001);
+    QCOMPARE(m_grid->currentIndex().row(), 10000);
+    QCOMPARE(m_grid->model()->index(10000, 0).data().toString(), QStringLiteral("NUEVA"));
+    QCOMPARE(m_grid->model()->index(9999, 0).data().toString(), QStringLiteral("PERSONA 10000"));
 }
 
 // A block of rows that cannot be read (the table went from under the grid)
@@ -237,6 +255,10 @@ void TestDataGrid::unreadableRowsSaySo()
     QVERIFY(execOn(db(), "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
                          "INSERT INTO ADMINIST (NOMBRE, CARGO) SELECT 'PERSONA ' || i, 'C' || i FROM n"));
     open(false);
+    RecordSet unfetched("ADMINIST");
+    unfetched.Refresh();
+    // Known but not read yet when the table goes.
+    QCOMPARE(m_rs->RecordCount(), 400);
     QVERIFY(execOn(db(), "ALTER TABLE ADMINIST RENAME TO ADMINIST_OTRA"));
     const QAbstractItemModel *model = m_grid->model();
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("ANA"));
@@ -247,14 +269,37 @@ void TestDataGrid::unreadableRowsSaySo()
     }
     QCOMPARE(m_rs->readFailure(300), cause);
     QCOMPARE(m_rs->readFailure(0), QString());
+    // Rows that cannot even be counted are not fetched again and again.
+    unfetched.fetchMore();
+    QVERIFY(!unfetched.canFetchMore() || unfetched.knownRowCount() == RecordSet::BlockRows);
+    unfetched.fetchMore();
+    QCOMPARE(unfetched.knownRowCount(), RecordSet::BlockRows);
 }
 
 // Appends, removals and refreshes are announced to the view in the order item
 // models must follow; Qt's model tester fails the test on any breach.
 void TestDataGrid::modelStaysConsistent()
 {
+    QVERIFY(execOn(db(), "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                         "INSERT INTO ADMINIST (NOMBRE) SELECT 'PERSONA ' || i FROM n"));
     open(true);
     QAbstractItemModelTester tester(m_grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Rows fetched (the tester fetches too), a row removed among them, the
+    // table counted by a store.
+    m_grid->model()->fetchMore(QModelIndex());
+    QVERIFY(m_grid->model()->rowCount() >= 2 * RecordSet::BlockRows);
+    m_rs->removeRow(3);
+    m_rs->AddNew();
+    m_rs->setField("NOMBRE", QStringLiteral("ULTIMA"));
+    m_rs->Update();
+    QCOMPARE(m_grid->model()->rowCount(), 600);
+    QCOMPARE(m_grid->model()->index(599, 0).data().toString(), QStringLiteral("ULTIMA"));
+    QVERIFY(!m_grid->model()->canFetchMore(QModelIndex()));
+    m_rs->setRecordSource("DIRECTOR");
+    m_rs->Refresh();
+    QVERIFY(execOn(db(), "DELETE FROM ADMINIST WHERE rowid > 3"));
+    m_rs->setRecordSource("ADMINIST");
+    m_rs->Refresh();
     m_rs->AddNew();
     m_rs->setField("NOMBRE", QStringLiteral("DIEGO"));
     m_rs->Update();

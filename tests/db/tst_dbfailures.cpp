@@ -31,7 +31,7 @@ namespace {
 QStringList names(const RecordSet &rs)
 {
     QStringList out;
-    for (int r = 0; r < rs.RecordCount(); ++r)
+    for (int r = 0; r < rs.knownRowCount(); ++r)
         out << rs.value(r, "NOMBRE").toString();
     return out;
 }

@@ -189,7 +189,8 @@ private slots:
         Host host(name);
         host.pick->open();
         QCOMPARE(host.lookup.currentRow(), 0);
-        QCOMPARE(host.upper()->model()->rowCount(), cat.size());
+        QCOMPARE(rowsWhenScrolled(host.upper()), cat.size());
+        host.upper()->scrollToTop();
         QCOMPARE(host.upper()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODIGO"));
         QCOMPARE(host.upper()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("DESCRIP"));
         // The lower grid shows the code field, except on the shared list of

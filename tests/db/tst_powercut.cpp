@@ -307,7 +307,10 @@ int check(const DiskImage &disk, const QString &root, const QString &dir, const 
     }
     int found = Fine;
     const QString db = dir + QStringLiteral("/prog/Solicitudes.mdb");
-    const StartupCheck::Result r = StartupCheck::check(db);
+    // The start-up check with its verdict on every page of the file.
+    StartupCheck::Result r = StartupCheck::check(db);
+    if (r.ok())
+        r = StartupCheck::integrity(db);
     if (!r.ok()) {
         found |= Damaged;
         *why = r.message;

@@ -28,6 +28,20 @@ QStringList column(const QString &db, const QString &sql)
     return out;
 }
 
+// Officers "N0" ... "N<n - 1>" in ADMINIST, in one statement; their names.
+QStringList storeNames(const QString &db, int n)
+{
+    QStringList names;
+    if (n == 0)
+        return names;
+    if (!execOn(db, QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                   "INSERT INTO ADMINIST (NOMBRE) SELECT 'N' || i FROM k").arg(n - 1)))
+        return names;
+    for (int i = 0; i < n; ++i)
+        names << QStringLiteral("N%1").arg(i);
+    return names;
+}
+
 QStringList walk(RecordSet &rs, const QString &field)
 {
     QStringList seen;
@@ -57,6 +71,9 @@ private slots:
     void saveSingleOnTwoRowsRewritesFirst();
     void loadSingleSkipsNulls();
     void largeTableReadInBlocks();
+    void rowsFetchedAsAskedFor();
+    void fetchEdges_data();
+    void fetchEdges();
 };
 
 void TestRecordSet::refresh_data()
@@ -357,11 +374,7 @@ void TestRecordSet::largeTableReadInBlocks()
     TestProgramDir dir;
     const QString db = dir.databasePath();
     const int n = 3 * RecordSet::BlockRows + 10;
-    QVERIFY(execOn(db, QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
-                                      "INSERT INTO ADMINIST (NOMBRE) SELECT 'N' || i FROM k").arg(n - 1)));
-    QStringList all;
-    for (int i = 0; i < n; ++i)
-        all << QStringLiteral("N%1").arg(i);
+    QStringList all = storeNames(db, n);
 
     RecordSet rs("ADMINIST");
     rs.Refresh();
@@ -375,10 +388,11 @@ void TestRecordSet::largeTableReadInBlocks()
     QCOMPARE(rs.RecordCount(), n + 1);
     QCOMPARE(rs.value(n, "NOMBRE").toString(), QStringLiteral("ULTIMA"));
 
-    // Rows removed behind a record set before it read them show as empty,
-    // and an edit of one of them stores nothing.
+    // Rows removed behind a record set after it counted them, before it read
+    // them, show as empty, and an edit of one of them stores nothing.
     RecordSet other("ADMINIST");
     other.Refresh();
+    QCOMPARE(other.RecordCount(), n + 1);
     QVERIFY(execOn(db, "DELETE FROM ADMINIST WHERE NOMBRE IN (?, 'ULTIMA')", {all.last()}));
     QCOMPARE(other.RecordCount(), n + 1);
     QCOMPARE(other.value(n - 2, "NOMBRE").toString(), all.at(n - 2));
@@ -395,6 +409,89 @@ void TestRecordSet::largeTableReadInBlocks()
     QVERIFY(third.readAll());
     QCOMPARE(third.RecordCount(), n - 1);
     QCOMPARE(third.value(n - 2, "NOMBRE").toString(), all.at(n - 2));
+}
+
+// Refresh reads one block and counts nothing; the rest of the table becomes
+// known a block at a time as it is asked for, and a store or a removal made
+// while rows remain unknown keeps every row once, in the table's order.
+void TestRecordSet::rowsFetchedAsAskedFor()
+{
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    const int n = 3 * RecordSet::BlockRows + 10;
+    QStringList all = storeNames(db, n);
+
+    RecordSet rs("ADMINIST");
+    QSignalSpy fetched(&rs, &RecordSet::rowsFetched);
+    rs.Refresh();
+    QCOMPARE(rs.knownRowCount(), RecordSet::BlockRows);
+    QVERIFY(rs.canFetchMore());
+    QVERIFY(rs.value(RecordSet::BlockRows, "NOMBRE").isNull());
+    rs.fetchMore();
+    QCOMPARE(rs.knownRowCount(), 2 * RecordSet::BlockRows);
+    QCOMPARE(fetched.size(), 1);
+    QCOMPARE(fetched.at(0), (QVariantList{RecordSet::BlockRows, 2 * RecordSet::BlockRows - 1}));
+    // MoveNext goes on past the rows known, to the table's end.
+    QCOMPARE(walk(rs, "NOMBRE"), all);
+    QVERIFY(!rs.canFetchMore());
+    QCOMPARE(rs.RecordCount(), n);
+
+    // An append while most rows are unknown lands after all of them.
+    RecordSet adding("ADMINIST");
+    adding.Refresh();
+    Records::append(adding, {{"NOMBRE", "ULTIMA"}});
+    all << QStringLiteral("ULTIMA");
+    QCOMPARE(adding.knownRowCount(), n + 1);
+    QCOMPARE(adding.currentRow(), n);
+    QCOMPARE(adding.Fields("NOMBRE").toString(), QStringLiteral("ULTIMA"));
+    QCOMPARE(walk(adding, "NOMBRE"), all);
+    QCOMPARE(column(db, "SELECT NOMBRE FROM ADMINIST ORDER BY rowid"), all);
+
+    // A removal among the rows known: the rows fetched after it are the
+    // table's others, none twice.
+    RecordSet removing("ADMINIST");
+    removing.Refresh();
+    removing.removeRow(5);
+    all.removeAt(5);
+    QCOMPARE(removing.knownRowCount(), RecordSet::BlockRows - 1);
+    QCOMPARE(walk(removing, "NOMBRE"), all);
+    QCOMPARE(column(db, "SELECT NOMBRE FROM ADMINIST ORDER BY rowid"), all);
+
+    // The single-record patterns ask only whether a first row exists.
+    RecordSet single("ADMINIST");
+    QVERIFY(Records::loadSingle(single, {"NOMBRE"}, [](const QString &, const QVariant &) {}));
+    Records::saveSingle(single, {{"NOMBRE", "PRIMERA"}});
+    QCOMPARE(column(db, "SELECT NOMBRE FROM ADMINIST ORDER BY rowid LIMIT 2"), (QStringList{"PRIMERA", all.at(1)}));
+    QCOMPARE(queryRows(db, "SELECT count(*) FROM ADMINIST").value(0).value(0).toInt(), int(all.size()));
+}
+
+// Tables of no rows, of exactly one block, of one row more: fetched to their
+// end, each row once.
+void TestRecordSet::fetchEdges_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one block") << RecordSet::BlockRows;
+    QTest::newRow("one block and one row") << RecordSet::BlockRows + 1;
+}
+
+void TestRecordSet::fetchEdges()
+{
+    QFETCH(int, rows);
+    TestProgramDir dir;
+    const QStringList names = storeNames(dir.databasePath(), rows);
+    QCOMPARE(names.size(), rows);
+    RecordSet rs("ADMINIST");
+    rs.Refresh();
+    QCOMPARE(rs.canFetchMore(), rows >= RecordSet::BlockRows);
+    QCOMPARE(rs.Eof(), rows == 0);
+    for (int i = 0; i < 10 && rs.canFetchMore(); ++i)
+        rs.fetchMore();
+    QVERIFY(!rs.canFetchMore());
+    QCOMPARE(rs.knownRowCount(), rows);
+    QCOMPARE(rs.RecordCount(), rows);
+    if (rows > 0)
+        QCOMPARE(rs.value(rows - 1, "NOMBRE").toString(), names.last());
 }
 
 QTEST_MAIN(TestRecordSet)

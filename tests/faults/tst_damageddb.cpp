@@ -4,12 +4,18 @@
 // Form1, never a crash or a hang; and a file that SQLite itself reads just as
 // the original (intact, the same catalogue and rows: the damage fell where
 // nothing is read) must start normally, so a check that refuses too much
-// fails here too. SOLICITUDES_DRILL_CASES multiplies the number
-// of random cases (scripts/drills.sh runs more of them under the sanitizers).
+// fails here too. Every page of the file is checked apart from the start, so
+// after a normal start a row is stored as a page stores it: a file that fails
+// that check must be refused there, with the same clear message, the program
+// ended and the file left as it was, and only a file that passes it may take
+// the row. SOLICITUDES_DRILL_CASES multiplies the number of random cases
+// (scripts/drills.sh runs more of them under the sanitizers).
 #include "gui/app/Application.h"
 #include "gui/app/Messages.h"
 #include "core/db/Database.h"
 #include "core/db/Location.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Records.h"
 #include "core/db/Schema.h"
 #include "core/db/StartupCheck.h"
 #include "support/TestSupport.h"
@@ -80,7 +86,7 @@ private:
     // returns is asked once the start is over (a failure, or empty).
     using Beside = std::function<std::function<QString()>(const QString &db)>;
     QString tryCase(const QString &label, const QByteArray &bytes, const Beside &beside = {});
-    int m_refused = 0, m_started = 0, m_startedWithMessage = 0, m_undamaged = 0, m_besides = 0;
+    int m_refused = 0, m_refusedAtStore = 0, m_started = 0, m_startedWithMessage = 0, m_undamaged = 0, m_besides = 0;
     QByteArray m_originalContent;
 };
 
@@ -104,17 +110,28 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes, co
     });
     const bool undamaged = !beside && contentOf(bytes) == m_originalContent;
     m_undamaged += undamaged;
+    EndProgramSpy ended;
+    const QString native = QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath());
+    // The refusal of a damaged file: one box that names the file, the file
+    // as it was.
+    const auto refusal = [&](const QString &when) {
+        if (boxes.size() != 1 || boxes[0].title != QLatin1String("BASE DE DATOS") || !boxes[0].text.contains(native)
+            || boxes[0].text.startsWith(QLatin1String("NO SE PUDO ")))
+            return QStringLiteral("refused %1 without one clear message naming the file (%2 boxes: %3)")
+                .arg(when)
+                .arg(boxes.size())
+                .arg(boxes.isEmpty() ? QString() : boxes[0].text);
+        if (readAll(db) != given)
+            return QStringLiteral("the file was changed before it was refused %1").arg(when);
+        return QString();
+    };
     const int rc = startApplication(dir.path());
     QString failure;
+    bool refusedAtStore = false;
+    qsizetype boxesAtStart = boxes.size();
     if (rc == 1) {
         ++m_refused;
-        if (boxes.size() != 1 || boxes[0].title != QLatin1String("BASE DE DATOS")
-            || !boxes[0].text.contains(QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())))
-            failure = QStringLiteral("refused without one clear message naming the file (%1 boxes: %2)")
-                          .arg(boxes.size())
-                          .arg(boxes.isEmpty() ? QString() : boxes[0].text);
-        else if (readAll(db) != given)
-            failure = QStringLiteral("the start-up check changed the refused file");
+        failure = refusal(QStringLiteral("at the start"));
     } else if (rc == 0) {
         ++m_started;
         if (!openWindow(QStringLiteral("Form1")))
@@ -125,10 +142,38 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes, co
         }
         if (!boxes.isEmpty())
             ++m_startedWithMessage;
+        // The first store, as a page makes it: it waits for the check of
+        // every page, and a file that fails it is refused there.
+        const qsizetype before = boxesAtStart = boxes.size();
+        RecordSet officers(QStringLiteral("ADMINIST"));
+        const bool stored = failure.isEmpty() && Messages::guarded([&] {
+            officers.Refresh();
+            Records::append(officers, {{QStringLiteral("NOMBRE"), QStringLiteral("PRUEBA")}});
+        });
+        const bool sound = StartupCheck::integrity(db).ok();
+        refusedAtStore = ended.count() > 0;
+        if (!failure.isEmpty()) {
+        } else if (refusedAtStore) {
+            ++m_refusedAtStore;
+            if (sound)
+                failure = QStringLiteral("refused at the first store although every page passed");
+            else if (before != 0)
+                failure = QStringLiteral("a box before the refusal: %1").arg(boxes[0].text);
+            else
+                failure = refusal(QStringLiteral("at the first store"));
+        } else if (!sound) {
+            failure = QStringLiteral("a file that fails the check of every page was not refused at the first store (%1)")
+                          .arg(stored ? QStringLiteral("the row was stored") : boxes.value(before).text);
+        } else if (!stored && boxes.size() == before) {
+            failure = QStringLiteral("the store failed without a message");
+        }
     } else {
         failure = QStringLiteral("start-up returned %1").arg(rc);
     }
-    if (undamaged && (rc != 0 || !boxes.isEmpty()))
+    // (A store into such a file may still fail with its clear message: one
+    // whose header asks for a newer SQLite to write it is read alike, and
+    // written by none.)
+    if (undamaged && (rc != 0 || refusedAtStore || boxesAtStart != 0))
         failure = QStringLiteral("SQLite reads it as the original, yet it did not start normally (%1)")
                       .arg(boxes.isEmpty() ? QString() : boxes[0].text);
     if (afterwards && failure.isEmpty())
@@ -275,10 +320,12 @@ void TestDamagedDb::everyDamageEndsCleanly()
             return nothingAfter();
         });
 
-    qInfo("damaged databases: %d cases, %d refused with a message, %d normal starts (%d with a message after the "
-          "start), %d read by SQLite as the original (each must start normally), %d with a FIFO, a folder or a link "
-          "under a side file's name or names in other capitals, %lld failures",
-          cases, m_refused, m_started, m_startedWithMessage, m_undamaged, m_besides, qlonglong(failures.size()));
+    qInfo("damaged databases: %d cases, %d refused with a message at the start, %d normal starts (%d with a message "
+          "after the start, %d refused with a message at the first store), %d read by SQLite as the original (each "
+          "must start normally), %d with a FIFO, a folder or a link under a side file's name or names in other "
+          "capitals, %lld failures",
+          cases, m_refused, m_started, m_startedWithMessage, m_refusedAtStore, m_undamaged, m_besides,
+          qlonglong(failures.size()));
     QVERIFY(m_undamaged > 0);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 10).join(QLatin1Char('\n'))));
 }

@@ -162,6 +162,14 @@ private slots:
                                                "sociedad (página de la empresa); representante legal (página de la "
                                                "empresa); representante técnico (página de la empresa); planta o unidad "
                                                "procesadora (página del operador); documentación (página del operador)."));
+        // Shown whole, and selectable with the mouse once the pointer is
+        // over it, in the same lines.
+        const int lines = panel->heightForWidth(panel->width());
+        QVERIFY(panel->height() >= lines);
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTest::mouseMove(panel, panel->rect().center());
+        QTRY_VERIFY(panel->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(panel->heightForWidth(panel->width()), lines);
         type(page, "Text4", QStringLiteral("RUTA 8"));
         type(page, "Text8", QStringLiteral("PILAR"));
         type(page, "Text9", QStringLiteral("1629"));

@@ -504,7 +504,7 @@ private slots:
         // Each pick list shows its whole catalogue, and nothing chosen yet.
         for (const PickList *pick : p->findChildren<PickList *>()) {
             const PickList::Config &c = pick->config();
-            QCOMPARE(control<DataGrid>(p, QLatin1String(c.upperGrid))->model()->rowCount(),
+            QCOMPARE(rowsWhenScrolled(control<DataGrid>(p, QLatin1String(c.upperGrid))),
                      int(queryRows(dir.databasePath(), QStringLiteral("SELECT 1 FROM %1").arg(QLatin1String(c.catalogue))).size()));
             QCOMPARE(control<DataGrid>(p, QLatin1String(c.lowerGrid))->model()->rowCount(), 0);
         }
@@ -778,7 +778,8 @@ private slots:
         const QList<QVariantList> rows =
             queryRows(dir.databasePath(), QStringLiteral("SELECT CODIGO, DESCRIP FROM %1 ORDER BY rowid").arg(catalogue));
         QVERIFY(rows.size() > 2);
-        QCOMPARE(control<QAbstractItemView>(p, upper)->model()->rowCount(), rows.size());
+        QCOMPARE(gridRows(p, upper), rows.size());
+        control<QAbstractItemView>(p, upper)->scrollToTop();
         click(p, button);
         chooseRow(p, upper, 2);
         click(p, button);

@@ -3,11 +3,13 @@
 #include "core/declaration/Fingerprint.h"
 #include "core/db/Database.h"
 #include "core/db/DbError.h"
+#include "core/declaration/Sha256.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -103,11 +105,51 @@ private slots:
         QCOMPARE(Fingerprint::of(churned), base);
         // Hashed as it is read, the same as the hash of the whole form.
         QCOMPARE(Fingerprint::format(Fingerprint::canonical(churned)), base);
+        // The same digest as any SHA-256 of the form (Qt's, which made the
+        // fingerprints printed so far), also where values are larger than
+        // what is hashed at a time.
+        const QString large = copyOf(dir, "large.mdb");
+        QVERIFY(execOn(large, "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) VALUES ('Y1', ?)", {QString(200000, 'y')}));
+        QVERIFY(execOn(large, "UPDATE SOL_GENERAL SET CODIGO = -9223372036854775807"));
+        for (const QString &file : {dir.databasePath(), large}) {
+            const QString hex = QString::fromLatin1(
+                QCryptographicHash::hash(Fingerprint::canonical(file), QCryptographicHash::Sha256).toHex().left(16)).toUpper();
+            QCOMPARE(Fingerprint::of(file), QStringList({hex.mid(0, 4), hex.mid(4, 4), hex.mid(8, 4), hex.mid(12, 4)}).join('-'));
+        }
 
         // The catalogues are not the declaration's content.
         const QString catalogue = copyOf(dir, "catalogue.mdb");
         QVERIFY(execOn(catalogue, "UPDATE TAB_OPE_DOCU SET DESCRIP = 'OTRA' WHERE rowid = 1"));
         QCOMPARE(Fingerprint::of(catalogue), base);
+    }
+
+    // The fingerprint's SHA-256 (the processor's SHA instructions where it has
+    // them) gives the standard digest: a published test vector, and Qt's on
+    // every length around the block and padding boundaries, given whole or in
+    // pieces of any size.
+    void sha256IsTheStandardDigest()
+    {
+        qInfo("SHA-256 with the processor's SHA instructions: %s", Sha256::accelerated() ? "yes" : "no");
+        Sha256 abc;
+        abc.add("abc", 3);
+        QCOMPARE(abc.result().toHex(), QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        QByteArray data(5000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char((i * 131 + 7) % 251);
+        QList<qsizetype> lengths;
+        for (qsizetype n = 0; n <= 260; ++n)
+            lengths << n;
+        lengths << 1000 << 4095 << 4096 << 4097 << 5000;
+        for (const qsizetype n : lengths) {
+            const QByteArray bytes = data.left(n);
+            const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+            for (const size_t piece : {size_t(1000000), size_t(1), size_t(7), size_t(64), size_t(100)}) {
+                Sha256 hash;
+                for (qsizetype at = 0; at < n; at += qsizetype(piece))
+                    hash.add(bytes.constData() + at, std::min(piece, size_t(n - at)));
+                QVERIFY2(hash.result() == expected, qPrintable(QStringLiteral("%1 bytes in pieces of %2").arg(n).arg(piece)));
+            }
+        }
     }
 
     void anyChangeChangesIt_data()

@@ -411,7 +411,19 @@ void enterAll(QWidget *page, const BoxValues &values)
 int gridRows(QWidget *page, const QString &grid)
 {
     auto *g = qobject_cast<QAbstractItemView *>(required(page, grid));
-    return g ? g->model()->rowCount() : -1;
+    return g ? rowsWhenScrolled(g) : -1;
+}
+
+int rowsWhenScrolled(QAbstractItemView *view)
+{
+    // The view fetches more each time it is scrolled to its last row; a view
+    // that never does (not shown) gives up after a while, with the rows it has.
+    QAbstractItemModel *model = view->model();
+    for (int tries = 0; model->canFetchMore(QModelIndex()) && tries < 1000; ++tries) {
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    return model->rowCount();
 }
 
 QWidget *activate(const QString &windowName)

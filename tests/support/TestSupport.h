@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QWidget>
+
+class QAbstractItemView;
 #include <QtTest>
 
 // Scripted message boxes: each box the program shows must be the next one
@@ -120,8 +122,10 @@ void chooseRow(QWidget *page, const QString &grid, int row);
 // (box, value) pairs, given in order with enter().
 using BoxValues = QList<QPair<QString, QString>>;
 void enterAll(QWidget *page, const BoxValues &values);
-// The number of rows a grid shows.
+// The number of rows a grid shows when scrolled to its end (it fetches rows
+// as they come into view).
 int gridRows(QWidget *page, const QString &grid);
+int rowsWhenScrolled(QAbstractItemView *view);
 // Brings a window forward and waits until it is active.
 QWidget *activate(const QString &windowName);
 // Text with its whitespace and ligatures taken out, for finding a value in a

@@ -2,6 +2,7 @@
 #include "core/db/Database.h"
 #include "core/db/DbError.h"
 #include "core/db/Location.h"
+#include "core/db/StartupCheck.h"
 
 #include <limits>
 #include <sqlite3.h>
@@ -176,26 +177,17 @@ void RecordSet::Refresh()
     QStringList quotedFields;
     for (const QString &f : fields)
         quotedFields << Database::quoted(f);
-    qint64 count = 0;
-    {
-        const Database::Use q(
-            Database::prepared(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(table)), operation));
-        if (sqlite3_step(*q) != SQLITE_ROW)
-            throw DbError(operation, Database::causeOfLast(h));
-        count = sqlite3_column_int64(*q, 0);
-    }
 
     // The new state is put together apart, so that a failure leaves the rows
-    // of the last good Refresh in place.
+    // of the last good Refresh in place. Only the first block is read: what
+    // the table holds after it is not looked at until it is asked for.
     RecordSet next(m_recordSource);
     next.m_path = m_path;
     next.m_table = table;
     next.m_fields = fields;
     next.m_fieldList = quotedFields.join(QLatin1String(", "));
     next.m_quotedFields = quotedFields;
-    next.m_rowids.resize(qsizetype(count));
-    next.m_rows.resize(qsizetype(count));
-    next.read(0, int(qMin<qint64>(count, BlockRows)), operation);
+    next.readAfterKnown(h, BlockRows, next.m_rowids, next.m_rows, operation);
 
     emit aboutToRefresh();
     m_table = std::move(next.m_table);
@@ -204,11 +196,111 @@ void RecordSet::Refresh()
     m_quotedFields = std::move(next.m_quotedFields);
     m_rowids = std::move(next.m_rowids);
     m_rows = std::move(next.m_rows);
+    m_complete = next.m_complete;
+    m_fetchFailed = false;
     m_unreadBlocks.clear();
     m_open = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
     emit refreshed();
     emit currentRowChanged(currentRow());
+}
+
+void RecordSet::readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids, QList<QVector<QVariant>> &rows,
+                               const QString &operation)
+{
+    // Every row known before the table is counted has been read, so the
+    // last one's rowid tells where the table goes on.
+    const bool after = !m_rowids.isEmpty();
+    const QString table = Database::quoted(m_table);
+    const Database::Use q(Database::prepared(
+        db,
+        after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
+              : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table),
+        operation));
+    if (after) {
+        sqlite3_bind_int64(*q, 1, m_rowids.last());
+        sqlite3_bind_int64(*q, 2, limit);
+    } else {
+        sqlite3_bind_int64(*q, 1, limit);
+        sqlite3_bind_int64(*q, 2, 0);
+    }
+    const int n = int(m_fields.size());
+    qint64 got = 0;
+    int rc;
+    while ((rc = sqlite3_step(*q)) == SQLITE_ROW) {
+        rowids.append(sqlite3_column_int64(*q, 0));
+        rows.append(columns(*q, 1, n));
+        ++got;
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(operation, Database::causeOfLast(db));
+    m_complete = limit < 0 || got < limit;
+}
+
+void RecordSet::addKnown(QList<qint64> rowids, QList<QVector<QVariant>> rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    const int last = first + int(rows.size()) - 1;
+    emit rowsAboutToBeFetched(first, last);
+    m_rowids.append(std::move(rowids));
+    m_rows.append(std::move(rows));
+    emit rowsFetched(first, last);
+}
+
+void RecordSet::fetch(bool everything, const QString &operation)
+{
+    if (!m_open || m_complete)
+        return;
+    sqlite3 *h = handle(operation);
+    QList<qint64> rowids;
+    QList<QVector<QVariant>> rows;
+    readAfterKnown(h, everything ? -1 : BlockRows, rowids, rows, operation);
+    addKnown(std::move(rowids), std::move(rows));
+}
+
+void RecordSet::countAll(const QString &operation)
+{
+    if (!m_open || m_complete)
+        return;
+    sqlite3 *h = handle(operation);
+    qint64 count = 0;
+    {
+        const Database::Use q(
+            Database::prepared(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation));
+        if (sqlite3_step(*q) != SQLITE_ROW)
+            throw DbError(operation, Database::causeOfLast(h));
+        count = sqlite3_column_int64(*q, 0);
+    }
+    // Rows removed behind this record set may make the table shorter than
+    // what it knows; those it knows stay.
+    const qsizetype more = qMax<qint64>(0, count - m_rows.size());
+    m_complete = true;
+    addKnown(QList<qint64>(more), QList<QVector<QVariant>>(more));
+}
+
+void RecordSet::fetchMore()
+{
+    if (!canFetchMore() || m_fetchFailed)
+        return;
+    const QString operation = QStringLiteral("LEER LA TABLA %1").arg(m_recordSource);
+    try {
+        fetch(false, operation);
+    } catch (const DbError &) {
+        // Counted, the rows that could not be read show as such.
+        try {
+            countAll(operation);
+        } catch (const DbError &) {
+            m_fetchFailed = true;
+        }
+    }
+}
+
+int RecordSet::RecordCount()
+{
+    countAll(QStringLiteral("CONTAR LAS FILAS DE LA TABLA %1").arg(m_recordSource));
+    return int(m_rows.size());
 }
 
 void RecordSet::read(int first, int end, const QString &operation) const
@@ -265,12 +357,14 @@ const QVector<QVariant> &RecordSet::row(int row, const QString &operation) const
     return m_rows.at(row);
 }
 
-bool RecordSet::readAll() const
+bool RecordSet::readAll()
 {
     if (!m_open)
         return false;
     try {
-        read(0, int(m_rows.size()), QStringLiteral("LEER LA TABLA %1").arg(m_recordSource));
+        const QString operation = QStringLiteral("LEER LA TABLA %1").arg(m_recordSource);
+        fetch(true, operation);
+        read(0, int(m_rows.size()), operation);
     } catch (const DbError &) {
         return false;
     }
@@ -409,12 +503,25 @@ void RecordSet::Update()
     CancelUpdate();
 }
 
+void RecordSet::requireSound(const QString &operation) const
+{
+    // The check of every page of the file runs apart from the start: nothing
+    // is stored before it has passed.
+    if (const StartupCheck::Result r = StartupCheck::integrity(m_path); !r.ok())
+        throw DbError(operation, r.message);
+}
+
 void RecordSet::commitPending()
 {
     const QString operation = QStringLiteral("GRABAR EN LA TABLA %1").arg(m_recordSource);
     requireOpen(operation);
+    requireSound(operation);
     const bool adding = m_mode == Mode::Adding;
-    if (!adding)
+    // The new row goes after every row of the table: those not fetched yet
+    // become known first (counted, read when asked for).
+    if (adding)
+        countAll(operation);
+    else
         row(m_current, operation);
     const qint64 editedRowid = adding ? -1 : m_rowids.at(m_current);
     sqlite3 *h = handle(operation);
@@ -556,8 +663,11 @@ void RecordSet::MoveFirst()
 void RecordSet::MoveNext()
 {
     CancelUpdate();
-    if (m_current >= 0 && m_current < m_rows.size())
+    if (m_current >= 0 && m_current < m_rows.size()) {
+        if (m_current + 1 == m_rows.size())
+            fetch(false, QStringLiteral("LEER LA TABLA %1").arg(m_recordSource));
         ++m_current;
+    }
     emit currentRowChanged(currentRow());
 }
 
@@ -576,6 +686,7 @@ void RecordSet::removeRow(int row)
 {
     const QString operation = QStringLiteral("ELIMINAR UNA FILA DE LA TABLA %1").arg(m_recordSource);
     requireOpen(operation);
+    requireSound(operation);
     if (row < 0 || row >= m_rows.size())
         return;
     this->row(row, operation);

@@ -16,14 +16,20 @@ struct sqlite3;
 // operations the pages are written against: a connection string and a record
 // source (a table name), Refresh, RecordCount, Fields, AddNew, field
 // assignment, Update, MoveFirst, MoveNext and Eof. It opens the whole table in
-// insertion order. Refresh counts the rows and reads the first block of them;
-// the others are read a block at a time when first asked for (a grid
-// scrolling to them), and kept, so a page opens as fast over 10,000 rows as
-// over ten.
+// insertion order. Refresh reads the first block of rows and nothing more;
+// the rows after it become known a block at a time as they are asked for
+// (fetchMore: a grid scrolling down, MoveNext past the last row known), and
+// are kept, so a page opens as fast over 100,000 rows as over ten. The table
+// is counted only where the exact number is needed (RecordCount, an append
+// while rows remain to be fetched): its rows are then all known, those not
+// read yet read a block at a time when first asked for.
 //
 // Update commits at once, in its own transaction: when it returns the row is on
 // disk. When it throws (DbError) the transaction has been rolled back, the
-// pending change is dropped and the cached rows are as before.
+// pending change is dropped and the cached rows are as before (an append may
+// have counted the table first). Update and removeRow first wait for the
+// file's integrity check while it runs, and store nothing into a file that
+// failed it.
 // Announces every row stored or removed by any record set, after its
 // commit, for what depends on the whole declaration.
 class RecordSetChanges : public QObject
@@ -62,7 +68,19 @@ public:
     void Refresh();
     bool isOpen() const { return m_open; }
 
-    int RecordCount() const { return int(m_rows.size()); }
+    // The exact number of rows; counts the table when rows remain to be
+    // fetched. Throws DbError when it cannot count them.
+    int RecordCount();
+    // The rows known so far: every row once the table has been counted or
+    // fetched to its end. What a grid shows.
+    int knownRowCount() const { return int(m_rows.size()); }
+    // Whether the table may hold rows after those known.
+    bool canFetchMore() const { return m_open && !m_complete; }
+    // Makes the next block of rows known. A block that cannot be read makes
+    // the table counted instead, so its rows still show (as unreadable, see
+    // readFailure); when even that fails no more rows are fetched until the
+    // next Refresh.
+    void fetchMore();
     // Rows read at a time.
     static constexpr int BlockRows = 256;
     // Value of a field of the current row (null when not set). Throws DbError
@@ -98,7 +116,7 @@ public:
     QString readFailure(int row) const;
     // Reads every row not read yet, in one query (a search over the whole
     // table). False when the table could not be read.
-    bool readAll() const;
+    bool readAll();
 
     // Removes a stored row; only the user does this, from a list table's grid.
     void removeRow(int row);
@@ -107,8 +125,13 @@ signals:
     // Each change is announced before and after it, as item views expect.
     void aboutToRefresh();
     void refreshed();
+    // A row stored by this record set, appended at the end.
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    // Rows of the table that became known after those known before (fetched,
+    // or the table counted).
+    void rowsAboutToBeFetched(int first, int last);
+    void rowsFetched(int first, int last);
     void rowUpdated(int row);
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
@@ -118,9 +141,24 @@ private:
     enum class Mode { None, Adding, Editing };
     sqlite3 *handle(const QString &operation) const;
     void requireOpen(const QString &operation) const;
+    // Throws DbError when the file has not passed its integrity check
+    // (waits for the verdict while the check runs).
+    void requireSound(const QString &operation) const;
     QVector<QVariant> readRow(sqlite3 *db, qint64 rowid, const QString &operation) const;
     // Reads rows [first, end) that are not read yet; throws DbError.
     void read(int first, int end, const QString &operation) const;
+    // Appends up to `limit` rows of the table after the last one known (all
+    // of them when `limit` is negative) to `rowids` and `rows`; marks the
+    // set complete when the table ends before. Throws DbError.
+    void readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids, QList<QVector<QVariant>> &rows,
+                        const QString &operation);
+    // Makes rows known after those known, announced; `rows` are the rows
+    // read, or empty slots to read later.
+    void addKnown(QList<qint64> rowids, QList<QVector<QVariant>> rows);
+    // Fetches the next block (all the rest when `everything`); throws DbError.
+    void fetch(bool everything, const QString &operation);
+    // Counts the table and makes every row known (as slots read later).
+    void countAll(const QString &operation);
     // The row read (with its block) or throws DbError.
     const QVector<QVariant> &row(int row, const QString &operation) const;
     // The field as named in the table; throws DbError naming `operation()`.
@@ -148,6 +186,11 @@ private:
     mutable QList<QVector<QVariant>> m_rows;
     // Blocks that could not be read since the last Refresh, with why.
     mutable QHash<int, QString> m_unreadBlocks;
+    // Every row of the table is known (a slot in m_rows).
+    bool m_complete = true;
+    // The last fetch and the count after it failed: no more rows until the
+    // next Refresh.
+    bool m_fetchFailed = false;
     int m_current = -1;
     Mode m_mode = Mode::None;
     QList<QPair<QString, QVariant>> m_pending;

@@ -21,7 +21,9 @@ bool loadSingle(RecordSet &rs, const QStringList &fields,
                 const std::function<void(const QString &, const QVariant &)> &show)
 {
     rs.Refresh();
-    if (rs.RecordCount() == 0)
+    // Whether a first row exists: the rows known after Refresh tell, without
+    // counting the table.
+    if (rs.knownRowCount() == 0)
         return false;
     for (const QString &f : fields) {
         const QVariant v = rs.Fields(f);
@@ -35,9 +37,9 @@ void saveSingle(RecordSet &rs, const FieldValues &values)
 {
     // An empty cache may be stale (the row stored since through another record
     // set): look again rather than add a second row.
-    if (rs.RecordCount() == 0)
+    if (rs.knownRowCount() == 0)
         rs.Refresh();
-    if (rs.RecordCount() != 0)
+    if (rs.knownRowCount() != 0)
         rs.MoveFirst();
     else
         rs.AddNew();

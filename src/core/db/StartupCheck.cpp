@@ -3,6 +3,7 @@
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +14,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <sqlite3.h>
+#include <thread>
 
 #include <QtEndian>
 
@@ -317,13 +325,239 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
     return missing + differ;
 }
 
+// SQLite's quick_check of the file on `db`: every page read, every b-tree and
+// record format checked. The messages are those the start-up gives.
+Result integrityOf(sqlite3 *db, const QString &path)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, Database::causeOfLast(db));
+    }
+    QStringList problems;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    // A failure before the first line of the answer says why.
+    const QString cause = rc != SQLITE_DONE && problems.isEmpty() ? Database::causeOfLast(db) : QString();
+    sqlite3_finalize(st);
+    if (!cause.isEmpty())
+        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, cause);
+    if (rc != SQLITE_DONE || problems != QStringList{QStringLiteral("ok")})
+        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
+    return {};
+}
+
+// The file's catalogue against the program's schema. A file whose catalogue
+// differs or cannot be read gets the check of every page first, so that a
+// damaged file is said to be damaged, whatever its catalogue shows.
+Result catalogueOf(QSqlDatabase &db, const QString &path)
+{
+    QStringList differences;
+    bool onlyMissing = true;
+    QString unreadable;
+    try {
+        differences = catalogueDifferences(db, &onlyMissing);
+    } catch (const DbError &e) {
+        unreadable = e.cause();
+    }
+    if (unreadable.isEmpty() && differences.isEmpty())
+        return {};
+    if (const Result damaged = integrityOf(Database::handle(db), path); !damaged.ok())
+        return damaged;
+    if (!unreadable.isEmpty())
+        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, unreadable);
+    const int shown = 12;
+    QStringList lines = differences.mid(0, shown);
+    if (differences.size() > shown)
+        lines << QStringLiteral("Y %1 MAS").arg(differences.size() - shown);
+    return fail(Problem::SchemaMismatch,
+                onlyMissing ? QStringLiteral("FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS")
+                            : QStringLiteral("LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA"),
+                path, lines.join(QLatin1Char('\r')));
+}
+
+// One file's check of every page, in a thread of its own.
+struct Integrity {
+    explicit Integrity(const QString &file) : path(file) {}
+    const QString path;
+    std::thread thread;
+    std::mutex mutex;  // guards db and verdict
+    std::condition_variable done;
+    sqlite3 *db = nullptr;  // while the check reads: what an interrupt stops
+    std::optional<Result> verdict;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    bool begun = false;  // only the thread that calls check() looks
+
+    // Stops the check and waits for its thread. A file whose check was
+    // stopped has not passed it. The interrupt is repeated: SQLite forgets
+    // one that comes just before its statement starts.
+    void halt()
+    {
+        stop = true;
+        while (begun && !finished) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (db)
+                    sqlite3_interrupt(db);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (thread.joinable())
+            thread.join();
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!verdict)
+            verdict = fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path,
+                           QStringLiteral("SE DETUVO LA REVISION DEL ARCHIVO"));
+    }
+};
+
+// The checks begun, by file; used only by the thread that calls check().
+struct Integrities {
+    std::map<QString, std::unique_ptr<Integrity>> byFile;
+    StartupCheck::IntegrityNotifier notifier;
+    std::function<void()> hook;
+    void haltAll()
+    {
+        for (auto &[path, integrity] : byFile)
+            integrity->halt();
+    }
+    ~Integrities() { haltAll(); }
+};
+
+Integrities &integrities()
+{
+    static Integrities all;
+    return all;
+}
+
+// The application ends: no check may still run (and tell its verdict) once
+// the event loop's machinery is gone.
+void haltAtExit()
+{
+    integrities().haltAll();
+}
+
+void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNotifier *notifier,
+                const std::function<void()> &hook)
+{
+    struct Finished {
+        Integrity *self;
+        ~Finished() { self->finished = true; }
+    } finished{self};
+    Result verdict;
+    sqlite3 *db = nullptr;
+    if (const int rc = sqlite3_open_v2(Database::sqliteName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        rc != SQLITE_OK) {
+        verdict = fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path,
+                       Database::causeOfSqliteCode(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()));
+    } else {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 3000);
+        {
+            const std::lock_guard<std::mutex> lock(self->mutex);
+            self->db = db;
+        }
+        if (hook)
+            hook();
+        if (!self->stop) {
+            const Database::ReadBudget budget(db, [self] { return self->stop.load(); });
+            verdict = integrityOf(db, path);
+        }
+        const std::lock_guard<std::mutex> lock(self->mutex);
+        self->db = nullptr;
+    }
+    sqlite3_close(db);
+    if (self->stop)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(self->mutex);
+        self->verdict = verdict;
+    }
+    self->done.notify_all();
+    // Queued to the thread that began the check.
+    emit notifier->known(path);
+}
+
+// The file passed the start-up check: its check of every page is due, and
+// nothing is stored into it before that has passed too.
+void due(const QString &path)
+{
+    Integrities &all = integrities();
+    if (auto it = all.byFile.find(path); it != all.byFile.end()) {
+        it->second->halt();
+        all.byFile.erase(it);
+    }
+    all.byFile[path] = std::make_unique<Integrity>(path);
+}
+
+Integrity *dueFor(const QString &databasePath)
+{
+    Integrities &all = integrities();
+    const auto it = all.byFile.find(QFileInfo(databasePath).absoluteFilePath());
+    return it == all.byFile.end() ? nullptr : it->second.get();
+}
+
+void begin(Integrity &i)
+{
+    if (i.begun)
+        return;
+    static const bool atExit = [] {
+        qAddPostRoutine(haltAtExit);
+        return true;
+    }();
+    Q_UNUSED(atExit);
+    i.begun = true;
+    i.thread = std::thread(checkApart, &i, i.path, &integrities().notifier, integrities().hook);
+}
+
 } // namespace
 
 namespace StartupCheck {
 
 void releaseLocks()
 {
+    Integrities &all = integrities();
+    all.haltAll();
+    all.byFile.clear();
     locks().clear();
+}
+
+void beginIntegrity(const QString &databasePath)
+{
+    if (Integrity *i = dueFor(databasePath))
+        begin(*i);
+}
+
+Result integrity(const QString &databasePath)
+{
+    Integrity *i = dueFor(databasePath);
+    if (!i)
+        return {};
+    begin(*i);
+    std::unique_lock<std::mutex> lock(i->mutex);
+    i->done.wait(lock, [i] { return i->verdict.has_value(); });
+    return *i->verdict;
+}
+
+bool integrityPending(const QString &databasePath)
+{
+    Integrity *i = dueFor(databasePath);
+    if (!i)
+        return false;
+    const std::lock_guard<std::mutex> lock(i->mutex);
+    return !i->verdict.has_value();
+}
+
+IntegrityNotifier &notifier()
+{
+    return integrities().notifier;
+}
+
+void setBeforeIntegrityHook(std::function<void()> hook)
+{
+    integrities().hook = std::move(hook);
 }
 
 Result check(const QString &databasePath)
@@ -423,42 +657,19 @@ Result check(const QString &databasePath)
     } catch (const DbError &e) {
         return giveUp(fail(Problem::Damaged, QStringLiteral("NO SE PUEDE ABRIR LA BASE DE DATOS"), path, e.cause()));
     }
-    if (Result r = examine(db, path); !r.ok())
+    // Reading the catalogue is the connection's first read: a hot journal is
+    // rolled back then, before any other connection opens the file.
+    if (Result r = catalogueOf(db, path); !r.ok())
         return giveUp(r);
+    due(path);
     return {};
 }
 
 Result examine(QSqlDatabase &db, const QString &path)
 {
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-            return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, Database::causeOf(q.lastError()));
-        QStringList problems;
-        while (q.next())
-            problems << q.value(0).toString();
-        if (q.lastError().isValid() || problems != QStringList{QStringLiteral("ok")})
-            return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
-    }
-
-    QStringList differences;
-    bool onlyMissing = true;
-    try {
-        differences = catalogueDifferences(db, &onlyMissing);
-    } catch (const DbError &e) {
-        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, e.cause());
-    }
-    if (!differences.isEmpty()) {
-        const int shown = 12;
-        QStringList lines = differences.mid(0, shown);
-        if (differences.size() > shown)
-            lines << QStringLiteral("Y %1 MAS").arg(differences.size() - shown);
-        return fail(Problem::SchemaMismatch,
-                    onlyMissing ? QStringLiteral("FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS")
-                                : QStringLiteral("LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA"),
-                    path, lines.join(QLatin1Char('\r')));
-    }
-    return {};
+    if (Result r = integrityOf(Database::handle(db), path); !r.ok())
+        return r;
+    return catalogueOf(db, path);
 }
 
 } // namespace StartupCheck

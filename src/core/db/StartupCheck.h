@@ -1,11 +1,19 @@
 #pragma once
+#include <QObject>
 #include <QString>
+#include <functional>
 
 class QSqlDatabase;
 
 // Checks the database file before the first page opens. Every problem gets a
 // message that names the file and what is wrong; the file itself is never
 // changed by the check.
+//
+// Reading every page of the file (SQLite's quick_check) takes as long as the
+// file is large, so the start does not wait for it: it runs on a read-only
+// connection of its own, in a thread of its own, begun once the first page is
+// on the screen (beginIntegrity), and nothing is stored into the file before
+// it has passed (RecordSet waits for the verdict, see integrity()).
 namespace StartupCheck {
 
 enum class Problem {
@@ -35,15 +43,48 @@ struct Result {
 
 // On success the database connection is open and the program holds the
 // single-instance lock for the file until it ends. A hot journal of the file
-// (a commit cut short) has been rolled back by then, as SQLite does.
+// (a commit cut short) has been rolled back by then, as SQLite does. The
+// check of every page is then due; a file whose catalogue cannot be read as
+// the program's is checked whole at once, so that a damaged one is refused as
+// damaged.
 Result check(const QString &databasePath);
 
-// What the check refuses an open file for: damage that SQLite's quick check
+// What the check refuses an open file for, all of it at once (for a reader of
+// the whole file, such as the commands): damage that SQLite's quick check
 // finds, and a catalogue that is not the program's (tables or fields missing,
 // or made otherwise). Reads only; `path` names the file in the message.
 Result examine(QSqlDatabase &db, const QString &path);
 
-// Releases the single-instance lock (tests that simulate a second copy).
+// Begins the check of every page that check() left due for the file, in its
+// thread (once; integrity() begins it too).
+void beginIntegrity(const QString &databasePath);
+
+// The verdict of the check of every page that check() left due for the file:
+// waits for it while it runs (it reads the file once, within the bounds of
+// Database::ReadBudget). Its problem is Damaged, with the message a damaged
+// file gets ("LA BASE DE DATOS ESTA DAÑADA"), CannotOpen when the check could
+// not read the file or was stopped, or None when the file passed or when no
+// check was begun for it (a file the program was not started on).
+Result integrity(const QString &databasePath);
+// Whether integrity() would wait.
+bool integrityPending(const QString &databasePath);
+
+// Tells the thread that called check() when a verdict is in.
+class IntegrityNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    void known(const QString &databasePath);
+};
+IntegrityNotifier &notifier();
+
+// Runs in the check's thread before it reads the file (tests hold it there).
+void setBeforeIntegrityHook(std::function<void()> hook);
+
+// Forgets every file checked: stops a check of every page still running
+// (SQLite's interrupt) and waits for its thread, and releases the
+// single-instance locks (tests: a second copy, the next case). At the end of
+// the process a check still running is stopped the same way.
 void releaseLocks();
 
 } // namespace StartupCheck

@@ -7,6 +7,12 @@
 #include <functional>
 #include <QtEndian>
 #include <algorithm>
+#include "core/declaration/Sha256.h"
+#include <QFile>
+#include <QFileInfo>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 
@@ -23,15 +29,46 @@ struct Finalizer {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
 };
 
-using Sink = std::function<void(QByteArrayView)>;
+// The canonical form as it is made, handed on in large chunks: a field is a
+// few bytes, and a call into the hash for each would cost more than hashing.
+class Sink
+{
+public:
+    explicit Sink(std::function<void(const char *, size_t)> take) : m_take(std::move(take)) {}
+    void add(const char *bytes, size_t size)
+    {
+        if (size == 0)  // a null's piece has no bytes, nor a place
+            return;
+        if (size > sizeof m_buffer - m_used) {
+            flush();
+            if (size >= sizeof m_buffer) {
+                m_take(bytes, size);
+                return;
+            }
+        }
+        std::memcpy(m_buffer + m_used, bytes, size);
+        m_used += size;
+    }
+    void flush()
+    {
+        if (m_used)
+            m_take(m_buffer, m_used);
+        m_used = 0;
+    }
 
-void piece(const Sink &out, char tag, const char *bytes, qsizetype size)
+private:
+    std::function<void(const char *, size_t)> m_take;
+    char m_buffer[64 * 1024];
+    size_t m_used = 0;
+};
+
+void piece(Sink &out, char tag, const char *bytes, qsizetype size)
 {
     char head[9];
     head[0] = tag;
     qToBigEndian<quint64>(quint64(size), head + 1);
-    out(QByteArrayView(head, 9));
-    out(QByteArrayView(bytes, size));
+    out.add(head, 9);
+    out.add(bytes, size_t(size));
 }
 
 [[noreturn]] void fail(const QString &cause)
@@ -46,7 +83,7 @@ void piece(const Sink &out, char tag, const char *bytes, qsizetype size)
 
 // The canonical form, piece by piece, read in one read transaction so that
 // every table comes from one moment of the file.
-void readCanonical(const QString &databasePath, const Sink &out)
+void readCanonical(const QString &databasePath, Sink &out)
 {
     // Nothing but a plain file is opened, and nothing beside it would have to
     // be written or played.
@@ -112,15 +149,16 @@ void readCanonical(const QString &databasePath, const Sink &out)
         const int columns = int(t->fields.size());
         int step;
         while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            out(QByteArrayView("W", 1));
+            out.add("W", 1);
             for (int c = 0; c < columns; ++c) {
                 switch (sqlite3_column_type(stmt.get(), c)) {
                 case SQLITE_NULL:
                     piece(out, 'N', nullptr, 0);
                     break;
                 case SQLITE_INTEGER: {
-                    const QByteArray v = QByteArray::number(sqlite3_column_int64(stmt.get(), c));
-                    piece(out, 'I', v.constData(), v.size());
+                    char v[24];
+                    const auto end = std::to_chars(v, v + sizeof v, sqlite3_column_int64(stmt.get(), c)).ptr;
+                    piece(out, 'I', v, end - v);
                     break;
                 }
                 case SQLITE_FLOAT: {
@@ -146,6 +184,7 @@ void readCanonical(const QString &databasePath, const Sink &out)
     }
     kind.reset();
     run("COMMIT");
+    out.flush();
 }
 
 QString formatDigest(const QByteArray &digest)
@@ -159,20 +198,24 @@ QString formatDigest(const QByteArray &digest)
 QByteArray canonical(const QString &databasePath)
 {
     QByteArray all;
-    readCanonical(databasePath, [&all](QByteArrayView bytes) { all.append(bytes); });
+    Sink out([&all](const char *bytes, size_t size) { all.append(bytes, qsizetype(size)); });
+    readCanonical(databasePath, out);
     return all;
 }
 
 QString format(const QByteArray &canonical)
 {
-    return formatDigest(QCryptographicHash::hash(canonical, QCryptographicHash::Sha256));
+    Sha256 hash;
+    hash.add(canonical.constData(), size_t(canonical.size()));
+    return formatDigest(hash.result());
 }
 
 QString of(const QString &databasePath)
 {
     // Hashed as it is read: the memory needed does not grow with the file.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    readCanonical(databasePath, [&hash](QByteArrayView bytes) { hash.addData(bytes); });
+    Sha256 hash;
+    Sink out([&hash](const char *bytes, size_t size) { hash.add(bytes, size); });
+    readCanonical(databasePath, out);
     return formatDigest(hash.result());
 }
 

@@ -7,15 +7,19 @@
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "core/declaration/Commands.h"
+#include "gui/app/Page.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QWidget>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -51,7 +55,93 @@ void installSpanish()
     delete qt;
 }
 
+// The declaration was found damaged and the user told so.
+bool &refused()
+{
+    static bool r = false;
+    return r;
+}
+
+// The start has not returned yet: a refusal then is the start's.
+bool &starting()
+{
+    static bool s = false;
+    return s;
+}
+
+// A verdict on the declaration came in: a damaged one is said at once, but
+// never over a box or a menu the user is answering (their handler would go
+// on under it), only once they are gone.
+void verdictKnown(const QString &path)
+{
+    if (QFileInfo(path).absoluteFilePath() != QFileInfo(Location::databasePath()).absoluteFilePath())
+        return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || Busy::active()) {
+        QTimer::singleShot(200, qApp, [path] { verdictKnown(path); });
+        return;
+    }
+    declarationSound();
+}
+
+// Begins the check of every page of the declaration once Form1 has been
+// painted, so that the start does not share the machine with it (or after a
+// moment, should it never be painted; a store begins it anyway).
+class BeginAfterFirstPaint : public QObject
+{
+public:
+    BeginAfterFirstPaint(QWidget *page, const QString &path) : QObject(qApp), m_path(path)
+    {
+        page->installEventFilter(this);
+        connect(page, &QObject::destroyed, this, &BeginAfterFirstPaint::begin);
+        QTimer::singleShot(500, this, &BeginAfterFirstPaint::begin);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // After the paint, once the event loop is back.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &BeginAfterFirstPaint::begin);
+        return false;
+    }
+
+private:
+    void begin()
+    {
+        if (m_begun)
+            return;
+        m_begun = true;
+        StartupCheck::beginIntegrity(m_path);
+        deleteLater();
+    }
+    QString m_path;
+    bool m_begun = false;
+};
+
 } // namespace
+
+bool declarationSound()
+{
+    if (refused())
+        return false;
+    const QString path = Location::databasePath();
+    StartupCheck::Result verdict;
+    {
+        std::optional<Busy::Scope> busy;
+        if (StartupCheck::integrityPending(path))
+            busy.emplace();
+        verdict = StartupCheck::integrity(path);
+    }
+    if (verdict.ok())
+        return true;
+    refused() = true;
+    Messages::show(verdict.message, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+    // A refusal during the start ends it there (startApplication returns 1).
+    if (!starting())
+        endProgram(1);
+    return false;
+}
+
 
 int runProgram(int argc, char **argv)
 {
@@ -90,12 +180,30 @@ int startApplication(const QString &programDir, const QString &declaration)
         Messages::show(notMade, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
+    refused() = false;
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
         Messages::show(r.message, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
-    Navigation::show(QStringLiteral("Form1"));
+    static const QMetaObject::Connection watching =
+        QObject::connect(&StartupCheck::notifier(), &StartupCheck::IntegrityNotifier::known, qApp, &verdictKnown);
+    Q_UNUSED(watching);
+    // Form1 opens before every page of the file has been checked; a
+    // page that cannot read its rows waits for the verdict before it says so
+    // (Messages::showDbError).
+    starting() = true;
+    Page *form1 = Navigation::show(QStringLiteral("Form1"));
+    starting() = false;
+    if (form1 && !refused())
+        new BeginAfterFirstPaint(form1, Location::databasePath());
+    if (refused()) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isWindow() && w->isVisible())
+                w->close();
+        Database::closeAll();
+        return 1;
+    }
     return 0;
 }
 
@@ -104,7 +212,7 @@ void setEndProgramHandler(std::function<void()> handler)
     endHandler() = std::move(handler);
 }
 
-void endProgram()
+void endProgram(int exitCode)
 {
     while (busyDepth() > 0)
         Busy::end();
@@ -116,7 +224,7 @@ void endProgram()
     if (endHandler())
         endHandler()();
     else
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(exitCode);
 }
 
 namespace Busy {

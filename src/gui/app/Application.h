@@ -12,11 +12,20 @@ int runProgram(int argc, char **argv);
 // the user's data folder when `programDir` is read-only, see Location::setUp),
 // checks that database, shows Form1 and returns 0; on a problem with the
 // database shows why and returns 1 (the caller then ends without starting the
-// event loop). Expects a QApplication.
+// event loop). The check of every page of the file goes on once Form1 has
+// been painted (see declarationSound). Expects a QApplication.
 int startApplication(const QString &programDir, const QString &declaration = QString());
 
 // Ends the program at once: every window closes, nothing more is asked.
-void endProgram();
+// `exitCode` is the program's (1 after a damaged declaration was refused).
+void endProgram(int exitCode = 0);
+
+// Whether the declaration passed the check of every page of its file, which
+// runs apart from the start (StartupCheck::integrity): waits for the verdict,
+// under the busy pointer, while the check runs. On a damaged file shows the
+// message the start-up gives it and ends the program, once; false then and
+// after. What stores, prints or exports asks this first.
+bool declarationSound();
 // Tests observe the end instead of leaving the event loop.
 void setEndProgramHandler(std::function<void()> handler);
 

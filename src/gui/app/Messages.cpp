@@ -1,6 +1,7 @@
 #include "gui/app/Messages.h"
 #include "gui/app/QtChildren.h"
 #include "core/db/DbError.h"
+#include "gui/app/Application.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -106,6 +107,11 @@ Answer show(const QString &text, const QString &title, Buttons buttons, const QS
 
 void showDbError(const DbError &error)
 {
+    // A failure on a file whose check of every page is still running may be
+    // that damage: the verdict first, and on a damaged file what the start
+    // says of it, instead of this.
+    if (!declarationSound())
+        return;
     show(QStringLiteral("NO SE PUDO %1").arg(error.operation()) + QLatin1Char('\r') + error.cause(),
          QStringLiteral("BASE DE DATOS"), Buttons::Ok);
 }

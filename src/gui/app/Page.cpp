@@ -70,6 +70,9 @@ void Page::fitToScreen()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
+    // The scroll area sizes what it holds to itself; marked as sized, the
+    // content is not measured for a size of its own before its Load.
+    m_content->setAttribute(Qt::WA_Resized);
     scroll->setWidget(m_content);
     top->insertWidget(0, scroll, 1);
     if (const Kinds::Kind *k = Kinds::byClosingPage(objectName())) {
@@ -88,8 +91,10 @@ void Page::fitToScreen()
 
 QSize Page::openingSize() const
 {
-    QSize wanted = sizeHint();
-    if (m_content) {
+    QSize wanted;
+    if (!m_content) {
+        wanted = sizeHint();
+    } else {
         // The scroll area's own hint is capped; ask the content instead.
         const QMargins m = layout()->contentsMargins();
         const QSize content = m_content->sizeHint();

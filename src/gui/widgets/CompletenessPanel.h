@@ -14,6 +14,7 @@ public:
     CompletenessPanel(const QString &kind, QWidget *parent = nullptr);
     void refresh();
     QString text() const;
+    QSize sizeHint() const override;
 
 private:
     QString m_kind;

@@ -24,6 +24,9 @@ RecordSetModel::RecordSetModel(RecordSet *rs, QList<GridColumn> columns, QObject
     connect(rs, &RecordSet::rowAboutToBeInserted, this,
             [this](int row) { beginInsertRows(QModelIndex(), row, row); });
     connect(rs, &RecordSet::rowInserted, this, [this] { endInsertRows(); });
+    connect(rs, &RecordSet::rowsAboutToBeFetched, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(rs, &RecordSet::rowsFetched, this, [this] { endInsertRows(); });
     connect(rs, &RecordSet::rowUpdated, this, [this](int row) {
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
@@ -41,7 +44,18 @@ void RecordSetModel::remap()
 
 int RecordSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_rs ? 0 : m_rs->RecordCount();
+    return parent.isValid() || !m_rs ? 0 : m_rs->knownRowCount();
+}
+
+bool RecordSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_rs && m_rs->canFetchMore();
+}
+
+void RecordSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid() && m_rs)
+        m_rs->fetchMore();
 }
 
 int RecordSetModel::columnCount(const QModelIndex &parent) const
@@ -54,7 +68,7 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     if (!m_rs || !index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const int f = m_fieldIndex.value(index.column(), -1);
-    if (f < 0 || index.row() >= m_rs->RecordCount())
+    if (f < 0 || index.row() >= m_rs->knownRowCount())
         return {};
     const QVariant v = m_rs->value(index.row(), f);
     if (v.isNull()) {
@@ -146,6 +160,10 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
         if (m_rowFilter)
             applyRowFilter();
     });
+    connect(rs, &RecordSet::rowsFetched, this, [this](int first, int last) {
+        if (m_rowFilter)
+            filterRows(first, last);
+    });
     followCurrentRow(rs->currentRow());
     if (m_rowFilter)
         applyRowFilter();
@@ -193,17 +211,12 @@ void DataGrid::applyRowFilter()
     RecordSet *rs = recordSet();
     if (!rs)
         return;
-    const int n = m_model->rowCount();
-    int first = -1;
-    setUpdatesEnabled(false);
-    for (int row = 0; row < n; ++row) {
-        const bool shown = !m_rowFilter || m_rowFilter(row);
-        if (isRowHidden(row) == shown)
-            setRowHidden(row, !shown);
-        if (shown && first < 0)
-            first = row;
-    }
-    setUpdatesEnabled(true);
+    filterRows(0, m_model->rowCount() - 1);
+    int first = 0;
+    while (first < m_model->rowCount() && isRowHidden(first))
+        ++first;
+    if (first == m_model->rowCount())
+        first = -1;
     const int current = rs->currentRow();
     const int wanted = current >= 0 && !isRowHidden(current) ? current : first;
     if (wanted != current)
@@ -212,6 +225,17 @@ void DataGrid::applyRowFilter()
         followCurrentRow(wanted);
     if (wanted >= 0)
         scrollTo(m_model->index(wanted, 0));
+}
+
+void DataGrid::filterRows(int first, int last)
+{
+    setUpdatesEnabled(false);
+    for (int row = first; row <= last; ++row) {
+        const bool shown = !m_rowFilter || m_rowFilter(row);
+        if (isRowHidden(row) == shown)
+            setRowHidden(row, !shown);
+    }
+    setUpdatesEnabled(true);
 }
 
 RecordSet *DataGrid::recordSet() const
@@ -300,6 +324,12 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     if (m_removable && event->key() == Qt::Key_Delete) {
         removeCurrentRow();
         return;
+    }
+    // The end of the table, not of the rows fetched so far: counted, every
+    // row is in the grid (those not read yet are read when shown).
+    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier)) {
+        if (RecordSet *rs = recordSet(); rs && rs->canFetchMore())
+            Messages::guarded([rs] { rs->RecordCount(); });
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         if (RecordSet *rs = recordSet(); rs && rs->currentRow() >= 0) {

@@ -15,7 +15,8 @@ struct GridColumn {
     QString field;
 };
 
-// Table model over a record set's cached rows.
+// Table model over a record set's rows as far as they are known: more are
+// fetched as the view scrolls to the last of them, as Qt's SQL models do.
 class RecordSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     RecordSetModel(RecordSet *rs, QList<GridColumn> columns, QObject *parent = nullptr);
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     RecordSet *recordSet() const { return m_rs; }
@@ -67,7 +70,8 @@ public:
     // its name, on one line.
     QString rowTitle(int row) const;
     // Shows only the rows `accepts` lets through (record-set row numbers; an
-    // empty function shows all). Grid rows stay record-set rows. When the
+    // empty function shows all), rows fetched later too. Grid rows stay
+    // record-set rows. When the
     // current row gets hidden the first shown row becomes current, and with
     // none shown there is no current row.
     void setRowFilter(std::function<bool(int row)> accepts);
@@ -89,6 +93,8 @@ protected:
 private:
     void followCurrentRow(int row);
     void applyRowFilter();
+    // Hides the rows [first, last] the filter does not let through.
+    void filterRows(int first, int last);
     // Columns sized to their caption and to rows [firstRow, firstRow + rows);
     // `growOnly` never narrows one.
     void fitColumns(int firstRow, int rows, bool growOnly);

@@ -245,11 +245,11 @@ QString PickList::title() const
 
 const QStringList &PickList::searchKeys()
 {
-    if (!m_keysValid || m_keys.size() != m_lookup->RecordCount()) {
+    if (!m_keysValid || m_keys.size() != m_lookup->knownRowCount()) {
         // The whole catalogue in one read, not a block at a time.
         m_lookup->readAll();
         m_keys.clear();
-        for (int row = 0; row < m_lookup->RecordCount(); ++row)
+        for (int row = 0; row < m_lookup->knownRowCount(); ++row)
             m_keys << InputTests::folded(m_lookup->value(row, QStringLiteral("CODIGO")).toString() + QLatin1Char(' ')
                              + m_lookup->value(row, QStringLiteral("DESCRIP")).toString());
         m_keysValid = true;
@@ -266,6 +266,9 @@ void PickList::applyFilter()
         m_upper->setRowFilter({});
         return;
     }
+    // The search is over the whole catalogue: every row known before the
+    // grid filters them.
+    searchKeys();
     m_upper->setRowFilter([this, words](int row) {
         const QStringList &keys = searchKeys();
         return row >= 0 && row < keys.size() && containsAll(keys.at(row), words);

@@ -3,6 +3,7 @@
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "core/declaration/Completeness.h"
+#include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
 #include "core/report/ReportTemplate.h"
 
@@ -139,7 +140,7 @@ ReportHtml reportHtml(const QString &templatePath, const QString &databasePath)
     for (const Completeness::Item &item : Completeness::missing(db, name))
         missing.append({item.what, item.page});
     const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
-    html.body.insert(end < 0 ? html.body.size() : end, ReportDocument::missingHtml(missing));
+    html.body.insert(end < 0 ? html.body.size() : end, Declaration::missingHtml(missing));
     return {html.header, html.body};
 }
 

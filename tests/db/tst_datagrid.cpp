@@ -39,6 +39,7 @@ private slots:
     void cleanup();
     void columnsAndRowChoice();
     void cellsTakeNoTyping();
+    void bindAgainLeavesTheEarlier();
     void deleteAsks_data();
     void deleteAsks();
     void questionNamesTheRow_data();
@@ -129,6 +130,37 @@ void TestDataGrid::cellsTakeNoTyping()
     QVERIFY(!(m_grid->model()->flags(m_grid->model()->index(1, 0)) & Qt::ItemIsEditable));
     QCOMPARE(m_grid->model()->index(1, 0).data().toString(), QStringLiteral("BETO"));
     QCOMPARE(fileNames(db()), (QStringList{"ANA", "BETO", "CARLA"}));
+}
+
+// Bound to a second record set, the grid hears nothing more of the first:
+// its moves, refreshes and new rows neither move the second's current row nor
+// refit the grid, and it may go while the grid lives on.
+void TestDataGrid::bindAgainLeavesTheEarlier()
+{
+    open(false);
+    RecordSet second("ADMINIST");
+    second.Refresh();
+    m_grid->bind(&second, {{"NOMBRE", "NOMBRE"}, {"CARGO", "CARGO"}});
+    m_grid->setColumnWidth(0, 333);
+    QSignalSpy resets(m_grid->model(), &QAbstractItemModel::modelReset);
+
+    m_rs->setCurrentRow(2);
+    QCOMPARE(second.currentRow(), 0);
+    QCOMPARE(m_grid->currentIndex().row(), 0);
+    m_rs->Refresh();
+    m_rs->AddNew();
+    m_rs->setField("NOMBRE", "DARIO");
+    m_rs->Update();
+    QCOMPARE(m_grid->columnWidth(0), 333);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(m_grid->model()->rowCount(), 3);
+    QCOMPARE(second.currentRow(), 0);
+
+    m_rs.reset();
+    second.setCurrentRow(1);
+    QCOMPARE(m_grid->currentIndex().row(), 1);
+    clickRow(*m_grid, 2);
+    QCOMPARE(second.Fields("NOMBRE").toString(), QStringLiteral("CARLA"));
 }
 
 void TestDataGrid::deleteAsks_data()

@@ -1,6 +1,6 @@
 #include "core/db/RecordSet.h"
 #include "gui/widgets/DataGrid.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "core/db/RecordSet.h"
 #include "gui/forms/common/Checks.h"
 #include "gui/forms/common/Fields.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 #include <QApplication>
 #include <QLineEdit>

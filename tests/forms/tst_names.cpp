@@ -8,7 +8,7 @@
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "gui/widgets/DataGrid.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

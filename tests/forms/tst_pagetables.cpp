@@ -4,7 +4,7 @@
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "gui/widgets/DataGrid.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 #include "gui/widgets/ProvinceSelector.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,4 @@
 #include "core/report/ReportDocument.h"
-#include "core/declaration/Declaration.h"
 #include "core/report/ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -585,11 +584,6 @@ void ReportDocument::paginate(const Poll &poll)
         u.top = cut;
         u.remainder = true;
     }
-}
-
-QString ReportDocument::missingHtml(const QList<QPair<QString, QString>> &missing)
-{
-    return Declaration::missingHtml(missing);
 }
 
 QString ReportDocument::proposedFileName() const

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QRectF>
 #include <QList>
-#include <QPair>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -59,9 +58,6 @@ public:
     // the declaration names it by kind and CUIT); the title's, by default.
     QString proposedFileName() const;
     void setProposedFileName(const QString &name) { m_fileName = name; }
-    // Declaration::missingHtml, for the benchmarks' baseline that still asks
-    // here.
-    static QString missingHtml(const QList<QPair<QString, QString>> &missing);
     // The body's plain text (tests, diagnostics).
     QString bodyText() const;
 

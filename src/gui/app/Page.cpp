@@ -3,7 +3,7 @@
 #include "gui/app/Messages.h"
 #include "gui/app/Navigation.h"
 #include "gui/help/PageHelp.h"
-#include "gui/widgets/CompletenessPanel.h"
+#include "gui/forms/common/CompletenessPanel.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "gui/help/HelpWindow.h"
 #include "gui/help/Guide.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -11,7 +11,7 @@
 #include "core/declaration/Fingerprint.h"
 #include "core/export/ExportTarget.h"
 #include "core/export/SafeCopy.h"
-#include "gui/widgets/CompletenessPanel.h"
+#include "gui/forms/common/CompletenessPanel.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

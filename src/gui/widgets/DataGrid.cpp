@@ -138,29 +138,37 @@ void DataGrid::bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCa
     setToolTip(m_removable ? QStringLiteral("Para quitar una fila de la declaración, elíjala y presione Supr, "
                                             "o use «Eliminar fila» del menú del botón derecho.")
                            : QString());
+    // The earlier record set would otherwise still move, refit and filter
+    // this grid, and through its selection move the new one's current row.
+    for (const QMetaObject::Connection &c : std::as_const(m_bound))
+        disconnect(c);
+    m_bound.clear();
+    QItemSelectionModel *oldSelection = selectionModel();
     delete m_model;
     m_model = new RecordSetModel(rs, columns, this);
     m_model->setSpokenCaptions(m_spoken);
     setModel(m_model);
+    // setModel made a new selection model; the old one is this grid's alone.
+    delete oldSelection;
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (RecordSet *r = recordSet(); r && current.isValid())
                     r->setCurrentRow(current.row());
             });
-    connect(rs, &RecordSet::currentRowChanged, this, &DataGrid::followCurrentRow);
-    connect(rs, &RecordSet::refreshed, this, [this] { fitColumns(0, FittedRows, false); });
+    m_bound << connect(rs, &RecordSet::currentRowChanged, this, &DataGrid::followCurrentRow);
+    m_bound << connect(rs, &RecordSet::refreshed, this, [this] { fitColumns(0, FittedRows, false); });
     // A new row may need more room; what the user widened stays.
-    connect(rs, &RecordSet::rowInserted, this, [this](int row) { fitColumns(row, 1, true); });
+    m_bound << connect(rs, &RecordSet::rowInserted, this, [this](int row) { fitColumns(row, 1, true); });
     // A model reset forgets hidden rows, and new rows must pass the filter too.
-    connect(rs, &RecordSet::refreshed, this, [this] {
+    m_bound << connect(rs, &RecordSet::refreshed, this, [this] {
         if (m_rowFilter)
             applyRowFilter();
     });
-    connect(rs, &RecordSet::rowInserted, this, [this] {
+    m_bound << connect(rs, &RecordSet::rowInserted, this, [this] {
         if (m_rowFilter)
             applyRowFilter();
     });
-    connect(rs, &RecordSet::rowsFetched, this, [this](int first, int last) {
+    m_bound << connect(rs, &RecordSet::rowsFetched, this, [this](int first, int last) {
         if (m_rowFilter)
             filterRows(first, last);
     });
@@ -267,11 +275,6 @@ void DataGrid::followCurrentRow(int row)
     const QModelIndex idx = m_model->index(row, 0);
     if (selectionModel()->currentIndex().row() != row)
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
-void DataGrid::Refresh()
-{
-    viewport()->update();
 }
 
 void DataGrid::nameRowsBy(const QStringList &fields)

@@ -53,14 +53,14 @@ class DataGrid : public QTableView
     Q_OBJECT
 public:
     explicit DataGrid(QWidget *parent = nullptr);
+    // Binding again (to the same or another record set) leaves the earlier
+    // one: none of its signals reaches the grid any more.
     void bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows = false);
     RecordSet *recordSet() const;
     // The columns bound (none before bind).
     QList<GridColumn> columns() const;
     // The heading of each column as a screen reader says it; kept across binds.
     void setSpokenCaptions(const QStringList &spoken);
-    // Redraws the grid from its record set.
-    void Refresh();
     // Asks, then removes the current row (what Delete and the menu do).
     void removeCurrentRow();
     // The fields whose values name a row in that question, in order (by
@@ -100,6 +100,7 @@ private:
     void fitColumns(int firstRow, int rows, bool growOnly);
     static constexpr int FittedRows = 200;
     RecordSetModel *m_model = nullptr;
+    QList<QMetaObject::Connection> m_bound;  // from the record set bound to this grid
     QStringList m_spoken;
     bool m_removable = false;
     QStringList m_namingFields;

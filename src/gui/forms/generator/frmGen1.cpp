@@ -2,7 +2,7 @@
 #include "ui_frmGen1.h"
 
 #include "gui/forms/common/Plant.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 frmGen1::frmGen1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen1>())
 {

@@ -2,7 +2,7 @@
 #include "ui_frmGen2.h"
 
 #include "gui/forms/common/Checks.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 frmGen2::frmGen2(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen2>())
 {

@@ -3,7 +3,7 @@
 
 #include "gui/forms/common/Checks.h"
 #include "gui/forms/common/Fields.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 frmGen7::frmGen7(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmGen7>())
 {

@@ -2,7 +2,7 @@
 #include "ui_frmOpe1.h"
 
 #include "gui/forms/common/Plant.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 frmOpe1::frmOpe1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmOpe1>())
 {

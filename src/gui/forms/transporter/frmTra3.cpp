@@ -2,7 +2,7 @@
 #include "ui_frmTra3.h"
 
 #include "gui/forms/common/Checks.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 frmTra3::frmTra3(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra3>())
 {

@@ -2,7 +2,7 @@
 #include "ui_frmTra4.h"
 
 #include "gui/forms/common/Checks.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 frmTra4::frmTra4(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra4>())
 {

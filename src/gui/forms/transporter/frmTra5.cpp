@@ -2,7 +2,7 @@
 #include "ui_frmTra5.h"
 
 #include "gui/forms/common/Fields.h"
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 
 frmTra5::frmTra5(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::frmTra5>())
 {

@@ -1,4 +1,4 @@
-#include "gui/widgets/PickList.h"
+#include "gui/forms/common/PickList.h"
 #include "gui/app/Controls.h"
 #include "gui/app/Messages.h"
 #include "core/db/RecordSet.h"

@@ -1,4 +1,4 @@
-#include "gui/widgets/CompletenessPanel.h"
+#include "gui/forms/common/CompletenessPanel.h"
 #include "gui/app/Module1.h"
 #include "core/db/DbError.h"
 #include "core/db/Location.h"

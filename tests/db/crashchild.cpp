@@ -46,7 +46,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QThread>
 #include <dlfcn.h>
 #include <csignal>
@@ -123,8 +122,7 @@ static int stream(const QStringList &args)
     }
     Location::setProgramDirectory(QFileInfo(database).absolutePath());
     if (args.value(6) == QLatin1String("normal")) {
-        QSqlDatabase db = Database::connection(database);
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        Database::exec(Database::connection(database), QStringLiteral("PRAGMA synchronous=NORMAL"), QString());
     }
     RecordSet list(QStringLiteral("GEN_RESI"));
     RecordSet single(QStringLiteral("SOL_GENERAL"));

@@ -302,7 +302,7 @@ void TestDbFailures::failedRemovalEndsItsTransaction()
     } catch (const DbError &e) {
         QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA ADMINIST EN LA BASE DE DATOS"));
     }
-    QVERIFY(sqlite3_get_autocommit(Database::handle(Database::connection(db))));
+    QVERIFY(sqlite3_get_autocommit(Database::connection(db)));
     QVERIFY(execOn(db, "INSERT INTO DIRECTOR (NOMBRE) VALUES ('OTRO PROGRAMA')"));
     directors.Refresh();
     Records::append(directors, {{"NOMBRE", "C"}});

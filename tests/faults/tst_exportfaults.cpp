@@ -87,7 +87,7 @@ void TestExportFaults::faultKeepsTheEarlierExport()
     QVERIFY(execOn(db, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (1, 'EMPRESA')"));
     QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                        "INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC) SELECT 'NOMBRE ' || i, 'DNI', i FROM n"));
-    QSqlDatabase conn = Database::connection(db);  // open, as while the dialog runs
+    Database::connection(db);  // open, as while the dialog runs
     QVERIFY(QFileInfo(db).size() > 200 * 1024);
     const auto rowsBefore = queryRows(db, "SELECT count(*) FROM ADMINIST");
 

@@ -256,13 +256,13 @@ void tst_ReportTemplate::readsInStoredOrderAndRefusesMissingColumns()
         QVERIFY(execOn(dir.databasePath(), "INSERT INTO DIRECTOR (NOMBRE) VALUES (?)", {QString::fromLatin1(name)}));
     const Template t = Template::parse("{{#DIRECTOR}}{{NOMBRE}},{{/DIRECTOR}}{{^TRA_MTEC}}-{{/TRA_MTEC}}", "X.RPT");
     {
-        QSqlDatabase db = Database::connection(dir.databasePath());
+        sqlite3 *db = Database::connection(dir.databasePath());
         QCOMPARE(render(t, read(t, db)).body, shown("ZOE") + "," + shown("ANA") + "," + shown("MIA") + ",-");
     }
     Database::closeAll();
     QVERIFY(execOn(dir.databasePath(), "ALTER TABLE DIRECTOR RENAME COLUMN NOMBRE TO NOMBRE2"));
     QVERIFY(execOn(dir.databasePath(), "DROP TABLE TRA_MTEC"));
-    QSqlDatabase db = Database::connection(dir.databasePath());
+    sqlite3 *db = Database::connection(dir.databasePath());
     try {
         read(t, db);
         QFAIL("no error");

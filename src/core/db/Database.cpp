@@ -4,21 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QRegularExpression>
-#include <QUrl>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
-QString connectionName(const QString &path)
-{
-    return QStringLiteral("solicitudes:") + QFileInfo(path).absoluteFilePath();
-}
 
 QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> &statements()
 {
@@ -32,74 +27,100 @@ quint64 &closings()
     return n;
 }
 
-// A connection is closed only with its statements finalized: SQLite refuses
-// to close one that has live statements, and the file would stay open.
-void closeConnection(const QString &name)
+// The shared connections, by the file's absolute path. Made after the kept
+// statements, so that at the end of the process they close first.
+std::map<QString, std::unique_ptr<Database::Connection>> &shared()
+{
+    statements();
+    static std::map<QString, std::unique_ptr<Database::Connection>> open;
+    return open;
+}
+
+void closeShared(std::map<QString, std::unique_ptr<Database::Connection>>::iterator it)
 {
     ++closings();
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (sqlite3 *h = Database::handle(db)) {
-            for (sqlite3_stmt *st : statements().take(h))
-                sqlite3_finalize(st);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    shared().erase(it);
 }
+
 } // namespace
 
 namespace Database {
 
-QSqlDatabase connection(const QString &path)
+Connection::Connection(const QString &path, int flags, int busyWaitMs)
 {
-    const QString name = connectionName(path);
-    if (QSqlDatabase::contains(name)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            if (db.isOpen())
-                return db;
-        }
-        // No handle may be alive when a connection is removed.
-        ++closings();
-        QSqlDatabase::removeDatabase(name);
+    m_code = sqlite3_open_v2(sqliteName(path).constData(), &m_db, flags, nullptr);
+    if (m_db) {
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, busyWaitMs);
     }
-    const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(QFileInfo(path).absoluteFilePath());
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+Connection::Connection(Connection &&other) noexcept : m_db(std::exchange(other.m_db, nullptr)), m_code(other.m_code)
+{
+}
+
+Connection &Connection::operator=(Connection &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_code = other.m_code;
+    }
+    return *this;
+}
+
+QString Connection::cause() const
+{
+    if (m_code != SQLITE_OK)
+        return causeOfSqliteCode(m_code, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
+    return causeOfLast(m_db);
+}
+
+// A connection is closed only with its statements finalized: SQLite would
+// keep the file open for a live one.
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    for (sqlite3_stmt *st : statements().take(m_db))
+        sqlite3_finalize(st);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+sqlite3 *connection(const QString &path)
+{
+    const QString name = QFileInfo(path).absoluteFilePath();
+    if (const auto it = shared().find(name); it != shared().end())
+        return it->second->handle();
+    const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(name);
     if (!QFileInfo::exists(path))
         throw DbError(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
     if (const QString stray = strayCompanion(path); !stray.isEmpty())
         throw DbError(operation, QStringLiteral("HAY UN ARCHIVO AJENO JUNTO A LA BASE DE DATOS: %1").arg(stray));
     if (const QString odd = oddSideFile(path); !odd.isEmpty())
         throw DbError(operation, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    // mode=rw: a missing file is an error, never silently created empty.
-    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
-    if (!db.open()) {
-        const QString cause = causeOf(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw DbError(operation, cause);
-    }
-    try {
-        exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
-        exec(db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
-    } catch (...) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw;
-    }
-    return db;
+    // Without SQLITE_OPEN_CREATE: a missing file is an error, never silently
+    // created empty.
+    auto db = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE, 3000);
+    if (!db->ok())
+        throw DbError(operation, db->cause());
+    exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
+    exec(*db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
+    sqlite3 *h = db->handle();
+    shared()[name] = std::move(db);
+    return h;
 }
 
 void close(const QString &path)
 {
-    const QString name = connectionName(path);
-    if (QSqlDatabase::contains(name))
-        closeConnection(name);
+    if (const auto it = shared().find(QFileInfo(path).absoluteFilePath()); it != shared().end())
+        closeShared(it);
 }
 
 quint64 generation()
@@ -109,9 +130,8 @@ quint64 generation()
 
 void closeAll()
 {
-    for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith(QStringLiteral("solicitudes:")))
-            closeConnection(name);
+    while (!shared().empty())
+        closeShared(shared().begin());
 }
 
 sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation)
@@ -131,16 +151,173 @@ sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation
     return st;
 }
 
-Use::~Use()
+Statement::Statement(sqlite3 *db, const QString &sql, const QString &operation, Keeping keeping)
+    : m_db(db), m_operation(operation), m_keeping(keeping)
 {
+    if (keeping == Kept) {
+        m_st = prepared(db, sql, operation);
+        return;
+    }
+    if (!db)
+        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_st);
+        throw DbError(operation, causeOfLast(db));
+    }
+}
+
+Statement::~Statement()
+{
+    if (m_keeping == Once) {
+        sqlite3_finalize(m_st);
+        return;
+    }
     sqlite3_reset(m_st);
     sqlite3_clear_bindings(m_st);
 }
 
+Statement &Statement::bind(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_st, index, value);
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QVariant &v)
+{
+    if (v.isNull()) {
+        sqlite3_bind_null(m_st, index);
+        return *this;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(m_st, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(m_st, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob64(m_st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        sqlite3_bind_text64(m_st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+    return *this;
+}
+
+int Statement::step()
+{
+    return sqlite3_step(m_st);
+}
+
+bool Statement::next()
+{
+    const int rc = sqlite3_step(m_st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        throw DbError(m_operation, cause());
+    return false;
+}
+
+void Statement::done()
+{
+    while (next()) {
+    }
+}
+
+QList<QVariantList> Statement::rows()
+{
+    QList<QVariantList> out;
+    const int n = columnCount();
+    while (next()) {
+        QVariantList r;
+        r.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r << value(i);
+        out << r;
+    }
+    return out;
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_st);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_st, column));
+}
+
+QVariant Statement::value(int i) const
+{
+    switch (sqlite3_column_type(m_st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_st, i));
+    case SQLITE_BLOB: {
+        const void *b = sqlite3_column_blob(m_st, i);
+        return QVariant(QByteArray(static_cast<const char *>(b), b ? sqlite3_column_bytes(m_st, i) : 0));
+    }
+    case SQLITE_TEXT: {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVector<QVariant> Statement::values(int first, int count) const
+{
+    QVector<QVariant> row(count);
+    for (int i = 0; i < count; ++i)
+        row[i] = value(first + i);
+    return row;
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_st, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
+    return QString::fromUtf8(t, sqlite3_column_bytes(m_st, column));
+}
+
+QString Statement::cause() const
+{
+    return causeOfLast(m_db);
+}
+
 void run(sqlite3 *db, const QString &sql, const QString &operation)
 {
-    const Use st(prepared(db, sql, operation));
-    if (sqlite3_step(*st) != SQLITE_DONE)
+    Statement st(db, sql, operation);
+    if (st.step() != SQLITE_DONE)
+        throw DbError(operation, causeOfLast(db));
+}
+
+void exec(sqlite3 *db, const QString &sql, const QString &operation)
+{
+    if (!db)
+        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DbError(operation, causeOfLast(db));
 }
 
@@ -149,16 +326,9 @@ QString rollback(sqlite3 *db)
     if (sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK || sqlite3_get_autocommit(db))
         return {};
     const QString cause = causeOfLast(db);
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        if (!name.startsWith(QStringLiteral("solicitudes:")))
-            continue;
-        bool same = false;
-        {
-            const QSqlDatabase c = QSqlDatabase::database(name, false);
-            same = handle(c) == db;
-        }
-        if (same) {
-            closeConnection(name);
+    for (auto it = shared().begin(); it != shared().end(); ++it) {
+        if (it->second->handle() == db) {
+            closeShared(it);
             break;
         }
     }
@@ -267,66 +437,47 @@ QString unfinishedJournalCause(const QString &path)
         .arg(QFileInfo(path).absoluteFilePath() + QStringLiteral("-journal"));
 }
 
-QSqlDatabase readOnlyConnection(const QString &path, const QString &operation)
+Connection readingConnection(const QString &path, const QString &operation)
 {
     if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
         throw DbError(operation, cause);
-    const QString name = connectionName(path);
-    if (QSqlDatabase::contains(name))
-        closeConnection(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // An absolute file name, without the URI option: never read as a URI.
-    db.setDatabaseName(QFile::decodeName(sqliteName(path)));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(ReadBusyWaitMs));
-    const auto giveUp = [&](const QString &cause) {
-        db = QSqlDatabase();
-        closeConnection(name);
-        throw DbError(operation, cause);
-    };
-    if (!db.open())
-        giveUp(causeOf(db.lastError()));
+    Connection db(path, SQLITE_OPEN_READONLY, ReadBusyWaitMs);
+    if (!db.ok())
+        throw DbError(operation, db.cause());
     // The first read takes the lock that the transaction keeps; a journal
     // that only a writer may undo shows here.
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !q.next()) {
-        const QSqlError error = q.lastError();
-        q = QSqlQuery();
-        if (error.nativeErrorCode().toInt() == SQLITE_READONLY_ROLLBACK)
-            giveUp(unfinishedJournalCause(path));
-        giveUp(causeOf(error));
+    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
+            throw DbError(operation, unfinishedJournalCause(path));
+        throw DbError(operation, db.cause());
     }
     return db;
 }
 
-sqlite3 *handle(const QSqlDatabase &db)
+sqlite3 *readOnlyConnection(const QString &path, const QString &operation)
 {
-    const QVariant v = db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(v.data());
-    return nullptr;
+    if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
+        throw DbError(operation, cause);
+    close(path);
+    auto db = std::make_unique<Connection>(readingConnection(path, operation));
+    sqlite3 *h = db->handle();
+    shared()[QFileInfo(path).absoluteFilePath()] = std::move(db);
+    return h;
 }
 
-void exec(QSqlDatabase &db, const QString &sql, const QString &operation)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DbError(operation, causeOf(q.lastError()));
-}
-
-QStringList columns(QSqlDatabase &db, const QString &table)
+QStringList columns(sqlite3 *db, const QString &table)
 {
     // The table named exactly so, as the program makes it (SQLite itself
     // would take any capitals).
-    QSqlQuery q(db);
+    Statement q(db,
+                QStringLiteral("SELECT p.name FROM sqlite_schema AS s, pragma_table_info(s.name) AS p "
+                               "WHERE s.type IN ('table', 'view') AND s.name = ? ORDER BY p.cid"),
+                QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table));
+    q.bind(1, table);
     QStringList names;
-    if (!q.prepare(QStringLiteral("SELECT p.name FROM sqlite_schema AS s, pragma_table_info(s.name) AS p "
-                                  "WHERE s.type IN ('table', 'view') AND s.name = ? ORDER BY p.cid")))
-        throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table), causeOf(q.lastError()));
-    q.addBindValue(table);
-    if (!q.exec())
-        throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table), causeOf(q.lastError()));
     while (q.next())
-        names << q.value(0).toString();
+        names << q.text(0);
     return names;
 }
 
@@ -442,14 +593,6 @@ QString causeOfErrno(int error)
 QString causeOfLast(sqlite3 *db)
 {
     return causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-QString causeOf(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return causeOfSqliteCode(ok ? code : SQLITE_ERROR, detail);
 }
 
 } // namespace Database

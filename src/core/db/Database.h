@@ -1,31 +1,66 @@
 #pragma once
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <functional>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
-class QSqlError;
 
-// Connections to database files. Every record set on the same file shares one
-// connection, opened once with the settings that make each commit durable:
-// rollback journal (the file is always self-contained, nothing to lose in a
-// copy) and synchronous=EXTRA (the commit is on disk, journal deletion
-// included, when it returns).
+// The one way the program reaches SQLite: connections (Connection, and the
+// shared ones below) and statements (Statement) over its own C interface.
+//
+// Every record set on the same file shares one connection, opened once with
+// the settings that make each commit durable: rollback journal (the file is
+// always self-contained, nothing to lose in a copy) and synchronous=EXTRA (the
+// commit is on disk, journal deletion included, when it returns).
 namespace Database {
 
+// A connection of its own to a database file, closed with this object (the
+// statements kept for it finalized first).
+class Connection
+{
+public:
+    Connection() = default;
+    // Opens the file at `path` (named as sqliteName says) with SQLite's open
+    // `flags`, extended result codes on and `busyWaitMs` of wait for a
+    // program that is writing the file. ok() tells whether it opened; when
+    // not, code() is SQLite's answer and handle() may still hold its message
+    // (cause()).
+    Connection(const QString &path, int flags, int busyWaitMs);
+    ~Connection();
+    Connection(Connection &&other) noexcept;
+    Connection &operator=(Connection &&other) noexcept;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool ok() const { return m_code == 0 && m_db; }
+    int code() const { return m_code; }
+    sqlite3 *handle() const { return m_db; }
+    operator sqlite3 *() const { return m_db; }
+    // The Spanish cause of the failed open, or of the last failure on it.
+    QString cause() const;
+    void close();
+    // Hands the handle over to the caller, who closes it.
+    sqlite3 *release() { return std::exchange(m_db, nullptr); }
+
+private:
+    sqlite3 *m_db = nullptr;
+    int m_code = 0;
+};
+
 // The open connection for the file at `path`; opens it on first use. Never
-// creates a missing file. Throws DbError.
-QSqlDatabase connection(const QString &path);
+// creates a missing file. Throws DbError. The handle stays good while
+// generation() stays the same.
+sqlite3 *connection(const QString &path);
 // Closes every connection (tests, and before the database file is replaced).
 void closeAll();
 void close(const QString &path);
 // Changes whenever a connection is closed: a handle kept by a caller is good
 // only while this stays the same.
 quint64 generation();
-
-sqlite3 *handle(const QSqlDatabase &db);
 
 // A -wal or -shm file beside the database at `path` (the first found), or
 // empty. The program never uses WAL, so such a file is never its own, and
@@ -77,10 +112,13 @@ inline constexpr int ReadBusyWaitMs = 2000;
 // While it is open, connection(path) returns it, so every reader of the
 // program (report, checklist) reads the file without changing it. Throws
 // DbError with `operation`.
-QSqlDatabase readOnlyConnection(const QString &path, const QString &operation);
+sqlite3 *readOnlyConnection(const QString &path, const QString &operation);
+// The same connection as one of the caller's own, not shared.
+Connection readingConnection(const QString &path, const QString &operation);
 
-// Runs a statement that returns nothing. Throws DbError with `operation`.
-void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
+// Runs SQL that returns nothing (one or more statements, prepared for this
+// once). Throws DbError with `operation`.
+void exec(sqlite3 *db, const QString &sql, const QString &operation);
 
 // A statement of the connection `db`, prepared on first use and kept until
 // the connection is closed here: the record sets run the same few statements
@@ -88,19 +126,51 @@ void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
 // bindings. Throws DbError with `operation`.
 sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation);
 
-// Resets a prepared statement when it goes out of scope, so that none holds
-// a read lock on the file between operations.
-class Use
+// A statement of a connection: one kept (prepared()) and reset when this
+// goes out of scope, so that none holds a read lock on the file between
+// operations; or, not kept, prepared for this use and finalized after it.
+// Failures throw DbError with the statement's `operation`.
+class Statement
 {
 public:
-    explicit Use(sqlite3_stmt *st) : m_st(st) {}
-    ~Use();
-    Use(const Use &) = delete;
-    Use &operator=(const Use &) = delete;
+    enum Keeping { Kept, Once };
+    Statement(sqlite3 *db, const QString &sql, const QString &operation, Keeping keeping = Kept);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Binds `value` to the parameter `index` (from 1): null, an integer, a
+    // real, a blob, or else its text.
+    Statement &bind(int index, const QVariant &value);
+    Statement &bind(int index, qint64 value);
+    // The next row: true when there is one, false at the end.
+    bool next();
+    // One step as SQLite answers it (SQLITE_ROW, SQLITE_DONE or a failure).
+    int step();
+    // Steps to the end; throws on a failure.
+    void done();
+    // Every row's values in column order, to the end.
+    QList<QVariantList> rows();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The value as stored: null, qlonglong, double, QByteArray or QString.
+    QVariant value(int column) const;
+    QVector<QVariant> values(int first, int count) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+
     sqlite3_stmt *operator*() const { return m_st; }
+    sqlite3 *db() const { return m_db; }
+    const QString &operation() const { return m_operation; }
+    // The Spanish cause of the last failure on the connection.
+    QString cause() const;
 
 private:
-    sqlite3_stmt *m_st;
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st = nullptr;
+    QString m_operation;
+    Keeping m_keeping;
 };
 
 // Runs a prepared statement that returns nothing. Throws DbError.
@@ -115,7 +185,7 @@ QString rollback(sqlite3 *db);
 
 // The table's column names in their stored order, or empty when no table has
 // exactly that name.
-QStringList columns(QSqlDatabase &db, const QString &table);
+QStringList columns(sqlite3 *db, const QString &table);
 
 // Bounds the work of the statements run on a connection while it lives, so
 // that a file holding what the program never makes (a view over an endless
@@ -145,7 +215,6 @@ private:
 QString quoted(const QString &identifier);
 
 // Spanish, upper-case cause of a failed statement, for the user.
-QString causeOf(const QSqlError &error);
 QString causeOfSqliteCode(int code, const QString &detail = QString());
 // The cause of the last failure on the connection.
 QString causeOfLast(sqlite3 *db);

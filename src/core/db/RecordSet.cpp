@@ -30,67 +30,6 @@ bool sameValue(const QVariant &stored, const QVariant &wanted)
     return stored.toString() == wanted.toString();
 }
 
-void bind(sqlite3_stmt *st, int index, const QVariant &v)
-{
-    if (v.isNull()) {
-        sqlite3_bind_null(st, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        sqlite3_bind_int64(st, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(st, index, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray utf8 = v.toString().toUtf8();
-        sqlite3_bind_text64(st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-    }
-    }
-}
-
-QVariant column(sqlite3_stmt *st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_BLOB: {
-        const void *b = sqlite3_column_blob(st, i);
-        return QVariant(QByteArray(static_cast<const char *>(b), b ? sqlite3_column_bytes(st, i) : 0));
-    }
-    case SQLITE_TEXT: {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(st, i)));
-    }
-    default:
-        return QVariant();
-    }
-}
-
-QVector<QVariant> columns(sqlite3_stmt *st, int first, int n)
-{
-    QVector<QVariant> row(n);
-    for (int i = 0; i < n; ++i)
-        row[i] = column(st, first + i);
-    return row;
-}
-
 // A read of several statements from one moment of the file.
 class ReadTransaction
 {
@@ -134,7 +73,7 @@ sqlite3 *RecordSet::handle(const QString &operation) const
 {
     if (m_handle && m_handleGeneration == Database::generation())
         return m_handle;
-    sqlite3 *h = Database::handle(Database::connection(m_path));
+    sqlite3 *h = Database::connection(m_path);
     if (!h)
         throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     m_handle = h;
@@ -152,12 +91,11 @@ void RecordSet::Refresh()
 
     QString table;
     {
-        const Database::Use find(Database::prepared(
-            h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?"), operation));
-        bind(*find, 1, m_recordSource);
+        Database::Statement find(h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?"), operation);
+        find.bind(1, m_recordSource);
         const int rc = sqlite3_step(*find);
         if (rc == SQLITE_ROW)
-            table = column(*find, 0).toString();
+            table = find.text(0);
         else if (rc == SQLITE_DONE)
             throw DbError(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
         else
@@ -165,12 +103,11 @@ void RecordSet::Refresh()
     }
     QStringList fields;
     {
-        const Database::Use names(
-            Database::prepared(h, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), operation));
-        bind(*names, 1, table);
+        Database::Statement names(h, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), operation);
+        names.bind(1, table);
         int rc;
         while ((rc = sqlite3_step(*names)) == SQLITE_ROW)
-            fields << column(*names, 0).toString();
+            fields << names.text(0);
         if (rc != SQLITE_DONE)
             throw DbError(operation, Database::causeOfLast(h));
     }
@@ -212,24 +149,23 @@ void RecordSet::readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids,
     // last one's rowid tells where the table goes on.
     const bool after = !m_rowids.isEmpty();
     const QString table = Database::quoted(m_table);
-    const Database::Use q(Database::prepared(
-        db,
+    Database::Statement q(db,
         after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
               : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table),
-        operation));
+        operation);
     if (after) {
-        sqlite3_bind_int64(*q, 1, m_rowids.last());
-        sqlite3_bind_int64(*q, 2, limit);
+        q.bind(1, qint64(m_rowids.last()));
+        q.bind(2, qint64(limit));
     } else {
-        sqlite3_bind_int64(*q, 1, limit);
-        sqlite3_bind_int64(*q, 2, 0);
+        q.bind(1, qint64(limit));
+        q.bind(2, qint64(0));
     }
     const int n = int(m_fields.size());
     qint64 got = 0;
     int rc;
     while ((rc = sqlite3_step(*q)) == SQLITE_ROW) {
-        rowids.append(sqlite3_column_int64(*q, 0));
-        rows.append(columns(*q, 1, n));
+        rowids.append(q.integer(0));
+        rows.append(q.values(1, n));
         ++got;
     }
     if (rc != SQLITE_DONE)
@@ -267,11 +203,10 @@ void RecordSet::countAll(const QString &operation)
     sqlite3 *h = handle(operation);
     qint64 count = 0;
     {
-        const Database::Use q(
-            Database::prepared(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation));
+        Database::Statement q(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation);
         if (sqlite3_step(*q) != SQLITE_ROW)
             throw DbError(operation, Database::causeOfLast(h));
-        count = sqlite3_column_int64(*q, 0);
+        count = q.integer(0);
     }
     // Rows removed behind this record set may make the table shorter than
     // what it knows; those it knows stay.
@@ -315,25 +250,24 @@ void RecordSet::read(int first, int end, const QString &operation) const
     // After a row already read, from its rowid; otherwise by position.
     const bool after = first > 0 && !m_rows.at(first - 1).isEmpty() && m_rowids.at(first - 1) != Gone;
     const QString table = Database::quoted(m_table);
-    const Database::Use q(Database::prepared(
-        h,
+    Database::Statement q(h,
         after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
               : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table),
-        operation));
+        operation);
     if (after) {
-        sqlite3_bind_int64(*q, 1, m_rowids.at(first - 1));
-        sqlite3_bind_int64(*q, 2, end - first);
+        q.bind(1, qint64(m_rowids.at(first - 1)));
+        q.bind(2, qint64(end - first));
     } else {
-        sqlite3_bind_int64(*q, 1, end - first);
-        sqlite3_bind_int64(*q, 2, first);
+        q.bind(1, qint64(end - first));
+        q.bind(2, qint64(first));
     }
     const int n = int(m_fields.size());
     int row = first;
     int rc;
     while ((rc = sqlite3_step(*q)) == SQLITE_ROW && row < end) {
         if (m_rows.at(row).isEmpty()) {
-            m_rowids[row] = sqlite3_column_int64(*q, 0);
-            m_rows[row] = columns(*q, 1, n);
+            m_rowids[row] = q.integer(0);
+            m_rows[row] = q.values(1, n);
         }
         ++row;
     }
@@ -479,12 +413,11 @@ void RecordSet::CancelUpdate()
 
 QVector<QVariant> RecordSet::readRow(sqlite3 *db, qint64 rowid, const QString &operation) const
 {
-    const Database::Use q(Database::prepared(
-        db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_fieldList, Database::quoted(m_table)), operation));
-    sqlite3_bind_int64(*q, 1, rowid);
+    Database::Statement q(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_fieldList, Database::quoted(m_table)), operation);
+    q.bind(1, qint64(rowid));
     const int rc = sqlite3_step(*q);
     if (rc == SQLITE_ROW)
-        return columns(*q, 0, int(m_fields.size()));
+        return q.values(0, int(m_fields.size()));
     if (rc != SQLITE_DONE)
         throw DbError(operation, Database::causeOfLast(db));
     return {};
@@ -562,19 +495,19 @@ void RecordSet::commitPending()
     QString failure;
     QVector<QVariant> row;
     try {
-        const Database::Use q(Database::prepared(h, sql, operation));
+        Database::Statement q(h, sql, operation);
         int i = 1;
         for (const auto &p : m_pending)
-            bind(*q, i++, p.second);
+            q.bind(i++, p.second);
         if (!adding)
-            sqlite3_bind_int64(*q, i, editedRowid);
+            q.bind(i, qint64(editedRowid));
         const sqlite3_int64 changesBefore = sqlite3_total_changes64(h);
         int rc = sqlite3_step(*q);
         int returned = 0;
         for (; rc == SQLITE_ROW; rc = sqlite3_step(*q)) {
             if (++returned == 1) {
-                rowid = sqlite3_column_int64(*q, 0);
-                row = columns(*q, 1, int(m_fields.size()));
+                rowid = q.integer(0);
+                row = q.values(1, int(m_fields.size()));
             }
         }
         if (rc != SQLITE_DONE) {
@@ -631,7 +564,7 @@ void RecordSet::commitOrCheck(sqlite3 *h, const QString &operation, const std::f
 {
     QString cause;
     {
-        const Database::Use commit(Database::prepared(h, QStringLiteral("COMMIT"), operation));
+        Database::Statement commit(h, QStringLiteral("COMMIT"), operation);
         if (sqlite3_step(*commit) == SQLITE_DONE)
             return;
         cause = Database::causeOfLast(h);
@@ -695,9 +628,8 @@ void RecordSet::removeRow(int row)
     Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
     QString failure;
     try {
-        const Database::Use q(
-            Database::prepared(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation));
-        sqlite3_bind_int64(*q, 1, rowid);
+        Database::Statement q(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation);
+        q.bind(1, qint64(rowid));
         if (sqlite3_step(*q) != SQLITE_DONE)
             failure = Database::causeOfLast(h);
     } catch (const DbError &e) {

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -11,9 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -191,28 +188,14 @@ QString nameKey(const QString &name)
 // up: a name spelled in other capitals is a difference. Missing tables and
 // fields go first, then what differs. The whole catalogue is read in a few
 // queries, not three per table.
-QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
+QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
 {
     QStringList missing, differ;
-    auto rows = [&db](const QString &sql, const QVariantList &binds) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        if (!q.exec())
-            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
-        QList<QVariantList> out;
-        while (q.next()) {
-            QVariantList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i);
-            out << r;
-        }
-        if (q.lastError().isValid())
-            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
-        return out;
+    auto rows = [db](const QString &sql, const QVariantList &binds) {
+        Database::Statement q(db, sql, QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::Statement::Once);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bind(i + 1, binds[i]);
+        return q.rows();
     };
     // The fast way: the file's CREATE statement of every table is the
     // program's own, character for character (what the build makes, and
@@ -329,18 +312,19 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
 // record format checked. The messages are those the start-up gives.
 Result integrityOf(sqlite3 *db, const QString &path)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, Database::causeOfLast(db));
-    }
     QStringList problems;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    // A failure before the first line of the answer says why.
-    const QString cause = rc != SQLITE_DONE && problems.isEmpty() ? Database::causeOfLast(db) : QString();
-    sqlite3_finalize(st);
+    QString cause;
+    int rc = SQLITE_DONE;
+    try {
+        Database::Statement st(db, QStringLiteral("PRAGMA quick_check"), QString(), Database::Statement::Once);
+        while ((rc = st.step()) == SQLITE_ROW)
+            problems << st.text(0);
+        // A failure before the first line of the answer says why.
+        if (rc != SQLITE_DONE && problems.isEmpty())
+            cause = st.cause();
+    } catch (const DbError &e) {
+        cause = e.cause();
+    }
     if (!cause.isEmpty())
         return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, cause);
     if (rc != SQLITE_DONE || problems != QStringList{QStringLiteral("ok")})
@@ -351,7 +335,7 @@ Result integrityOf(sqlite3 *db, const QString &path)
 // The file's catalogue against the program's schema. A file whose catalogue
 // differs or cannot be read gets the check of every page first, so that a
 // damaged file is said to be damaged, whatever its catalogue shows.
-Result catalogueOf(QSqlDatabase &db, const QString &path)
+Result catalogueOf(sqlite3 *db, const QString &path)
 {
     QStringList differences;
     bool onlyMissing = true;
@@ -363,7 +347,7 @@ Result catalogueOf(QSqlDatabase &db, const QString &path)
     }
     if (unreadable.isEmpty() && differences.isEmpty())
         return {};
-    if (const Result damaged = integrityOf(Database::handle(db), path); !damaged.ok())
+    if (const Result damaged = integrityOf(db, path); !damaged.ok())
         return damaged;
     if (!unreadable.isEmpty())
         return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, unreadable);
@@ -447,14 +431,10 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
         ~Finished() { self->finished = true; }
     } finished{self};
     Result verdict;
-    sqlite3 *db = nullptr;
-    if (const int rc = sqlite3_open_v2(Database::sqliteName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        rc != SQLITE_OK) {
-        verdict = fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path,
-                       Database::causeOfSqliteCode(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()));
+    Database::Connection db(path, SQLITE_OPEN_READONLY, 3000);
+    if (!db.ok()) {
+        verdict = fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path, db.cause());
     } else {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 3000);
         {
             const std::lock_guard<std::mutex> lock(self->mutex);
             self->db = db;
@@ -468,7 +448,7 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
         const std::lock_guard<std::mutex> lock(self->mutex);
         self->db = nullptr;
     }
-    sqlite3_close(db);
+    db.close();
     if (self->stop)
         return;
     {
@@ -644,9 +624,8 @@ Result check(const QString &databasePath)
                         path, QDir::toNativeSeparators(journal));
         }
     }
-    QSqlDatabase db;
+    sqlite3 *db = nullptr;
     auto giveUp = [&](Result r) {
-        db = QSqlDatabase();  // no handle may outlive the connection
         Database::close(path);
         locks().erase(path);
         return r;
@@ -665,9 +644,9 @@ Result check(const QString &databasePath)
     return {};
 }
 
-Result examine(QSqlDatabase &db, const QString &path)
+Result examine(sqlite3 *db, const QString &path)
 {
-    if (Result r = integrityOf(Database::handle(db), path); !r.ok())
+    if (Result r = integrityOf(db, path); !r.ok())
         return r;
     return catalogueOf(db, path);
 }

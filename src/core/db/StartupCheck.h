@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-class QSqlDatabase;
+struct sqlite3;
 
 // Checks the database file before the first page opens. Every problem gets a
 // message that names the file and what is wrong; the file itself is never
@@ -53,7 +53,7 @@ Result check(const QString &databasePath);
 // the whole file, such as the commands): damage that SQLite's quick check
 // finds, and a catalogue that is not the program's (tables or fields missing,
 // or made otherwise). Reads only; `path` names the file in the message.
-Result examine(QSqlDatabase &db, const QString &path);
+Result examine(sqlite3 *db, const QString &path);
 
 // Begins the check of every page that check() left due for the file, in its
 // thread (once; integrity() begins it too).

@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 #include <memory>
 
@@ -68,15 +66,13 @@ public:
     Reading(const Reading &) = delete;
     Reading &operator=(const Reading &) = delete;
 
-    QSqlDatabase &db() { return m_db; }
+    sqlite3 *db() { return m_db; }
 
     // The kind stored in the company record (SOL_GENERAL.CODIGO), or none.
     const Kinds::Kind *storedKind()
     {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT CODIGO FROM SOL_GENERAL ORDER BY rowid LIMIT 1")))
-            throw DbError(QStringLiteral("LEER LA TABLA SOL_GENERAL"), Database::causeOf(q.lastError()));
+        Database::Statement q(m_db, QStringLiteral("SELECT CODIGO FROM SOL_GENERAL ORDER BY rowid LIMIT 1"),
+                              QStringLiteral("LEER LA TABLA SOL_GENERAL"), Database::Statement::Once);
         if (!q.next())
             return nullptr;
         bool ok = false;
@@ -87,12 +83,12 @@ public:
 private:
     void close()
     {
-        m_db = QSqlDatabase();  // no handle may outlive the connection
+        m_db = nullptr;
         Database::close(m_path);
     }
 
     QString m_path;
-    QSqlDatabase m_db;
+    sqlite3 *m_db = nullptr;
 };
 
 int fingerprints(const QStringList &files)

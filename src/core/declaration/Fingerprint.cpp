@@ -22,13 +22,6 @@ namespace {
 
 const QString Operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION");
 
-struct Closer {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-struct Finalizer {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-
 // The canonical form as it is made, handed on in large chunks: a field is a
 // few bytes, and a call into the hash for each would cost more than hashing.
 class Sink
@@ -76,35 +69,13 @@ void piece(Sink &out, char tag, const char *bytes, qsizetype size)
     throw DbError(Operation, cause);
 }
 
-[[noreturn]] void fail(sqlite3 *db, int rc)
-{
-    fail(Database::causeOfSqliteCode(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()));
-}
-
 // The canonical form, piece by piece, read in one read transaction so that
 // every table comes from one moment of the file.
 void readCanonical(const QString &databasePath, Sink &out)
 {
     // Nothing but a plain file is opened, and nothing beside it would have to
     // be written or played.
-    if (const QString cause = Database::readOnlyRefusal(databasePath); !cause.isEmpty())
-        fail(cause);
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(Database::sqliteName(databasePath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, Closer> db(raw);
-    if (rc != SQLITE_OK)
-        fail(raw, rc);
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), Database::ReadBusyWaitMs);
-    const auto run = [&](const char *sql) {
-        if (const int r = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr); r != SQLITE_OK) {
-            if (r == SQLITE_READONLY_ROLLBACK)
-                fail(Database::unfinishedJournalCause(databasePath));
-            fail(db.get(), sqlite3_extended_errcode(db.get()));
-        }
-    };
-    run("BEGIN");
-    run("SELECT count(*) FROM sqlite_schema");
+    const Database::Connection db = Database::readingConnection(databasePath, Operation);
 
     QList<const Schema::Table *> tables;
     for (const Schema::Table &t : Schema::tables())
@@ -115,75 +86,63 @@ void readCanonical(const QString &databasePath, Sink &out)
     // Only real tables, named exactly as the program makes them: a view or a
     // virtual table under a table's name could stand for anything, and read
     // for ever.
-    sqlite3_stmt *rawKind = nullptr;
-    if (const int prc = sqlite3_prepare_v2(db.get(), "SELECT type, sql FROM sqlite_schema WHERE name = ?1", -1, &rawKind,
-                                           nullptr);
-        prc != SQLITE_OK)
-        fail(db.get(), prc);
-    std::unique_ptr<sqlite3_stmt, Finalizer> kind(rawKind);
+    Database::Statement kind(db, QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE name = ?1"), Operation);
 
     for (const Schema::Table *t : tables) {
         const QByteArray name = t->name.toUtf8();
-        sqlite3_reset(kind.get());
-        sqlite3_bind_text(kind.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        const int found = sqlite3_step(kind.get());
-        if (found != SQLITE_ROW && found != SQLITE_DONE)
-            fail(db.get(), found);
-        const bool isTable = found == SQLITE_ROW
-            && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), 0)), "table") == 0
-            && !QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), 1))).toUpper().contains("VIRTUAL");
+        sqlite3_reset(*kind);
+        kind.bind(1, t->name);
+        const bool isTable = kind.next() && kind.text(0) == QLatin1String("table")
+            && !kind.text(1).toUpper().contains(QLatin1String("VIRTUAL"));
         if (!isTable)
             fail(QStringLiteral("FALTA LA TABLA %1").arg(t->name));
         QStringList quoted;
         for (const QString &f : t->fields)
             quoted << Database::quoted(f);
         // Names from the program's own schema, never from the file.
-        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                   .arg(quoted.join(QLatin1Char(',')), Database::quoted(t->name))
-                                   .toUtf8();
-        sqlite3_stmt *rawStmt = nullptr;
-        if (const int prc = sqlite3_prepare_v2(db.get(), sql.constData(), -1, &rawStmt, nullptr); prc != SQLITE_OK)
-            fail(db.get(), prc);
-        std::unique_ptr<sqlite3_stmt, Finalizer> stmt(rawStmt);
+        Database::Statement stmt(db,
+                                 QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                     .arg(quoted.join(QLatin1Char(',')), Database::quoted(t->name)),
+                                 Operation, Database::Statement::Once);
         piece(out, 'S', name.constData(), name.size());
         const int columns = int(t->fields.size());
         int step;
-        while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        while ((step = sqlite3_step(*stmt)) == SQLITE_ROW) {
             out.add("W", 1);
             for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(stmt.get(), c)) {
+                switch (sqlite3_column_type(*stmt, c)) {
                 case SQLITE_NULL:
                     piece(out, 'N', nullptr, 0);
                     break;
                 case SQLITE_INTEGER: {
                     char v[24];
-                    const auto end = std::to_chars(v, v + sizeof v, sqlite3_column_int64(stmt.get(), c)).ptr;
+                    const auto end = std::to_chars(v, v + sizeof v, sqlite3_column_int64(*stmt, c)).ptr;
                     piece(out, 'I', v, end - v);
                     break;
                 }
                 case SQLITE_FLOAT: {
-                    const QByteArray v = QByteArray::number(sqlite3_column_double(stmt.get(), c), 'g', 17);
+                    const QByteArray v = QByteArray::number(sqlite3_column_double(*stmt, c), 'g', 17);
                     piece(out, 'R', v.constData(), v.size());
                     break;
                 }
                 case SQLITE_BLOB: {
-                    const void *b = sqlite3_column_blob(stmt.get(), c);
-                    piece(out, 'B', static_cast<const char *>(b), sqlite3_column_bytes(stmt.get(), c));
+                    const void *b = sqlite3_column_blob(*stmt, c);
+                    piece(out, 'B', static_cast<const char *>(b), sqlite3_column_bytes(*stmt, c));
                     break;
                 }
                 default: {
-                    const unsigned char *text = sqlite3_column_text(stmt.get(), c);
-                    piece(out, 'T', reinterpret_cast<const char *>(text), sqlite3_column_bytes(stmt.get(), c));
+                    const unsigned char *text = sqlite3_column_text(*stmt, c);
+                    piece(out, 'T', reinterpret_cast<const char *>(text), sqlite3_column_bytes(*stmt, c));
                     break;
                 }
                 }
             }
         }
         if (step != SQLITE_DONE)
-            fail(db.get(), step);
+            fail(stmt.cause());
     }
-    kind.reset();
-    run("COMMIT");
+    sqlite3_reset(*kind);
+    Database::exec(db, QStringLiteral("COMMIT"), Operation);
     out.flush();
 }
 

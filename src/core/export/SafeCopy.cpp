@@ -94,29 +94,13 @@ void fsyncPath(const QString &path, bool directory, const QString &what)
 }
 
 // Opens a database file with a connection of its own.
-sqlite3 *openOwn(const QString &path, int flags, const QString &what)
+Database::Connection openOwn(const QString &path, int flags, const QString &what)
 {
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(Database::sqliteName(path).constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString cause = causeOfSqlite(rc, db, what);
-        sqlite3_close(db);
-        throw Failure{cause};
-    }
-    sqlite3_extended_result_codes(db, 1);
+    Database::Connection db(path, flags, 0);
+    if (!db.ok())
+        throw Failure{causeOfSqlite(db.code(), db.handle(), what)};
     return db;
 }
-
-struct Connection {
-    sqlite3 *db = nullptr;
-    ~Connection() { close(); }
-    void close()
-    {
-        if (db)
-            sqlite3_close_v2(db);
-        db = nullptr;
-    }
-};
 
 void run(sqlite3 *db, const char *sql, const QString &what)
 {
@@ -140,31 +124,27 @@ struct TableDigest {
 TableDigest digestOfTable(sqlite3 *db, const QString &table)
 {
     TableDigest d;
-    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + Database::quoted(table) + QStringLiteral(" ORDER BY rowid")).toUtf8();
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    qint64 rows = 0;
-    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-        if ((rc = sqlite3_step(st)) != SQLITE_ROW)
-            break;
-        ++rows;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            const char type = char('0' + sqlite3_column_type(st, c));
-            const int n = sqlite3_column_bytes(st, c);
-            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, c));
-            hash.addData(QByteArrayView(&type, 1));
-            hash.addData(QByteArray::number(n) + ':');
-            hash.addData(QByteArrayView(bytes, bytes ? n : 0));
+    try {
+        Database::Statement st(db, QStringLiteral("SELECT * FROM ") + Database::quoted(table) + QStringLiteral(" ORDER BY rowid"),
+                               QString(), Database::Statement::Once);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        qint64 rows = 0;
+        while (st.next()) {
+            ++rows;
+            for (int c = 0; c < st.columnCount(); ++c) {
+                const char type = char('0' + sqlite3_column_type(*st, c));
+                const int n = sqlite3_column_bytes(*st, c);
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(*st, c));
+                hash.addData(QByteArrayView(&type, 1));
+                hash.addData(QByteArray::number(n) + ':');
+                hash.addData(QByteArrayView(bytes, bytes ? n : 0));
+            }
         }
-    }
-    if (rc == SQLITE_DONE) {
         d.rows = rows;
         d.hash = hash.result();
-    } else {
-        d.cause = Database::causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    } catch (const DbError &e) {
+        d.cause = e.cause();
     }
-    sqlite3_finalize(st);
     return d;
 }
 
@@ -187,16 +167,13 @@ void requireReadable(sqlite3 *db)
     // Names exactly as the program makes them, as every reader of the file
     // looks them up.
     QSet<QString> stored;
-    {
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'", -1,
-                                    &st, nullptr);
-        if (rc == SQLITE_OK)
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                stored.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA ESTRUCTURA DE LA BASE DE DATOS: %1").arg(Database::causeOfLast(db))};
+    try {
+        Database::Statement st(db, QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"),
+                               QString(), Database::Statement::Once);
+        while (st.next())
+            stored.insert(st.text(0));
+    } catch (const DbError &e) {
+        throw Failure{QStringLiteral("NO SE PUDO LEER LA ESTRUCTURA DE LA BASE DE DATOS: %1").arg(e.cause())};
     }
     const Database::ReadBudget budget(db);
     for (const Schema::Table &t : Schema::tables()) {
@@ -210,19 +187,17 @@ void requireReadable(sqlite3 *db)
 
 QString integrityOf(sqlite3 *db)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        return msg;
-    }
     QStringList lines;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    if (rc != SQLITE_DONE)
-        lines << QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
+    try {
+        Database::Statement st(db, QStringLiteral("PRAGMA integrity_check"), QString(), Database::Statement::Once);
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW)
+            lines << st.text(0);
+        if (rc != SQLITE_DONE)
+            lines << QString::fromUtf8(sqlite3_errmsg(db));
+    } catch (const DbError &) {
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
     return lines.join(QStringLiteral("; "));
 }
 
@@ -358,12 +333,11 @@ void requirePresent(const QString &path, const QString &what)
 void verify(const QString &path, const QList<TableDigest> &expected, const QString &what)
 {
     requirePresent(path, what);
-    Connection copy;
-    copy.db = openOwn(path, SQLITE_OPEN_READONLY, what);
-    const QString integrity = integrityOf(copy.db);
+    const Database::Connection copy = openOwn(path, SQLITE_OPEN_READONLY, what);
+    const QString integrity = integrityOf(copy);
     if (integrity != QLatin1String("ok"))
         throw Failure{QStringLiteral("LA COPIA EN %1 ESTA DAÑADA (%2)").arg(what, integrity)};
-    const QList<TableDigest> copied = digestOf(copy.db);
+    const QList<TableDigest> copied = digestOf(copy);
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const QString table = Schema::tables().at(i).name;
         if (copied[i].rows != expected[i].rows)
@@ -407,14 +381,14 @@ bool clearCompanions(const QString &target, const QString &what)
             header = f.read(16);
     }
     if (header == QByteArray("SQLite format 3\0", 16)) {
-        sqlite3 *db = nullptr;
-        int rc = sqlite3_open_v2(Database::sqliteName(target).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        Database::Connection db(target, SQLITE_OPEN_READWRITE, 0);
+        int rc = db.code();
         // A rollback journal, synced and removed with its folder synced; a
         // -wal checkpointed into the file and removed.
         for (const char *sql : {"PRAGMA synchronous=EXTRA", "SELECT count(*) FROM sqlite_schema", "PRAGMA journal_mode=DELETE"})
             if (rc == SQLITE_OK)
                 rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK)
+        if (sqlite3_close(db.release()) != SQLITE_OK && rc == SQLITE_OK)
             rc = SQLITE_BUSY;
         if (rc != SQLITE_OK)
             throw Failure{QStringLiteral("EN EL DESTINO HAY UNA BASE DE DATOS CON CAMBIOS A MEDIO GRABAR QUE NO SE PUDO "
@@ -528,15 +502,12 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
             throw Failure{causeOfErrno(ENOENT, folder)};
         if (!dir.isDir())
             throw Failure{QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder)};
-        QSqlDatabase sourceDb;
+        sqlite3 *source = nullptr;
         try {
-            sourceDb = Database::connection(sourcePath);
+            source = Database::connection(sourcePath);
         } catch (const DbError &e) {
             throw Failure{e.operation() + QStringLiteral(": ") + e.cause()};
         }
-        sqlite3 *source = Database::handle(sourceDb);
-        if (!source)
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath)};
 
         // SQLite opens no file whose name, with "-journal" after it, is
         // longer than its limit.
@@ -611,9 +582,8 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
         if (::stat(QFile::encodeName(target).constData(), &now) != 0 || now.st_dev != written.st_dev
             || now.st_ino != written.st_ino || now.st_size != written.st_size)
             throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target)};
-        Connection copy;
-        copy.db = openOwn(target, SQLITE_OPEN_READONLY, target);
-        run(copy.db, "SELECT count(*) FROM sqlite_schema", target);
+        const Database::Connection copy = openOwn(target, SQLITE_OPEN_READONLY, target);
+        run(copy, "SELECT count(*) FROM sqlite_schema", target);
     } catch (const Failure &f) {
         result.cause = f.cause;
     }

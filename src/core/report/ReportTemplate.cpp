@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringDecoder>
 
 namespace Report {
@@ -363,9 +361,9 @@ QStringList Template::bodyTableOrder() const
     return names;
 }
 
-Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &cancelled)
+Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled)
 {
-    const Database::ReadBudget budget(Database::handle(db), cancelled);
+    const Database::ReadBudget budget(db, cancelled);
     Data data;
     for (const TableUse &use : tpl.uses()) {
         const QStringList present = Database::columns(db, use.table);
@@ -381,26 +379,22 @@ Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &ca
         const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                 .arg(selected.isEmpty() ? QStringLiteral("1") : selected.join(QLatin1String(", ")),
                                      Database::quoted(use.table));
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        const auto failed = [&] {
-            if (budget.cancelled())
-                throw Cancelled();
-            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::causeOf(q.lastError()));
-        };
-        if (!q.exec(sql))
-            failed();
         Data::Table t;
         t.fields = use.fields;
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(use.fields.size());
-            for (int i = 0; i < use.fields.size(); ++i)
-                row << q.value(i);
-            t.rows << row;
+        try {
+            Database::Statement q(db, sql, QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::Statement::Once);
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(use.fields.size());
+                for (int i = 0; i < use.fields.size(); ++i)
+                    row << q.value(i);
+                t.rows << row;
+            }
+        } catch (const DbError &) {
+            if (budget.cancelled())
+                throw Cancelled();
+            throw;
         }
-        if (q.lastError().isValid())
-            failed();
         data.tables.insert(use.table, t);
     }
     return data;

@@ -2,11 +2,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+
+struct sqlite3;
 
 // Report templates: HTML (Qt's rich-text subset) with tags in double braces.
 //
@@ -84,7 +85,7 @@ struct Data {
 // within a bounded amount of work (Database::ReadBudget). Throws DbError for a
 // failed statement, ReportError for a table or field missing from the file,
 // Cancelled when `cancelled` said so.
-Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &cancelled = {});
+Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled = {});
 
 struct Html {
     QString header;

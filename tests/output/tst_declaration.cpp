@@ -123,6 +123,19 @@ private slots:
         QCOMPARE(Fingerprint::of(catalogue), base);
     }
 
+    // The fingerprint printed on paper so far stays the same for the same
+    // content: every type of value (null, integer, real, text, blob) read as
+    // it always was.
+    void fingerprintStaysAsPrinted()
+    {
+        TestProgramDir dir;
+        fill(dir.databasePath());
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO GEN_FACT (FACTURA) VALUES (?), (?), (?), (?)",
+                       {QVariant(), 2.5, QByteArray("\x00\x01b", 3), QString::fromUtf8("ÑANDÚ")}));
+        QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET CODIGO = -9223372036854775807"));
+        QCOMPARE(Fingerprint::of(dir.databasePath()), QStringLiteral("1B4A-5568-B33B-F34D"));
+    }
+
     // The fingerprint's SHA-256 (the processor's SHA instructions where it has
     // them) gives the standard digest: a published test vector, and Qt's on
     // every length around the block and padding boundaries, given whole or in

@@ -11,7 +11,9 @@
 #include <memory>
 #include <utility>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,9 +78,7 @@ Connection &Connection::operator=(Connection &&other) noexcept
 
 QString Connection::cause() const
 {
-    if (m_code != SQLITE_OK)
-        return causeOfSqliteCode(m_code, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
-    return causeOfLast(m_db);
+    return m_code != SQLITE_OK ? causeOfSqlite(m_db, m_code) : causeOfLast(m_db);
 }
 
 // A connection is closed only with its statements finalized: SQLite would
@@ -466,15 +466,14 @@ sqlite3 *readOnlyConnection(const QString &path, const QString &operation)
     return h;
 }
 
-QStringList columns(sqlite3 *db, const QString &table)
+QStringList columns(sqlite3 *db, const QString &table, const QString &operation, Views views)
 {
-    // The table named exactly so, as the program makes it (SQLite itself
-    // would take any capitals).
     Statement q(db,
                 QStringLiteral("SELECT p.name FROM sqlite_schema AS s, pragma_table_info(s.name) AS p "
-                               "WHERE s.type IN ('table', 'view') AND s.name = ? ORDER BY p.cid"),
-                QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table));
-    q.bind(1, table);
+                               "WHERE s.type IN ('table', ?) AND s.name = ? ORDER BY p.cid"),
+                operation);
+    q.bind(1, views == Views::Count ? QStringLiteral("view") : QStringLiteral("table"));
+    q.bind(2, table);
     QStringList names;
     while (q.next())
         names << q.text(0);
@@ -520,6 +519,15 @@ int ReadBudget::onProgress(void *p)
         return 1;
     }
     return --self->m_left < 0 ? 1 : 0;
+}
+
+QString asciiUpper(const QString &name)
+{
+    QString key = name;
+    for (QChar &c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
 }
 
 QString quoted(const QString &identifier)
@@ -575,19 +583,79 @@ QString causeOfSqliteCode(int code, const QString &detail)
     return QStringLiteral("ERROR DE LA BASE DE DATOS (%1)").arg(detail);
 }
 
-QString causeOfErrno(int error)
+QString causeOfSqlite(sqlite3 *db, int code, const QString &destination)
 {
+    if (destination.isEmpty())
+        return causeOfSqliteCode(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return causeOfErrno(ENOSPC, destination);
+    case SQLITE_READONLY:
+        return causeOfErrno(EROFS, destination);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+        // The system's own reason is the clearer one where there is one.
+        if (db && sqlite3_system_errno(db) != 0)
+            return causeOfErrno(sqlite3_system_errno(db), destination);
+        return (code & 0xff) == SQLITE_IOERR ? causeOfErrno(EIO, destination)
+                                              : QStringLiteral("NO SE PUDO CREAR EL ARCHIVO %1").arg(destination);
+    default:
+        return QStringLiteral("NO SE PUDO COPIAR LA BASE DE DATOS A %1 (%2)")
+            .arg(destination, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+    }
+}
+
+QString causeOfErrno(int error, const QString &destination)
+{
+    const bool out = !destination.isEmpty();
+    const auto at = [&](const char *text) { return QString::fromUtf8(text) + QStringLiteral(": ") + destination; };
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
+        return out ? at("NO HAY ESPACIO LIBRE SUFICIENTE EN EL DISCO DE DESTINO") : QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
     case EACCES:
     case EPERM:
+        return out ? at("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA DE DESTINO")
+                   : QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
     case EROFS:
-        return QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
+        return out ? at("EL DISCO DE DESTINO ES DE SOLO LECTURA O ESTA PROTEGIDO CONTRA ESCRITURA")
+                   : QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
+    case ENOENT:
+    case ENOTDIR:
+        if (out)
+            return at("LA CARPETA DE DESTINO NO EXISTE");
+        break;
+    case EIO:
+        if (out)
+            return at("ERROR DE LECTURA O ESCRITURA EN EL DISCO DE DESTINO");
+        break;
+    case ENOMEDIUM:
+        if (out)
+            return at("NO HAY UN DISCO EN LA UNIDAD");
+        break;
     default:
-        return QStringLiteral("ERROR DEL SISTEMA %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+        break;
     }
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    return out ? QStringLiteral("NO SE PUDO ESCRIBIR EN %1 (%2)").arg(destination, system)
+               : QStringLiteral("ERROR DEL SISTEMA %1 (%2)").arg(error).arg(system);
+}
+
+bool writable(const QString &path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+int syncFolder(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    return rc != 0 && error != EINVAL && error != ENOTSUP ? error : 0;
 }
 
 QString causeOfLast(sqlite3 *db)

@@ -183,9 +183,12 @@ void run(sqlite3 *db, const QString &sql, const QString &operation);
 // ROLLBACK, or an empty text.
 QString rollback(sqlite3 *db);
 
-// The table's column names in their stored order, or empty when no table has
-// exactly that name.
-QStringList columns(sqlite3 *db, const QString &table);
+// The column names of the table named exactly `table` (SQLite itself would
+// take any capitals), in their stored order; empty when there is none. A view
+// of that name counts as one when `views` says so. Throws DbError with
+// `operation`.
+enum class Views { Count, Ignore };
+QStringList columns(sqlite3 *db, const QString &table, const QString &operation, Views views = Views::Count);
 
 // Bounds the work of the statements run on a connection while it lives, so
 // that a file holding what the program never makes (a view over an endless
@@ -210,16 +213,35 @@ private:
     bool m_cancelledSeen = false;
 };
 
+// `name` with its ASCII letters in capitals, as SQLite matches names (it
+// tells no other letters apart by case).
+QString asciiUpper(const QString &name);
+
 // A quoted SQL identifier. Only names already checked against the file's own
 // catalogue are quoted; values are always bound.
 QString quoted(const QString &identifier);
 
-// Spanish, upper-case cause of a failed statement, for the user.
+// Spanish, upper-case cause of SQLite's answer `code` (extended or not), with
+// SQLite's own text `detail`, for the user.
 QString causeOfSqliteCode(int code, const QString &detail = QString());
+// The same for the answer `code` on `db` (null when no connection was made).
+// With a `destination` (where the export writes its copy) it is worded as a
+// failed write there, naming it, with the system's own reason where SQLite
+// has one.
+QString causeOfSqlite(sqlite3 *db, int code, const QString &destination = QString());
 // The cause of the last failure on the connection.
 QString causeOfLast(sqlite3 *db);
-// Spanish, upper-case cause of a failed write to a folder of the program's
-// (the declaration's, the user's data folder) from its errno.
-QString causeOfErrno(int error);
+// Spanish, upper-case cause of a failed write from its errno: to a folder of
+// the program's own (the declaration's, the user's data folder), or, with a
+// `destination`, to that place on the export's medium, named in the cause.
+QString causeOfErrno(int error, const QString &destination = QString());
+
+// Whether the program may write `path` (access(): read-only mounts count,
+// which permission bits do not show for root).
+bool writable(const QString &path);
+// Flushes the folder `path` to its medium, so that a name given in it lasts;
+// 0, or the errno of the failure. A file system that cannot flush a folder
+// counts as done: its files are flushed on their own.
+int syncFolder(const QString &path);
 
 } // namespace Database

@@ -29,12 +29,6 @@ Folders &folders()
     return f;
 }
 
-bool writable(const QString &dir)
-{
-    // access() also sees read-only mounts, which permission bits do not show for root.
-    return ::access(QFile::encodeName(dir).constData(), W_OK) == 0;
-}
-
 // The folder the build installs the program to (/usr/lib/solicitudes for the
 // package). Root may write there, but a file there belongs to the package and
 // goes with its next upgrade or removal: no declaration is kept in it.
@@ -106,7 +100,9 @@ QString copyIfMissing(const QString &from, const QString &to)
         if (std::rename(temporaryName.constData(), targetName.constData()) != 0)
             return Database::causeOfErrno(errno);
     }
-    ::fsync(folder.fd);
+    // The name lasts only once the folder is on the disk too.
+    if (const int error = Database::syncFolder(dir))
+        return Database::causeOfErrno(error);
     return {};
 }
 
@@ -157,7 +153,7 @@ QString setUp(const QString &programDir, const QString &declaration)
         setDeclaration(declaration);
         return {};
     }
-    if (writable(programDirectory()) && !isInstallFolder(programDirectory()))
+    if (Database::writable(programDirectory()) && !isInstallFolder(programDirectory()))
         return {};
 
     // From here on the declaration is the user's file, also when it cannot be made:

@@ -89,28 +89,11 @@ void RecordSet::Refresh()
     sqlite3 *h = handle(operation);
     const ReadTransaction snapshot(h, operation);
 
-    QString table;
-    {
-        Database::Statement find(h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?"), operation);
-        find.bind(1, m_recordSource);
-        const int rc = sqlite3_step(*find);
-        if (rc == SQLITE_ROW)
-            table = find.text(0);
-        else if (rc == SQLITE_DONE)
-            throw DbError(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
-        else
-            throw DbError(operation, Database::causeOfLast(h));
-    }
-    QStringList fields;
-    {
-        Database::Statement names(h, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), operation);
-        names.bind(1, table);
-        int rc;
-        while ((rc = sqlite3_step(*names)) == SQLITE_ROW)
-            fields << names.text(0);
-        if (rc != SQLITE_DONE)
-            throw DbError(operation, Database::causeOfLast(h));
-    }
+    // The table named exactly so, never a view: rows are stored into it.
+    const QString table = m_recordSource;
+    const QStringList fields = Database::columns(h, table, operation, Database::Views::Ignore);
+    if (fields.isEmpty())
+        throw DbError(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
     QStringList quotedFields;
     for (const QString &f : fields)
         quotedFields << Database::quoted(f);

@@ -50,12 +50,6 @@ Result fail(Problem p, const QString &what, const QString &path, const QString &
     return {p, text, what, detail};
 }
 
-bool writable(const QString &path)
-{
-    // access() also sees read-only mounts, which stat bits do not show for root.
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
-
 // Qt's lock file holds an exclusive flock for as long as its copy runs. When
 // nobody holds it the lock is stale, whatever it says (written on another
 // machine, empty, garbled): it is removed, under the flock, so that a copy
@@ -169,15 +163,18 @@ bool journalOfAnotherFile(const QString &journalPath, const QByteArray &header, 
     return false;
 }
 
-// SQLite matches names without regard to ASCII case; here that tells a name
-// spelled otherwise from a missing one.
-QString nameKey(const QString &name)
+// The views and triggers among the catalogue's objects (type, name,
+// tbl_name, sql), which the program never makes.
+QStringList viewsAndTriggers(const QList<QVariantList> &objects)
 {
-    QString key = name;
-    for (QChar &c : key)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return key;
+    QStringList found;
+    for (const QVariantList &o : objects) {
+        if (o[0].toString() == QLatin1String("view"))
+            found << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
+        else if (o[0].toString() == QLatin1String("trigger"))
+            found << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
+    }
+    return found;
 }
 
 // The file's catalogue against the program's schema: every table an ordinary
@@ -212,12 +209,7 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
             return c != created.constEnd() && *c == t.statement;
         });
         if (asMade) {
-            for (const QVariantList &o : objects) {
-                if (o[0].toString() == QLatin1String("view"))
-                    differ << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
-                else if (o[0].toString() == QLatin1String("trigger"))
-                    differ << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
-            }
+            differ << viewsAndTriggers(objects);
             *onlyMissing = differ.isEmpty();
             return differ;
         }
@@ -228,7 +220,7 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
     QHash<QString, QString> spelled;
     for (const QVariantList &r : rows(QStringLiteral("SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main'"), {})) {
         kinds.insert(r[0].toString(), r);
-        spelled.insert(nameKey(r[0].toString()), r[0].toString());
+        spelled.insert(Database::asciiUpper(r[0].toString()), r[0].toString());
     }
     // The fields and unique indexes of the program's tables that are
     // ordinary tables of the file, by their stored names (bound as one list).
@@ -278,7 +270,7 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
         }
         for (int i = 0; i < t.fields.size(); ++i) {
             const auto c = std::find_if(columns.begin(), columns.end(), [&](const QVariantList &r) {
-                return nameKey(r[0].toString()) == t.fields[i];
+                return Database::asciiUpper(r[0].toString()) == t.fields[i];
             });
             const QString where = QStringLiteral("EL CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
             if (c == columns.end())
@@ -298,12 +290,7 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
         for (const QVariantList &i : uniqueOf.value(t.name))
             differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, i[0].toString());
     }
-    for (const QVariantList &o : objects) {
-        if (o[0].toString() == QLatin1String("view"))
-            differ << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
-        else if (o[0].toString() == QLatin1String("trigger"))
-            differ << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
-    }
+    differ << viewsAndTriggers(objects);
     *onlyMissing = differ.isEmpty();
     return missing + differ;
 }
@@ -576,9 +563,9 @@ Result check(const QString &databasePath)
         break;
     }
 
-    if (!writable(path))
+    if (!Database::writable(path))
         return fail(Problem::ReadOnly, QStringLiteral("LA BASE DE DATOS ES DE SOLO LECTURA"), path);
-    if (!writable(info.absolutePath()))
+    if (!Database::writable(info.absolutePath()))
         return fail(Problem::ReadOnly, QStringLiteral("LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA"), path);
 
     // The program never uses WAL: a -wal or -shm beside its file comes from

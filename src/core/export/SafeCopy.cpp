@@ -2,8 +2,9 @@
 #include "core/db/Database.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
+#include "core/db/TableContent.h"
+#include "core/declaration/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,62 +36,11 @@ struct Failure {
     QString cause;
 };
 
-QString causeOfErrno(int err, const QString &what)
+// The folder flushed, so that a name given in it lasts.
+void syncFolder(const QString &folder)
 {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("LA CARPETA DE DESTINO NO EXISTE: %1").arg(what);
-    case EROFS:
-        return QStringLiteral("EL DISCO DE DESTINO ES DE SOLO LECTURA O ESTA PROTEGIDO CONTRA ESCRITURA: %1").arg(what);
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA DE DESTINO: %1").arg(what);
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("NO HAY ESPACIO LIBRE SUFICIENTE EN EL DISCO DE DESTINO: %1").arg(what);
-    case EIO:
-        return QStringLiteral("ERROR DE LECTURA O ESCRITURA EN EL DISCO DE DESTINO: %1").arg(what);
-    case ENOMEDIUM:
-        return QStringLiteral("NO HAY UN DISCO EN LA UNIDAD: %1").arg(what);
-    default:
-        return QStringLiteral("NO SE PUDO ESCRIBIR EN %1 (%2)").arg(what, QString::fromLocal8Bit(std::strerror(err)));
-    }
-}
-
-QString causeOfSqlite(int code, sqlite3 *db, const QString &what)
-{
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        return causeOfErrno(ENOSPC, what);
-    case SQLITE_READONLY:
-        return causeOfErrno(EROFS, what);
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_IOERR:
-        // The system's own reason is the clearer one where there is one.
-        if (db && sqlite3_system_errno(db) != 0)
-            return causeOfErrno(sqlite3_system_errno(db), what);
-        return (code & 0xff) == SQLITE_IOERR ? causeOfErrno(EIO, what)
-                                              : QStringLiteral("NO SE PUDO CREAR EL ARCHIVO %1").arg(what);
-    default:
-        return QStringLiteral("NO SE PUDO COPIAR LA BASE DE DATOS A %1 (%2)")
-            .arg(what, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
-    }
-}
-
-void fsyncPath(const QString &path, bool directory, const QString &what)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDWR);
-    if (fd < 0)
-        throw Failure{causeOfErrno(errno, what)};
-    int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    // Some file systems cannot flush a folder; the file itself is flushed already.
-    if (rc != 0 && !(directory && (err == EINVAL || err == ENOTSUP)))
-        throw Failure{causeOfErrno(err, what)};
+    if (const int error = Database::syncFolder(folder))
+        throw Failure{Database::causeOfErrno(error, folder)};
 }
 
 // Opens a database file with a connection of its own.
@@ -98,7 +48,7 @@ Database::Connection openOwn(const QString &path, int flags, const QString &what
 {
     Database::Connection db(path, flags, 0);
     if (!db.ok())
-        throw Failure{causeOfSqlite(db.code(), db.handle(), what)};
+        throw Failure{Database::causeOfSqlite(db.handle(), db.code(), what)};
     return db;
 }
 
@@ -108,11 +58,11 @@ void run(sqlite3 *db, const char *sql, const QString &what)
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
     sqlite3_free(msg);
     if (rc != SQLITE_OK)
-        throw Failure{causeOfSqlite(rc, db, what)};
+        throw Failure{Database::causeOfSqlite(db, rc, what)};
 }
 
-// What a table holds: its rows in stored order, every value with its type.
-// Two files with equal digests hold the same data.
+// What a table holds: its rows in stored order, read as the fingerprint
+// reads them. Two files with equal digests hold the same data.
 struct TableDigest {
     qint64 rows = -1;  // -1: could not be read
     QByteArray hash;
@@ -127,22 +77,13 @@ TableDigest digestOfTable(sqlite3 *db, const QString &table)
     try {
         Database::Statement st(db, QStringLiteral("SELECT * FROM ") + Database::quoted(table) + QStringLiteral(" ORDER BY rowid"),
                                QString(), Database::Statement::Once);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        qint64 rows = 0;
-        while (st.next()) {
-            ++rows;
-            for (int c = 0; c < st.columnCount(); ++c) {
-                const char type = char('0' + sqlite3_column_type(*st, c));
-                const int n = sqlite3_column_bytes(*st, c);
-                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(*st, c));
-                hash.addData(QByteArrayView(&type, 1));
-                hash.addData(QByteArray::number(n) + ':');
-                hash.addData(QByteArrayView(bytes, bytes ? n : 0));
-            }
-        }
-        d.rows = rows;
+        Sha256 hash;
+        TableContent::Sink out([&hash](const char *bytes, size_t size) { hash.add(bytes, size); });
+        d.rows = TableContent::read(st, out);
+        out.flush();
         d.hash = hash.result();
     } catch (const DbError &e) {
+        d.rows = -1;
         d.cause = e.cause();
     }
     return d;
@@ -249,7 +190,7 @@ void copyBytes(const SourceFile &source, const QString &temporaryPath, const QSt
 {
     const int fd = ::open(QFile::encodeName(temporaryPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
-        throw Failure{causeOfErrno(errno, what)};
+        throw Failure{Database::causeOfErrno(errno, what)};
     QByteArray buffer(int(Chunk), Qt::Uninitialized);
     int err = 0;
     for (qint64 at = 0; at < source.size && !err;) {
@@ -281,7 +222,7 @@ void copyBytes(const SourceFile &source, const QString &temporaryPath, const QSt
     if (::close(fd) != 0 && !err && errno != EINTR)
         err = errno;
     if (err)
-        throw Failure{causeOfErrno(err, what)};
+        throw Failure{Database::causeOfErrno(err, what)};
 }
 
 // Whether the file at `path` holds exactly the source's bytes.
@@ -396,7 +337,7 @@ bool clearCompanions(const QString &target, const QString &what)
     }
     for (const QString &left : present())
         if (::unlink(QFile::encodeName(left).constData()) != 0)
-            throw Failure{causeOfErrno(errno, left)};
+            throw Failure{Database::causeOfErrno(errno, left)};
     return true;
 }
 
@@ -499,7 +440,7 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
     try {
         const QFileInfo dir(folder);
         if (!dir.exists())
-            throw Failure{causeOfErrno(ENOENT, folder)};
+            throw Failure{Database::causeOfErrno(ENOENT, folder)};
         if (!dir.isDir())
             throw Failure{QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder)};
         sqlite3 *source = nullptr;
@@ -531,7 +472,7 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
             QByteArray name = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));
             held.fd = ::mkstemp(name.data());
             if (held.fd < 0)
-                throw Failure{causeOfErrno(errno, folder)};
+                throw Failure{Database::causeOfErrno(errno, folder)};
             temporaryPath = QFile::decodeName(name);
             // mkstemp makes it private to the owner; the export is an ordinary file.
             ::fchmod(held.fd, 0644);
@@ -565,16 +506,16 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
         }
         struct stat written {};
         if (::stat(QFile::encodeName(temporaryPath).constData(), &written) != 0)
-            throw Failure{causeOfErrno(errno, target)};
+            throw Failure{Database::causeOfErrno(errno, target)};
 
         // What lies beside the target is dealt with, durably, before the
         // copy takes its name.
         if (clearCompanions(target, target))
-            fsyncPath(folder, true, folder);
+            syncFolder(folder);
         if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
-            throw Failure{causeOfErrno(errno, target)};
+            throw Failure{Database::causeOfErrno(errno, target)};
         temporaryPath.clear();
-        fsyncPath(folder, true, folder);
+        syncFolder(folder);
         // The copy as it will be read from now on: under its own name the very
         // file that was compared, nothing beside it, and SQLite opens it.
         requirePresent(target, target);

@@ -366,7 +366,7 @@ Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancell
     const Database::ReadBudget budget(db, cancelled);
     Data data;
     for (const TableUse &use : tpl.uses()) {
-        const QStringList present = Database::columns(db, use.table);
+        const QStringList present = Database::columns(db, use.table, QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(use.table));
         if (present.isEmpty())
             throw ReportError(QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(use.table));
         QStringList selected;

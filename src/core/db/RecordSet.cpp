@@ -125,24 +125,27 @@ void RecordSet::Refresh()
     emit currentRowChanged(currentRow());
 }
 
+QString RecordSet::blockQuery(bool after) const
+{
+    const QString table = Database::quoted(m_table);
+    return after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
+                 : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table);
+}
+
+void RecordSet::bindBlock(Database::Statement &q, bool after, qint64 from, qint64 limit)
+{
+    q.bind(after ? 1 : 2, from);
+    q.bind(after ? 2 : 1, limit);
+}
+
 void RecordSet::readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids, QList<QVector<QVariant>> &rows,
                                const QString &operation)
 {
     // Every row known before the table is counted has been read, so the
     // last one's rowid tells where the table goes on.
     const bool after = !m_rowids.isEmpty();
-    const QString table = Database::quoted(m_table);
-    Database::Statement q(db,
-        after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
-              : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table),
-        operation);
-    if (after) {
-        q.bind(1, qint64(m_rowids.last()));
-        q.bind(2, qint64(limit));
-    } else {
-        q.bind(1, qint64(limit));
-        q.bind(2, qint64(0));
-    }
+    Database::Statement q(db, blockQuery(after), operation);
+    bindBlock(q, after, after ? m_rowids.last() : 0, limit);
     const int n = int(m_fields.size());
     qint64 got = 0;
     int rc;
@@ -232,18 +235,8 @@ void RecordSet::read(int first, int end, const QString &operation) const
     sqlite3 *h = handle(operation);
     // After a row already read, from its rowid; otherwise by position.
     const bool after = first > 0 && !m_rows.at(first - 1).isEmpty() && m_rowids.at(first - 1) != Gone;
-    const QString table = Database::quoted(m_table);
-    Database::Statement q(h,
-        after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
-              : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table),
-        operation);
-    if (after) {
-        q.bind(1, qint64(m_rowids.at(first - 1)));
-        q.bind(2, qint64(end - first));
-    } else {
-        q.bind(1, qint64(end - first));
-        q.bind(2, qint64(first));
-    }
+    Database::Statement q(h, blockQuery(after), operation);
+    bindBlock(q, after, after ? m_rowids.at(first - 1) : first, end - first);
     const int n = int(m_fields.size());
     int row = first;
     int rc;

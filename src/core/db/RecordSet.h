@@ -10,6 +10,9 @@
 #include <functional>
 
 struct sqlite3;
+namespace Database {
+class Statement;
+}
 
 // A record set over one table of the application database, with the
 // operations the pages are written against: a connection string and a record
@@ -151,6 +154,11 @@ private:
     // set complete when the table ends before. Throws DbError.
     void readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids, QList<QVector<QVariant>> &rows,
                         const QString &operation);
+    // The statement that reads a block of rows: `after` a rowid, or from a
+    // position; bound by bindBlock with that rowid or position and the
+    // number of rows (all for a negative one).
+    QString blockQuery(bool after) const;
+    static void bindBlock(Database::Statement &q, bool after, qint64 from, qint64 limit);
     // Makes rows known after those known, announced; `rows` are the rows
     // read, or empty slots to read later.
     void addKnown(QList<qint64> rowids, QList<QVector<QVariant>> rows);

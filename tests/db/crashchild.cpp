@@ -35,7 +35,7 @@
 //       (a hot -journal stays); "wal" empties the table in WAL mode, never
 //       checkpointed, and dies (the -wal and -shm stay).
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"
@@ -87,7 +87,7 @@ static int append(const QString &database, const QString &tag)
                 say(QStringLiteral("single ") + key);
             }
         }
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
         return 2;
     }
@@ -146,7 +146,7 @@ static int stream(const QStringList &args)
                 note(qPrintable(QStringLiteral("export %1").arg(i + 1)));
             }
         }
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
         return 2;
     }
@@ -185,7 +185,7 @@ static int firstStart(const QString &programDir, const QString &name)
         RecordSet company(QStringLiteral("SOL_GENERAL"));
         company.Refresh();
         Records::append(company, {{QStringLiteral("NOMBRE"), name}});
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
         return 2;
     }

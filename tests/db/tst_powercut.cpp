@@ -14,7 +14,7 @@
 // dropped (the export's rename is not synced: exports are lost).
 // SOLICITUDES_DRILL_CASES multiplies the random disks per cut point.
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/StartupCheck.h"
 #include "support/TestSupport.h"
 
@@ -319,7 +319,7 @@ int check(const DiskImage &disk, const QString &root, const QString &dir, const 
         const auto rows = [conn](const char *sql) {
             try {
                 return Database::Statement(conn, QString::fromLatin1(sql), QString(), Database::Statement::Once).rows();
-            } catch (const DbError &) {
+            } catch (const Failure &) {
                 return QList<QVariantList>();
             }
         };

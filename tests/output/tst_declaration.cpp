@@ -2,7 +2,7 @@
 #include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/declaration/Sha256.h"
 #include "support/TestSupport.h"
 
@@ -196,14 +196,14 @@ private slots:
         try {
             Fingerprint::of(dir.databasePath());
             QFAIL("a view under a table's name was read");
-        } catch (const DbError &e) {
+        } catch (const Failure &e) {
             QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA GEN_PERS"));
         }
         QFile junk(dir.path() + "/junk.mdb");
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
         junk.close();
-        QVERIFY_THROWS_EXCEPTION(DbError, Fingerprint::of(junk.fileName()));
+        QVERIFY_THROWS_EXCEPTION(Failure, Fingerprint::of(junk.fileName()));
     }
 
     // The command for the receiving office: no window, one line per file.
@@ -235,7 +235,7 @@ private slots:
             QByteArray form;
             try {
                 form = Fingerprint::canonical(db);
-            } catch (const DbError &e) {
+            } catch (const Failure &e) {
                 QFAIL(qPrintable(e.cause()));
             }
             const QMap<QString, int> rows = rowsIn(form);

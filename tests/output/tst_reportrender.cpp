@@ -2,7 +2,7 @@
 // on paper, hostile text printed literally, the page frame on every page, and
 // the same pages from the PDF writer, the preview and the printer.
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "gui/output/ReportComponent.h"
 #include "core/declaration/Declaration.h"
@@ -131,7 +131,7 @@ QStringList fill(const QString &db, int code, const QString &prefix, int rows, c
                 for (int i = 0; i < values.size(); ++i)
                     q.bind(i + 1, values[i]);
                 q.done();
-            } catch (const DbError &e) {
+            } catch (const Failure &e) {
                 qWarning("%s", qPrintable(e.cause()));
             }
         }

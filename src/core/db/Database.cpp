@@ -1,5 +1,5 @@
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,16 +100,16 @@ sqlite3 *connection(const QString &path)
         return it->second->handle();
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(name);
     if (!QFileInfo::exists(path))
-        throw DbError(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
+        throw Failure(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
     if (const QString stray = strayCompanion(path); !stray.isEmpty())
-        throw DbError(operation, QStringLiteral("HAY UN ARCHIVO AJENO JUNTO A LA BASE DE DATOS: %1").arg(stray));
+        throw Failure(operation, QStringLiteral("HAY UN ARCHIVO AJENO JUNTO A LA BASE DE DATOS: %1").arg(stray));
     if (const QString odd = oddSideFile(path); !odd.isEmpty())
-        throw DbError(operation, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
+        throw Failure(operation, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
     // Without SQLITE_OPEN_CREATE: a missing file is an error, never silently
     // created empty.
     auto db = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE, 3000);
     if (!db->ok())
-        throw DbError(operation, db->cause());
+        throw Failure(operation, db->cause());
     exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
     exec(*db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
     sqlite3 *h = db->handle();
@@ -137,7 +137,7 @@ void closeAll()
 sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation)
 {
     if (!db)
-        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     QHash<QString, sqlite3_stmt *> &kept = statements()[db];
     if (sqlite3_stmt *st = kept.value(sql))
         return st;
@@ -145,7 +145,7 @@ sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        throw DbError(operation, causeOfLast(db));
+        throw Failure(operation, causeOfLast(db));
     }
     kept.insert(sql, st);
     return st;
@@ -159,11 +159,11 @@ Statement::Statement(sqlite3 *db, const QString &sql, const QString &operation, 
         return;
     }
     if (!db)
-        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_st);
-        throw DbError(operation, causeOfLast(db));
+        throw Failure(operation, causeOfLast(db));
     }
 }
 
@@ -228,7 +228,7 @@ bool Statement::next()
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
-        throw DbError(m_operation, cause());
+        throw Failure(m_operation, cause());
     return false;
 }
 
@@ -310,15 +310,15 @@ void run(sqlite3 *db, const QString &sql, const QString &operation)
 {
     Statement st(db, sql, operation);
     if (st.step() != SQLITE_DONE)
-        throw DbError(operation, causeOfLast(db));
+        throw Failure(operation, causeOfLast(db));
 }
 
 void exec(sqlite3 *db, const QString &sql, const QString &operation)
 {
     if (!db)
-        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(operation, causeOfLast(db));
+        throw Failure(operation, causeOfLast(db));
 }
 
 QString rollback(sqlite3 *db)
@@ -440,17 +440,17 @@ QString unfinishedJournalCause(const QString &path)
 Connection readingConnection(const QString &path, const QString &operation)
 {
     if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
-        throw DbError(operation, cause);
+        throw Failure(operation, cause);
     // An absolute file name, without the URI option: never read as a URI.
     Connection db(path, SQLITE_OPEN_READONLY, ReadBusyWaitMs);
     if (!db.ok())
-        throw DbError(operation, db.cause());
+        throw Failure(operation, db.cause());
     // The first read takes the lock that the transaction keeps; a journal
     // that only a writer may undo shows here.
     if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
-            throw DbError(operation, unfinishedJournalCause(path));
-        throw DbError(operation, db.cause());
+            throw Failure(operation, unfinishedJournalCause(path));
+        throw Failure(operation, db.cause());
     }
     return db;
 }
@@ -458,7 +458,7 @@ Connection readingConnection(const QString &path, const QString &operation)
 sqlite3 *readOnlyConnection(const QString &path, const QString &operation)
 {
     if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
-        throw DbError(operation, cause);
+        throw Failure(operation, cause);
     close(path);
     auto db = std::make_unique<Connection>(readingConnection(path, operation));
     sqlite3 *h = db->handle();

@@ -52,7 +52,7 @@ private:
 };
 
 // The open connection for the file at `path`; opens it on first use. Never
-// creates a missing file. Throws DbError. The handle stays good while
+// creates a missing file. Throws Failure. The handle stays good while
 // generation() stays the same.
 sqlite3 *connection(const QString &path);
 // Closes every connection (tests, and before the database file is replaced).
@@ -111,25 +111,25 @@ inline constexpr int ReadBusyWaitMs = 2000;
 // (close(path)): everything read through it is of one moment of the file.
 // While it is open, connection(path) returns it, so every reader of the
 // program (report, checklist) reads the file without changing it. Throws
-// DbError with `operation`.
+// Failure with `operation`.
 sqlite3 *readOnlyConnection(const QString &path, const QString &operation);
 // The same connection as one of the caller's own, not shared.
 Connection readingConnection(const QString &path, const QString &operation);
 
 // Runs SQL that returns nothing (one or more statements, prepared for this
-// once). Throws DbError with `operation`.
+// once). Throws Failure with `operation`.
 void exec(sqlite3 *db, const QString &sql, const QString &operation);
 
 // A statement of the connection `db`, prepared on first use and kept until
 // the connection is closed here: the record sets run the same few statements
 // on every store and every block of rows they read. Comes back reset, with no
-// bindings. Throws DbError with `operation`.
+// bindings. Throws Failure with `operation`.
 sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation);
 
 // A statement of a connection: one kept (prepared()) and reset when this
 // goes out of scope, so that none holds a read lock on the file between
 // operations; or, not kept, prepared for this use and finalized after it.
-// Failures throw DbError with the statement's `operation`.
+// Failures throw Failure with the statement's `operation`.
 class Statement
 {
 public:
@@ -173,7 +173,7 @@ private:
     Keeping m_keeping;
 };
 
-// Runs a prepared statement that returns nothing. Throws DbError.
+// Runs a prepared statement that returns nothing. Throws Failure.
 void run(sqlite3 *db, const QString &sql, const QString &operation);
 
 // Ends the transaction open on `db`, keeping nothing of it. When SQLite
@@ -185,7 +185,7 @@ QString rollback(sqlite3 *db);
 
 // The column names of the table named exactly `table` (SQLite itself would
 // take any capitals), in their stored order; empty when there is none. A view
-// of that name counts as one when `views` says so. Throws DbError with
+// of that name counts as one when `views` says so. Throws Failure with
 // `operation`.
 enum class Views { Count, Ignore };
 QStringList columns(sqlite3 *db, const QString &table, const QString &operation, Views views = Views::Count);

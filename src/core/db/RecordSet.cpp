@@ -1,6 +1,6 @@
 #include "core/db/RecordSet.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 
@@ -75,7 +75,7 @@ sqlite3 *RecordSet::handle(const QString &operation) const
         return m_handle;
     sqlite3 *h = Database::connection(m_path);
     if (!h)
-        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     m_handle = h;
     m_handleGeneration = Database::generation();
     return h;
@@ -93,7 +93,7 @@ void RecordSet::Refresh()
     const QString table = m_recordSource;
     const QStringList fields = Database::columns(h, table, operation, Database::Views::Ignore);
     if (fields.isEmpty())
-        throw DbError(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
+        throw Failure(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
     QStringList quotedFields;
     for (const QString &f : fields)
         quotedFields << Database::quoted(f);
@@ -155,7 +155,7 @@ void RecordSet::readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids,
         ++got;
     }
     if (rc != SQLITE_DONE)
-        throw DbError(operation, Database::causeOfLast(db));
+        throw Failure(operation, Database::causeOfLast(db));
     m_complete = limit < 0 || got < limit;
 }
 
@@ -191,7 +191,7 @@ void RecordSet::countAll(const QString &operation)
     {
         Database::Statement q(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation);
         if (sqlite3_step(*q) != SQLITE_ROW)
-            throw DbError(operation, Database::causeOfLast(h));
+            throw Failure(operation, Database::causeOfLast(h));
         count = q.integer(0);
     }
     // Rows removed behind this record set may make the table shorter than
@@ -208,11 +208,11 @@ void RecordSet::fetchMore()
     const QString operation = QStringLiteral("LEER LA TABLA %1").arg(m_recordSource);
     try {
         fetch(false, operation);
-    } catch (const DbError &) {
+    } catch (const Failure &) {
         // Counted, the rows that could not be read show as such.
         try {
             countAll(operation);
-        } catch (const DbError &) {
+        } catch (const Failure &) {
             m_fetchFailed = true;
         }
     }
@@ -248,7 +248,7 @@ void RecordSet::read(int first, int end, const QString &operation) const
         ++row;
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw DbError(operation, Database::causeOfLast(h));
+        throw Failure(operation, Database::causeOfLast(h));
     // Removed behind this record set since it was refreshed.
     for (; row < end; ++row) {
         if (m_rows.at(row).isEmpty()) {
@@ -275,7 +275,7 @@ bool RecordSet::readAll()
         const QString operation = QStringLiteral("LEER LA TABLA %1").arg(m_recordSource);
         fetch(true, operation);
         read(0, int(m_rows.size()), operation);
-    } catch (const DbError &) {
+    } catch (const Failure &) {
         return false;
     }
     return true;
@@ -284,7 +284,7 @@ bool RecordSet::readAll()
 void RecordSet::requireOpen(const QString &operation) const
 {
     if (!m_open)
-        throw DbError(operation, QStringLiteral("LA TABLA %1 NO ESTA ABIERTA").arg(m_recordSource));
+        throw Failure(operation, QStringLiteral("LA TABLA %1 NO ESTA ABIERTA").arg(m_recordSource));
 }
 
 int RecordSet::fieldIndex(const QString &name) const
@@ -306,7 +306,7 @@ QString RecordSet::field(const QString &name, Operation operation) const
         requireOpen(operation());
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(operation(), QStringLiteral("FALTA EL CAMPO %1 EN LA TABLA %2").arg(name, m_table));
+        throw Failure(operation(), QStringLiteral("FALTA EL CAMPO %1 EN LA TABLA %2").arg(name, m_table));
     return m_fields[i];
 }
 
@@ -319,7 +319,7 @@ QVariant RecordSet::value(int row, int column) const
         return {};
     try {
         return this->row(row, QStringLiteral("LEER LA TABLA %1").arg(m_recordSource)).value(column);
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         m_unreadBlocks.insert(block, QStringLiteral("NO SE PUDIERON LEER LAS FILAS DE LA TABLA %1: %2").arg(m_recordSource, e.cause()));
         return {};
     }
@@ -350,7 +350,7 @@ QVariant RecordSet::Fields(const QString &name) const
             return QVariant();
     }
     if (Eof())
-        throw DbError(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
+        throw Failure(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
     if (m_rows.at(m_current).isEmpty())
         row(m_current, operation());
     return m_rows.at(m_current).at(fieldIndex(f));
@@ -369,7 +369,7 @@ void RecordSet::setField(const QString &name, const QVariant &value)
     const QString f = field(name, operation);
     if (m_mode == Mode::None) {
         if (Eof())
-            throw DbError(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
+            throw Failure(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
         m_mode = Mode::Editing;
     }
     for (auto &p : m_pending) {
@@ -395,7 +395,7 @@ QVector<QVariant> RecordSet::readRow(sqlite3 *db, qint64 rowid, const QString &o
     if (rc == SQLITE_ROW)
         return q.values(0, int(m_fields.size()));
     if (rc != SQLITE_DONE)
-        throw DbError(operation, Database::causeOfLast(db));
+        throw Failure(operation, Database::causeOfLast(db));
     return {};
 }
 
@@ -417,7 +417,7 @@ void RecordSet::requireSound(const QString &operation) const
     // The check of every page of the file runs apart from the start: nothing
     // is stored before it has passed.
     if (const StartupCheck::Result r = StartupCheck::integrity(m_path); !r.ok())
-        throw DbError(operation, r.message);
+        throw Failure(operation, r.message);
 }
 
 void RecordSet::commitPending()
@@ -513,12 +513,12 @@ void RecordSet::commitPending()
                                      : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table);
             }
         }
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         failure = e.cause();
     }
     if (!failure.isEmpty()) {
         Database::rollback(h);
-        throw DbError(operation, failure);
+        throw Failure(operation, failure);
     }
     commitOrCheck(h, operation, [&] { return !readBack(rowid).isEmpty(); });
 
@@ -548,18 +548,18 @@ void RecordSet::commitOrCheck(sqlite3 *h, const QString &operation, const std::f
     if (!sqlite3_get_autocommit(h)) {
         // Still inside the transaction: undo it, nothing was changed.
         Database::rollback(h);
-        throw DbError(operation, cause);
+        throw Failure(operation, cause);
     }
     // SQLite ended the transaction itself. Whether the change made it is not
     // certain: look before saying either way.
     bool done = false;
     try {
         done = madeIt();
-    } catch (const DbError &) {
+    } catch (const Failure &) {
         done = false;
     }
     if (!done)
-        throw DbError(operation, cause);
+        throw Failure(operation, cause);
 }
 
 void RecordSet::MoveFirst()
@@ -608,12 +608,12 @@ void RecordSet::removeRow(int row)
         q.bind(1, qint64(rowid));
         if (sqlite3_step(*q) != SQLITE_DONE)
             failure = Database::causeOfLast(h);
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         failure = e.cause();
     }
     if (!failure.isEmpty()) {
         Database::rollback(h);
-        throw DbError(operation, failure);
+        throw Failure(operation, failure);
     }
     commitOrCheck(h, operation, [&] { return readRow(h, rowid, operation).isEmpty(); });
     CancelUpdate();

@@ -1,6 +1,6 @@
 #include "core/db/StartupCheck.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
 
 #include <QCoreApplication>
@@ -309,7 +309,7 @@ Result integrityOf(sqlite3 *db, const QString &path)
         // A failure before the first line of the answer says why.
         if (rc != SQLITE_DONE && problems.isEmpty())
             cause = st.cause();
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         cause = e.cause();
     }
     if (!cause.isEmpty())
@@ -329,7 +329,7 @@ Result catalogueOf(sqlite3 *db, const QString &path)
     QString unreadable;
     try {
         differences = catalogueDifferences(db, &onlyMissing);
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         unreadable = e.cause();
     }
     if (unreadable.isEmpty() && differences.isEmpty())
@@ -620,7 +620,7 @@ Result check(const QString &databasePath)
 
     try {
         db = Database::connection(path);
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         return giveUp(fail(Problem::Damaged, QStringLiteral("NO SE PUEDE ABRIR LA BASE DE DATOS"), path, e.cause()));
     }
     // Reading the catalogue is the connection's first read: a hot journal is

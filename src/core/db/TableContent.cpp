@@ -1,6 +1,6 @@
 #include "core/db/TableContent.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 
 #include <QtEndian>
 #include <charconv>

@@ -33,7 +33,7 @@ private:
 };
 
 // Reads every row of `rows` (a SELECT) into `out`; returns how many. Throws
-// DbError when the statement fails.
+// Failure when the statement fails.
 qint64 read(Database::Statement &rows, Sink &out);
 
 } // namespace TableContent

@@ -1,7 +1,7 @@
 #include "core/declaration/Commands.h"
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "core/declaration/Completeness.h"
@@ -9,7 +9,6 @@
 #include "core/report/OutputTarget.h"
 #include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
-#include "core/report/ReportError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +58,7 @@ public:
             QString cause = r.what;
             if (!r.detail.isEmpty())
                 cause += QStringLiteral(": ") + QString(r.detail).replace(QLatin1Char('\r'), QLatin1String("; "));
-            throw DbError(operation, cause);
+            throw Failure(operation, cause);
         }
     }
     ~Reading() { close(); }
@@ -97,7 +96,7 @@ int fingerprints(const QStringList &files)
     for (const QString &file : files) {
         try {
             print(stdout, Fingerprint::of(file) + QStringLiteral("  ") + file + QLatin1Char('\n'));
-        } catch (const DbError &e) {
+        } catch (const Failure &e) {
             failure(file, e.operation(), e.cause());
             rc = Exit::FingerprintUnreadable;
         }
@@ -117,7 +116,7 @@ int missing(const QStringList &files)
             incomplete = incomplete || !items.isEmpty();
             print(stdout, file + (kind ? QStringLiteral(" (%1)").arg(kind->name) : QString()) + QStringLiteral(": ")
                               + Completeness::summary(items) + QLatin1Char('\n'));
-        } catch (const DbError &e) {
+        } catch (const Failure &e) {
             failure(file, e.operation(), e.cause());
             unreadable = true;
         }
@@ -149,7 +148,7 @@ int pdfs(const QStringList &files, const QStringList &named)
                 Reading reading(Location::databasePath(), operation);
                 const Kinds::Kind *kind = reading.storedKind();
                 if (!kind)
-                    throw DbError(operation, QStringLiteral("FALTA LA ACTIVIDAD GRABADA EN LOS DATOS DE LA EMPRESA (GENERADOR, "
+                    throw Failure(operation, QStringLiteral("FALTA LA ACTIVIDAD GRABADA EN LOS DATOS DE LA EMPRESA (GENERADOR, "
                                                             "OPERADOR O TRANSPORTISTA): SIN ELLA NO SE SABE QUE DECLARACION IMPRIMIR"));
                 templatePath = QDir(Location::programDirectory()).filePath(kind->report);
                 doc = Declaration::print(templatePath, Location::databasePath());
@@ -159,16 +158,14 @@ int pdfs(const QStringList &files, const QStringList &named)
                                     : QDir::cleanPath(QFileInfo(file).dir().filePath(doc->proposedFileName()));
             if (const QString refused = OutputTarget::refusal(pdf, OutputTarget::inputs(templatePath) + inputs);
                 !refused.isEmpty())
-                throw ReportError(refused);
+                throw Failure(refused);
             doc->writePdf(pdf);
             // Two files of this call never write one PDF.
             inputs.append({pdf, QStringLiteral("AL PDF DE OTRA DECLARACION DE ESTA ORDEN")});
             print(stdout, pdf + QLatin1Char('\n'));
-        } catch (const DbError &e) {
-            failure(file, e.operation(), e.cause());
-            rc = Exit::Unreadable;
-        } catch (const ReportError &e) {
-            failure(file, operation, e.cause());
+        } catch (const Failure &e) {
+            // A report's failure says only why: the command names what it did.
+            failure(file, e.operation().isEmpty() ? operation : e.operation(), e.cause());
             rc = Exit::Unreadable;
         }
     }

@@ -1,7 +1,7 @@
 #include "core/declaration/Completeness.h"
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/input/InputTests.h"
 
 #include <QHash>

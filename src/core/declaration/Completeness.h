@@ -15,7 +15,7 @@ struct Item {
 };
 
 // What the declaration of `kind` in the database lacks, in page order; with
-// no known kind, what every declaration holds and the kind. Throws DbError.
+// no known kind, what every declaration holds and the kind. Throws Failure.
 QList<Item> missing(sqlite3 *db, const QString &kind);
 QList<Item> missing(const QString &databasePath, const QString &kind);
 

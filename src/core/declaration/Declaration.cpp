@@ -1,7 +1,7 @@
 #include "core/declaration/Declaration.h"
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/report/ReportTemplate.h"
@@ -31,7 +31,7 @@ QString storedCuit(sqlite3 *db)
                               Database::Statement::Once);
         if (q.next())
             return q.value(0).toString();
-    } catch (const DbError &) {
+    } catch (const Failure &) {
     }
     return {};
 }

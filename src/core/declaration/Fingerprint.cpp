@@ -1,6 +1,6 @@
 #include "core/declaration/Fingerprint.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "core/db/TableContent.h"
 
@@ -17,7 +17,7 @@ const QString Operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION")
 
 [[noreturn]] void fail(const QString &cause)
 {
-    throw DbError(Operation, cause);
+    throw Failure(Operation, cause);
 }
 
 // The canonical form, piece by piece, read in one read transaction so that

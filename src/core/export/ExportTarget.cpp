@@ -1,6 +1,6 @@
 #include "core/export/ExportTarget.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/declaration/Fingerprint.h"
 
@@ -207,7 +207,7 @@ Existing existingDeclaration(const QString &folder)
     try {
         // The fingerprint reads the whole file as a declaration first.
         e.fingerprint = Fingerprint::of(e.path);
-    } catch (const DbError &error) {
+    } catch (const Failure &error) {
         e.cause = error.cause();
         return e;
     }
@@ -222,7 +222,7 @@ Existing existingDeclaration(const QString &folder)
             e.name = st.text(0);
             e.cuit = st.text(1);
         }
-    } catch (const DbError &) {
+    } catch (const Failure &) {
     }
     return e;
 }

@@ -1,6 +1,6 @@
 #include "core/export/SafeCopy.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "core/db/TableContent.h"
 #include "core/declaration/Sha256.h"
@@ -31,16 +31,11 @@ std::function<void(const QString &)> &afterSnapshotHook()
     return h;
 }
 
-// A failure on the way; carries the cause for the user.
-struct Failure {
-    QString cause;
-};
-
 // The folder flushed, so that a name given in it lasts.
 void syncFolder(const QString &folder)
 {
     if (const int error = Database::syncFolder(folder))
-        throw Failure{Database::causeOfErrno(error, folder)};
+        throw Failure(Database::causeOfErrno(error, folder));
 }
 
 // Opens a database file with a connection of its own.
@@ -48,7 +43,7 @@ Database::Connection openOwn(const QString &path, int flags, const QString &what
 {
     Database::Connection db(path, flags, 0);
     if (!db.ok())
-        throw Failure{Database::causeOfSqlite(db.handle(), db.code(), what)};
+        throw Failure(Database::causeOfSqlite(db.handle(), db.code(), what));
     return db;
 }
 
@@ -58,7 +53,7 @@ void run(sqlite3 *db, const char *sql, const QString &what)
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
     sqlite3_free(msg);
     if (rc != SQLITE_OK)
-        throw Failure{Database::causeOfSqlite(db, rc, what)};
+        throw Failure(Database::causeOfSqlite(db, rc, what));
 }
 
 // What a table holds: its rows in stored order, read as the fingerprint
@@ -82,7 +77,7 @@ TableDigest digestOfTable(sqlite3 *db, const QString &table)
         d.rows = TableContent::read(st, out);
         out.flush();
         d.hash = hash.result();
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         d.rows = -1;
         d.cause = e.cause();
     }
@@ -113,16 +108,16 @@ void requireReadable(sqlite3 *db)
                                QString(), Database::Statement::Once);
         while (st.next())
             stored.insert(st.text(0));
-    } catch (const DbError &e) {
-        throw Failure{QStringLiteral("NO SE PUDO LEER LA ESTRUCTURA DE LA BASE DE DATOS: %1").arg(e.cause())};
+    } catch (const Failure &e) {
+        throw Failure(QStringLiteral("NO SE PUDO LEER LA ESTRUCTURA DE LA BASE DE DATOS: %1").arg(e.cause()));
     }
     const Database::ReadBudget budget(db);
     for (const Schema::Table &t : Schema::tables()) {
         if (stored.contains(t.name))
             continue;
         const TableDigest d = digestOfTable(db, t.name);
-        throw Failure{QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2")
-                          .arg(t.name, d.rows < 0 ? d.cause : QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(t.name))};
+        throw Failure(QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2")
+                          .arg(t.name, d.rows < 0 ? d.cause : QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(t.name)));
     }
 }
 
@@ -136,7 +131,7 @@ QString integrityOf(sqlite3 *db)
             lines << st.text(0);
         if (rc != SQLITE_DONE)
             lines << QString::fromUtf8(sqlite3_errmsg(db));
-    } catch (const DbError &) {
+    } catch (const Failure &) {
         return QString::fromUtf8(sqlite3_errmsg(db));
     }
     return lines.join(QStringLiteral("; "));
@@ -152,7 +147,7 @@ struct SourceFile {
     void read(char *into, qint64 n, qint64 offset) const
     {
         if (file->pMethods->xRead(file, into, int(n), offset) != SQLITE_OK)
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(path)};
+            throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(path));
     }
 };
 
@@ -168,8 +163,8 @@ public:
         if (rc != SQLITE_OK) {
             release();
             if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-                throw Failure{QStringLiteral("LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA")};
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1: %2").arg(path, Database::causeOfLast(db))};
+                throw Failure(QStringLiteral("LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA"));
+            throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1: %2").arg(path, Database::causeOfLast(db)));
         }
     }
     ~ReadLock() { release(); }
@@ -190,7 +185,7 @@ void copyBytes(const SourceFile &source, const QString &temporaryPath, const QSt
 {
     const int fd = ::open(QFile::encodeName(temporaryPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
-        throw Failure{Database::causeOfErrno(errno, what)};
+        throw Failure(Database::causeOfErrno(errno, what));
     QByteArray buffer(int(Chunk), Qt::Uninitialized);
     int err = 0;
     for (qint64 at = 0; at < source.size && !err;) {
@@ -222,7 +217,7 @@ void copyBytes(const SourceFile &source, const QString &temporaryPath, const QSt
     if (::close(fd) != 0 && !err && errno != EINTR)
         err = errno;
     if (err)
-        throw Failure{Database::causeOfErrno(err, what)};
+        throw Failure(Database::causeOfErrno(err, what));
 }
 
 // Whether the file at `path` holds exactly the source's bytes.
@@ -264,11 +259,11 @@ bool sameBytes(const SourceFile &source, const QString &path)
 void requirePresent(const QString &path, const QString &what)
 {
     if (!QFileInfo::exists(path))
-        throw Failure{QStringLiteral("LA COPIA DESAPARECIO DEL DESTINO MIENTRAS SE HACIA (SE RETIRO EL DISCO O SE BORRO "
-                                     "LA CARPETA): %1").arg(what)};
+        throw Failure(QStringLiteral("LA COPIA DESAPARECIO DEL DESTINO MIENTRAS SE HACIA (SE RETIRO EL DISCO O SE BORRO "
+                                     "LA CARPETA): %1").arg(what));
     for (const char *suffix : {"-journal", "-wal"})
         if (QFileInfo::exists(path + QLatin1String(suffix)))
-            throw Failure{QStringLiteral("LA COPIA QUEDO INCOMPLETA EN %1").arg(what)};
+            throw Failure(QStringLiteral("LA COPIA QUEDO INCOMPLETA EN %1").arg(what));
 }
 
 void verify(const QString &path, const QList<TableDigest> &expected, const QString &what)
@@ -277,18 +272,18 @@ void verify(const QString &path, const QList<TableDigest> &expected, const QStri
     const Database::Connection copy = openOwn(path, SQLITE_OPEN_READONLY, what);
     const QString integrity = integrityOf(copy);
     if (integrity != QLatin1String("ok"))
-        throw Failure{QStringLiteral("LA COPIA EN %1 ESTA DAÑADA (%2)").arg(what, integrity)};
+        throw Failure(QStringLiteral("LA COPIA EN %1 ESTA DAÑADA (%2)").arg(what, integrity));
     const QList<TableDigest> copied = digestOf(copy);
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const QString table = Schema::tables().at(i).name;
         if (copied[i].rows != expected[i].rows)
-            throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE %3 FILAS "
+            throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE %3 FILAS "
                                          "EN LA COPIA Y %4 EN EL ORIGINAL")
                               .arg(what, table, QString::number(std::max<qint64>(copied[i].rows, 0)),
-                                   QString::number(expected[i].rows))};
+                                   QString::number(expected[i].rows)));
         if (copied[i].hash != expected[i].hash)
-            throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE OTROS DATOS")
-                              .arg(what, table)};
+            throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE OTROS DATOS")
+                              .arg(what, table));
     }
 }
 
@@ -304,7 +299,7 @@ bool clearCompanions(const QString &target, const QString &what)
     // A FIFO or a device there would be opened by SQLite and hold the export
     // for ever: refused by its name alone.
     if (const QString odd = Database::oddSideFile(target); !odd.isEmpty())
-        throw Failure{QStringLiteral("JUNTO AL DESTINO HAY ALGO QUE NO ES UN ARCHIVO COMUN; QUITELO O USE OTRA CARPETA: %1").arg(odd)};
+        throw Failure(QStringLiteral("JUNTO AL DESTINO HAY ALGO QUE NO ES UN ARCHIVO COMUN; QUITELO O USE OTRA CARPETA: %1").arg(odd));
     static const char *const suffixes[] = {"-journal", "-wal", "-shm"};
     const auto present = [&] {
         QStringList found;
@@ -332,12 +327,12 @@ bool clearCompanions(const QString &target, const QString &what)
         if (sqlite3_close(db.release()) != SQLITE_OK && rc == SQLITE_OK)
             rc = SQLITE_BUSY;
         if (rc != SQLITE_OK)
-            throw Failure{QStringLiteral("EN EL DESTINO HAY UNA BASE DE DATOS CON CAMBIOS A MEDIO GRABAR QUE NO SE PUDO "
-                                         "RECUPERAR; QUITELA O USE OTRO DISCO: %1").arg(what)};
+            throw Failure(QStringLiteral("EN EL DESTINO HAY UNA BASE DE DATOS CON CAMBIOS A MEDIO GRABAR QUE NO SE PUDO "
+                                         "RECUPERAR; QUITELA O USE OTRO DISCO: %1").arg(what));
     }
     for (const QString &left : present())
         if (::unlink(QFile::encodeName(left).constData()) != 0)
-            throw Failure{Database::causeOfErrno(errno, left)};
+            throw Failure(Database::causeOfErrno(errno, left));
     return true;
 }
 
@@ -440,15 +435,10 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
     try {
         const QFileInfo dir(folder);
         if (!dir.exists())
-            throw Failure{Database::causeOfErrno(ENOENT, folder)};
+            throw Failure(Database::causeOfErrno(ENOENT, folder));
         if (!dir.isDir())
-            throw Failure{QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder)};
-        sqlite3 *source = nullptr;
-        try {
-            source = Database::connection(sourcePath);
-        } catch (const DbError &e) {
-            throw Failure{e.operation() + QStringLiteral(": ") + e.cause()};
-        }
+            throw Failure(QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder));
+        sqlite3 *source = Database::connection(sourcePath);
 
         // SQLite opens no file whose name, with "-journal" after it, is
         // longer than its limit.
@@ -459,9 +449,9 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
                                                          .filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")))
                                        .size();
             if (longest > limit)
-                throw Failure{QStringLiteral("LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE "
+                throw Failure(QStringLiteral("LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE "
                                              "HASTA %1 BYTES PARA EL NOMBRE COMPLETO DE SU ARCHIVO Y LA COPIA NECESITA %2: %3")
-                                  .arg(limit).arg(longest).arg(folder)};
+                                  .arg(limit).arg(longest).arg(folder));
         }
 
         removeStaleTemporaries(folder, fileName);
@@ -472,7 +462,7 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
             QByteArray name = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));
             held.fd = ::mkstemp(name.data());
             if (held.fd < 0)
-                throw Failure{Database::causeOfErrno(errno, folder)};
+                throw Failure(Database::causeOfErrno(errno, folder));
             temporaryPath = QFile::decodeName(name);
             // mkstemp makes it private to the owner; the export is an ordinary file.
             ::fchmod(held.fd, 0644);
@@ -480,7 +470,7 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
         }
         // Renaming over the open database would cut the program off its own file.
         if (sameFile(target, sourcePath, temporaryPath))
-            throw Failure{QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target)};
+            throw Failure(QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target));
 
         {
             // The copy is made and compared with the source under one read
@@ -492,7 +482,7 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
             sqlite3_int64 size = 0;
             if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file.file) != SQLITE_OK || !file.file
                 || !file.file->pMethods || file.file->pMethods->xFileSize(file.file, &size) != SQLITE_OK)
-                throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath)};
+                throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath));
             file.size = size;
             copyBytes(file, temporaryPath, target);
             if (afterSnapshotHook())
@@ -501,19 +491,19 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
             if (!sameBytes(file, temporaryPath)) {
                 // Say what differs, as a check by content sees it.
                 verify(temporaryPath, digestOf(source), target);
-                throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target)};
+                throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
             }
         }
         struct stat written {};
         if (::stat(QFile::encodeName(temporaryPath).constData(), &written) != 0)
-            throw Failure{Database::causeOfErrno(errno, target)};
+            throw Failure(Database::causeOfErrno(errno, target));
 
         // What lies beside the target is dealt with, durably, before the
         // copy takes its name.
         if (clearCompanions(target, target))
             syncFolder(folder);
         if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
-            throw Failure{Database::causeOfErrno(errno, target)};
+            throw Failure(Database::causeOfErrno(errno, target));
         temporaryPath.clear();
         syncFolder(folder);
         // The copy as it will be read from now on: under its own name the very
@@ -522,11 +512,11 @@ Result copyDatabase(const QString &sourcePath, const QString &folder, const QStr
         struct stat now {};
         if (::stat(QFile::encodeName(target).constData(), &now) != 0 || now.st_dev != written.st_dev
             || now.st_ino != written.st_ino || now.st_size != written.st_size)
-            throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target)};
+            throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
         const Database::Connection copy = openOwn(target, SQLITE_OPEN_READONLY, target);
         run(copy, "SELECT count(*) FROM sqlite_schema", target);
     } catch (const Failure &f) {
-        result.cause = f.cause;
+        result.cause = f.message();
     }
     if (!temporaryPath.isEmpty()) {
         QFile::remove(temporaryPath + QStringLiteral("-journal"));

@@ -2,9 +2,9 @@
 #include "core/app/Kinds.h"
 #include "core/app/Provinces.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
-#include "core/report/ReportError.h"
+#include "core/report/Cancelled.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +50,7 @@ private:
 
     [[noreturn]] void fail(int line, const QString &what) const
     {
-        throw ReportError(QStringLiteral("PLANTILLA %1, LINEA %2: %3").arg(m_fileName).arg(line).arg(what));
+        throw Failure(QStringLiteral("PLANTILLA %1, LINEA %2: %3").arg(m_fileName).arg(line).arg(what));
     }
 
     void tokenize(const QString &text)
@@ -331,15 +331,15 @@ Template Template::load(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw ReportError(QStringLiteral("NO SE ENCUENTRA LA PLANTILLA DEL INFORME %1").arg(path));
+        throw Failure(QStringLiteral("NO SE ENCUENTRA LA PLANTILLA DEL INFORME %1").arg(path));
     QFile f(path);
     if (!info.isFile() || !f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("NO SE PUEDE LEER LA PLANTILLA DEL INFORME %1").arg(path));
+        throw Failure(QStringLiteral("NO SE PUEDE LEER LA PLANTILLA DEL INFORME %1").arg(path));
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     if (utf8.hasError())
-        throw ReportError(QStringLiteral("LA PLANTILLA DEL INFORME %1 NO ESTA ESCRITA EN UTF-8").arg(path));
+        throw Failure(QStringLiteral("LA PLANTILLA DEL INFORME %1 NO ESTA ESCRITA EN UTF-8").arg(path));
     return parse(text, info.fileName());
 }
 
@@ -368,11 +368,11 @@ Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancell
     for (const TableUse &use : tpl.uses()) {
         const QStringList present = Database::columns(db, use.table, QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(use.table));
         if (present.isEmpty())
-            throw ReportError(QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(use.table));
+            throw Failure(QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(use.table));
         QStringList selected;
         for (const QString &f : use.fields) {
             if (!present.contains(f))
-                throw ReportError(QStringLiteral("FALTA EL CAMPO %1 DE LA TABLA %2 EN LA BASE DE DATOS").arg(f, use.table));
+                throw Failure(QStringLiteral("FALTA EL CAMPO %1 DE LA TABLA %2 EN LA BASE DE DATOS").arg(f, use.table));
             selected << Database::quoted(f);
         }
         // Names checked against the file's own catalogue above; nothing here comes from a value.
@@ -390,7 +390,7 @@ Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancell
                     row << q.value(i);
                 t.rows << row;
             }
-        } catch (const DbError &) {
+        } catch (const Failure &) {
             if (budget.cancelled())
                 throw Cancelled();
             throw;

@@ -6,7 +6,7 @@
 #include "core/app/Kinds.h"
 #include "gui/app/Module1.h"
 #include "gui/app/Navigation.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/export/ExportTarget.h"
@@ -163,7 +163,7 @@ void frmExportarDb::Command1_Click()
                 const QString fingerprint = Fingerprint::of(copied.targetPath);
                 Module1::session().LastExport = {QDir::toNativeSeparators(copied.targetPath), fingerprint};
                 detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint;
-            } catch (const DbError &e) {
+            } catch (const Failure &e) {
                 detail = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA COPIA: ") + e.cause();
             }
         }

@@ -98,7 +98,7 @@ static int holdLock(const QString &database)
 {
     const StartupCheck::Result r = StartupCheck::check(database);
     if (!r.ok()) {
-        say(QStringLiteral("failed ") + r.message);
+        say(QStringLiteral("failed ") + r.cause);
         return 2;
     }
     say(QStringLiteral("locked"));
@@ -117,7 +117,7 @@ static int stream(const QStringList &args)
         return 64;
     const StartupCheck::Result r = StartupCheck::check(database);
     if (!r.ok()) {
-        say(QStringLiteral("failed ") + r.message);
+        say(QStringLiteral("failed ") + r.cause);
         return 2;
     }
     Location::setProgramDirectory(QFileInfo(database).absolutePath());
@@ -172,13 +172,13 @@ static int leave(const QString &database, const QString &how, const QString &tab
 
 static int firstStart(const QString &programDir, const QString &name)
 {
-    if (const QString notMade = Location::setUp(programDir); !notMade.isEmpty()) {
+    if (const QString notMade = Location::setUp(programDir).cause; !notMade.isEmpty()) {
         say(QStringLiteral("failed ") + notMade);
         return 2;
     }
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
-        say(QStringLiteral("failed ") + r.message);
+        say(QStringLiteral("failed ") + r.cause);
         return 2;
     }
     try {
@@ -231,7 +231,7 @@ static int quit(const QString &database)
     StartupCheck::setBeforeIntegrityHook([] { QThread::msleep(300); });
     const StartupCheck::Result r = StartupCheck::check(database);
     if (!r.ok()) {
-        say(QStringLiteral("failed ") + r.message);
+        say(QStringLiteral("failed ") + r.cause);
         return 2;
     }
     StartupCheck::beginIntegrity(database);

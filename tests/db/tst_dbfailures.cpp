@@ -116,7 +116,7 @@ void TestDbFailures::failedStore()
         QVERIFY(execOn(db, "DROP TABLE ADMINIST"));
         QVERIFY(execOn(db, "CREATE TABLE ADMINIST (NOMBRE TEXT CHECK (NOMBRE <> 'Z'), TIPDOC TEXT, NRODOC TEXT, "
                            "CARGO TEXT, CUIT2 TEXT)"));
-        QVERIFY2(StartupCheck::check(db).ok(), qPrintable(StartupCheck::check(db).message));
+        QVERIFY2(StartupCheck::check(db).ok(), qPrintable(StartupCheck::check(db).cause));
         StartupCheck::releaseLocks();
     }
     QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE, CARGO) VALUES ('A', 'X'), ('B', 'Y')"));
@@ -278,7 +278,7 @@ void TestDbFailures::endlessViewEndsWithAMessage()
     QTemporaryDir target;
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
     QCOMPARE(r.cause, QStringLiteral("NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: ") + endless);
-    QVERIFY(!QFileInfo::exists(r.targetPath));
+    QVERIFY(!QFileInfo::exists(r.value));
 }
 
 // A removal whose statement cannot even be prepared (the table went) ends its

@@ -313,7 +313,7 @@ int check(const DiskImage &disk, const QString &root, const QString &dir, const 
         r = StartupCheck::integrity(db);
     if (!r.ok()) {
         found |= Damaged;
-        *why = r.message;
+        *why = r.cause;
     } else {
         sqlite3 *conn = Database::connection(db);
         const auto rows = [conn](const char *sql) {

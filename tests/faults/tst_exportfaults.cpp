@@ -129,7 +129,7 @@ void TestExportFaults::faultKeepsTheEarlierExport()
 
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, folder, Target);
     QVERIFY2(!r.ok(), "the copy was reported as done");
-    QCOMPARE(r.cause, QString(cause).replace("<folder>", folder).replace("<target>", r.targetPath));
+    QCOMPARE(r.cause, QString(cause).replace("<folder>", folder).replace("<target>", r.value));
     putBack();
 
     if (fault == "removed") {
@@ -144,7 +144,7 @@ void TestExportFaults::faultKeepsTheEarlierExport()
         SafeCopy::setAfterSnapshotHook({});
         const SafeCopy::Result again = SafeCopy::copyDatabase(db, folder, Target);
         QVERIFY2(again.ok(), qPrintable(again.cause));
-        QCOMPARE(queryRows(again.targetPath, "SELECT count(*) FROM ADMINIST"), rowsBefore);
+        QCOMPARE(queryRows(again.value, "SELECT count(*) FROM ADMINIST"), rowsBefore);
     }
     if (fault != "removed")
         QCOMPARE(leftovers(drive), QStringList());

@@ -105,7 +105,7 @@ void TestDataFolder::declarationFolder()
     WorkingDirectory cwd(elsewhere.path());
     QVERIFY(cwd.ok());
 
-    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::setUp(program.path()).cause, QString());
     QCOMPARE(Location::databasePath(), expected);
     if (readOnly) {
         // A whole copy under its name, and no temporary file left beside it.
@@ -121,7 +121,7 @@ void TestDataFolder::declarationFolder()
         QCOMPARE(declared.databasePath(), expected);
         QCOMPARE(built.databasePath(), expected);
         const StartupCheck::Result checked = StartupCheck::check(Location::databasePath());
-        QVERIFY2(checked.ok(), qPrintable(checked.message));
+        QVERIFY2(checked.ok(), qPrintable(checked.cause));
         QVERIFY(QFileInfo::exists(expected + ".lock"));
 
         frmExportarDb exportDialog;
@@ -143,7 +143,7 @@ void TestDataFolder::declarationFolder()
     StartupCheck::releaseLocks();
     QVERIFY(!QFileInfo::exists(expected + ".lock"));
     Location::setProgramDirectory(QString());
-    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::setUp(program.path()).cause, QString());
     QCOMPARE(Location::databasePath(), expected);
     QCOMPARE(queryRows(expected, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{"GUARDADA"}});
     if (readOnly)
@@ -205,7 +205,7 @@ void TestDataFolder::relativeDataHomeIsIgnored()
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_home->path()));
     auto restore = qScopeGuard([&] { qputenv("HOME", home); });
-    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::setUp(program.path()).cause, QString());
     const QString expected = m_home->path() + "/.local/share/Solicitudes/Solicitudes.mdb";
     QCOMPARE(Location::databasePath(), expected);
     QVERIFY(QFileInfo::exists(expected));
@@ -242,7 +242,7 @@ void TestDataFolder::twoFirstStartsAtOnceOnFat()
         second.start(QStringLiteral(CRASHCHILD_PATH), {"firststart", program.path(), "LA SEGUNDA"});
         second.waitForFinished(3000);
     });
-    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::setUp(program.path()).cause, QString());
     QVERIFY(started);
     QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()), QStringLiteral("stored\n"));

@@ -146,7 +146,7 @@ void setDeclaration(const QString &file)
     folders().declaration = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-QString setUp(const QString &programDir, const QString &declaration)
+Outcome<> setUp(const QString &programDir, const QString &declaration)
 {
     setProgramDirectory(programDir);
     if (!declaration.isEmpty()) {
@@ -164,15 +164,15 @@ QString setUp(const QString &programDir, const QString &declaration)
         return {};
     const QString delivered = deliveredDatabasePath();
     if (!QFileInfo(delivered).isFile())
-        return QStringLiteral("NO SE ENCUENTRA LA BASE DE DATOS VACIA QUE ACOMPAÑA AL PROGRAMA:\r")
-            + QDir::toNativeSeparators(delivered);
+        return {QStringLiteral("NO SE ENCUENTRA LA BASE DE DATOS VACIA QUE ACOMPAÑA AL PROGRAMA:\r")
+                + QDir::toNativeSeparators(delivered)};
     if (!QDir().mkpath(dataDirectory()))
-        return QStringLiteral("NO SE PUEDE CREAR LA CARPETA DE DATOS DEL USUARIO:\r")
-            + QDir::toNativeSeparators(dataDirectory());
+        return {QStringLiteral("NO SE PUEDE CREAR LA CARPETA DE DATOS DEL USUARIO:\r")
+                + QDir::toNativeSeparators(dataDirectory())};
     const QString cause = copyIfMissing(delivered, target);
     if (!cause.isEmpty())
-        return QStringLiteral("NO SE PUEDE CREAR LA BASE DE DATOS DEL USUARIO:\r") + QDir::toNativeSeparators(target)
-            + QLatin1Char('\r') + cause;
+        return {QStringLiteral("NO SE PUEDE CREAR LA BASE DE DATOS DEL USUARIO:\r") + QDir::toNativeSeparators(target)
+                + QLatin1Char('\r') + cause};
     return {};
 }
 

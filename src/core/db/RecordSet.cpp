@@ -417,7 +417,7 @@ void RecordSet::requireSound(const QString &operation) const
     // The check of every page of the file runs apart from the start: nothing
     // is stored before it has passed.
     if (const StartupCheck::Result r = StartupCheck::integrity(m_path); !r.ok())
-        throw Failure(operation, r.message);
+        throw Failure(operation, r.cause);
 }
 
 void RecordSet::commitPending()

@@ -47,7 +47,7 @@ Result fail(Problem p, const QString &what, const QString &path, const QString &
     QString text = what + QStringLiteral(":\r") + QDir::toNativeSeparators(path);
     if (!detail.isEmpty())
         text += QLatin1Char('\r') + detail;
-    return {p, text, what, detail};
+    return {{p, what, detail}, text};
 }
 
 // Qt's lock file holds an exclusive flock for as long as its copy runs. When

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Outcome.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -33,13 +35,14 @@ enum class Problem {
     SchemaMismatch // tables or fields missing, or not as the program made them
 };
 
-struct Result {
+// Why a file is refused, beside the message for the user (the outcome's
+// cause: Spanish, upper case, with the file's path).
+struct Refusal {
     Problem problem = Problem::None;
-    QString message;  // Spanish, upper case, with the file's path
     QString what;     // the message's first line, without the path
     QString detail;   // what follows the path, if anything (lines separated by '\r')
-    bool ok() const { return problem == Problem::None; }
 };
+using Result = Outcome<Refusal>;
 
 // On success the database connection is open and the program holds the
 // single-instance lock for the file until it ends. A hot journal of the file

@@ -55,9 +55,9 @@ public:
         const StartupCheck::Result r = StartupCheck::examine(m_db, m_path);
         if (!r.ok()) {
             close();
-            QString cause = r.what;
-            if (!r.detail.isEmpty())
-                cause += QStringLiteral(": ") + QString(r.detail).replace(QLatin1Char('\r'), QLatin1String("; "));
+            QString cause = r.value.what;
+            if (!r.value.detail.isEmpty())
+                cause += QStringLiteral(": ") + QString(r.value.detail).replace(QLatin1Char('\r'), QLatin1String("; "));
             throw Failure(operation, cause);
         }
     }

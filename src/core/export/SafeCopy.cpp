@@ -405,6 +405,115 @@ bool sameFile(const QString &target, const QString &source, const QString &probe
         && t.fileName().compare(s.fileName(), Qt::CaseInsensitive) == 0;
 }
 
+// The folder is there and is a folder.
+void requireFolder(const QString &folder)
+{
+    const QFileInfo dir(folder);
+    if (!dir.exists())
+        throw Failure(Database::causeOfErrno(ENOENT, folder));
+    if (!dir.isDir())
+        throw Failure(QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder));
+}
+
+// SQLite opens no file whose name, with "-journal" after it, is longer than
+// its limit.
+void requireShortEnough(const QString &folder, const QString &fileName)
+{
+    const qint64 limit = sqlite3_vfs_find(nullptr)->mxPathname - 8;
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    const qint64 longest =
+        QFile::encodeName(QDir(real.isEmpty() ? folder : real).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX"))).size();
+    if (longest > limit)
+        throw Failure(QStringLiteral("LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE "
+                                     "HASTA %1 BYTES PARA EL NOMBRE COMPLETO DE SU ARCHIVO Y LA COPIA NECESITA %2: %3")
+                          .arg(limit).arg(longest).arg(folder));
+}
+
+// The temporary file, open and locked while the export runs; closed (the
+// lock let go) only once its name is gone. Created exclusively with a unique
+// name: nothing of the user's is overwritten. Held with a lock until the
+// export ends, so that another export into the folder meanwhile knows it is
+// in use.
+struct Temporary {
+    int fd = -1;
+    QString path;  // empty once the copy has taken the target's name
+    Temporary(const QString &folder, const QString &fileName)
+    {
+        QByteArray name = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));
+        fd = ::mkstemp(name.data());
+        if (fd < 0)
+            throw Failure(Database::causeOfErrno(errno, folder));
+        path = QFile::decodeName(name);
+        // mkstemp makes it private to the owner; the export is an ordinary file.
+        ::fchmod(fd, 0644);
+        ::flock(fd, LOCK_EX);
+    }
+    ~Temporary()
+    {
+        if (!path.isEmpty()) {
+            QFile::remove(path + QStringLiteral("-journal"));
+            QFile::remove(path);
+        }
+        ::close(fd);
+    }
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+};
+
+// The source's bytes into the temporary file, compared with the source under
+// one read lock: equal bytes prove a complete, identical copy.
+void snapshot(sqlite3 *source, const QString &sourcePath, const QString &temporaryPath, const QString &target)
+{
+    const ReadLock lock(source, sourcePath);
+    requireReadable(source);
+    SourceFile file;
+    file.path = sourcePath;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file.file) != SQLITE_OK || !file.file
+        || !file.file->pMethods || file.file->pMethods->xFileSize(file.file, &size) != SQLITE_OK)
+        throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath));
+    file.size = size;
+    copyBytes(file, temporaryPath, target);
+    if (afterSnapshotHook())
+        afterSnapshotHook()(temporaryPath);
+    requirePresent(temporaryPath, target);
+    if (!sameBytes(file, temporaryPath)) {
+        // Say what differs, as a check by content sees it.
+        verify(temporaryPath, digestOf(source), target);
+        throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
+    }
+}
+
+// The compared copy takes the target's name, durably: what lies beside the
+// target is dealt with first, and the folder flushed after each change.
+// Returns what the file was when it was compared.
+struct stat putInPlace(Temporary &temporary, const QString &target, const QString &folder)
+{
+    struct stat written {};
+    if (::stat(QFile::encodeName(temporary.path).constData(), &written) != 0)
+        throw Failure(Database::causeOfErrno(errno, target));
+    if (clearCompanions(target, target))
+        syncFolder(folder);
+    if (std::rename(QFile::encodeName(temporary.path).constData(), QFile::encodeName(target).constData()) != 0)
+        throw Failure(Database::causeOfErrno(errno, target));
+    temporary.path.clear();
+    syncFolder(folder);
+    return written;
+}
+
+// The copy as it will be read from now on: under its own name the very file
+// that was compared (`written`), nothing beside it, and SQLite opens it.
+void requireInPlace(const QString &target, const struct stat &written)
+{
+    requirePresent(target, target);
+    struct stat now {};
+    if (::stat(QFile::encodeName(target).constData(), &now) != 0 || now.st_dev != written.st_dev
+        || now.st_ino != written.st_ino || now.st_size != written.st_size)
+        throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
+    const Database::Connection copy = openOwn(target, SQLITE_OPEN_READONLY, target);
+    run(copy, "SELECT count(*) FROM sqlite_schema", target);
+}
+
 } // namespace
 
 QString temporaryPrefix(const QString &fileName)
@@ -420,109 +529,21 @@ void setAfterSnapshotHook(std::function<void(const QString &)> hook)
 Result copyDatabase(const QString &sourcePath, const QString &folder, const QString &fileName)
 {
     const QString target = QDir(folder).filePath(fileName);
-    Result result{target, {}};
-    QString temporaryPath;
-    // The temporary file, open and locked while the export runs; closed (the
-    // lock let go) only once its name is gone.
-    struct Held {
-        int fd = -1;
-        ~Held()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } held;
     try {
-        const QFileInfo dir(folder);
-        if (!dir.exists())
-            throw Failure(Database::causeOfErrno(ENOENT, folder));
-        if (!dir.isDir())
-            throw Failure(QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder));
+        requireFolder(folder);
         sqlite3 *source = Database::connection(sourcePath);
-
-        // SQLite opens no file whose name, with "-journal" after it, is
-        // longer than its limit.
-        {
-            const qint64 limit = sqlite3_vfs_find(nullptr)->mxPathname - 8;
-            const QString real = QFileInfo(folder).canonicalFilePath();
-            const qint64 longest = QFile::encodeName(QDir(real.isEmpty() ? folder : real)
-                                                         .filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")))
-                                       .size();
-            if (longest > limit)
-                throw Failure(QStringLiteral("LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE "
-                                             "HASTA %1 BYTES PARA EL NOMBRE COMPLETO DE SU ARCHIVO Y LA COPIA NECESITA %2: %3")
-                                  .arg(limit).arg(longest).arg(folder));
-        }
-
+        requireShortEnough(folder, fileName);
         removeStaleTemporaries(folder, fileName);
-        {
-            // Created exclusively with a unique name: nothing of the user's is
-            // overwritten. Held with a lock until the export ends, so that
-            // another export into the folder meanwhile knows it is in use.
-            QByteArray name = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));
-            held.fd = ::mkstemp(name.data());
-            if (held.fd < 0)
-                throw Failure(Database::causeOfErrno(errno, folder));
-            temporaryPath = QFile::decodeName(name);
-            // mkstemp makes it private to the owner; the export is an ordinary file.
-            ::fchmod(held.fd, 0644);
-            ::flock(held.fd, LOCK_EX);
-        }
+        Temporary temporary(folder, fileName);
         // Renaming over the open database would cut the program off its own file.
-        if (sameFile(target, sourcePath, temporaryPath))
+        if (sameFile(target, sourcePath, temporary.path))
             throw Failure(QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target));
-
-        {
-            // The copy is made and compared with the source under one read
-            // lock: equal bytes prove a complete, identical copy.
-            const ReadLock lock(source, sourcePath);
-            requireReadable(source);
-            SourceFile file;
-            file.path = sourcePath;
-            sqlite3_int64 size = 0;
-            if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file.file) != SQLITE_OK || !file.file
-                || !file.file->pMethods || file.file->pMethods->xFileSize(file.file, &size) != SQLITE_OK)
-                throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath));
-            file.size = size;
-            copyBytes(file, temporaryPath, target);
-            if (afterSnapshotHook())
-                afterSnapshotHook()(temporaryPath);
-            requirePresent(temporaryPath, target);
-            if (!sameBytes(file, temporaryPath)) {
-                // Say what differs, as a check by content sees it.
-                verify(temporaryPath, digestOf(source), target);
-                throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
-            }
-        }
-        struct stat written {};
-        if (::stat(QFile::encodeName(temporaryPath).constData(), &written) != 0)
-            throw Failure(Database::causeOfErrno(errno, target));
-
-        // What lies beside the target is dealt with, durably, before the
-        // copy takes its name.
-        if (clearCompanions(target, target))
-            syncFolder(folder);
-        if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
-            throw Failure(Database::causeOfErrno(errno, target));
-        temporaryPath.clear();
-        syncFolder(folder);
-        // The copy as it will be read from now on: under its own name the very
-        // file that was compared, nothing beside it, and SQLite opens it.
-        requirePresent(target, target);
-        struct stat now {};
-        if (::stat(QFile::encodeName(target).constData(), &now) != 0 || now.st_dev != written.st_dev
-            || now.st_ino != written.st_ino || now.st_size != written.st_size)
-            throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
-        const Database::Connection copy = openOwn(target, SQLITE_OPEN_READONLY, target);
-        run(copy, "SELECT count(*) FROM sqlite_schema", target);
+        snapshot(source, sourcePath, temporary.path, target);
+        requireInPlace(target, putInPlace(temporary, target, folder));
     } catch (const Failure &f) {
-        result.cause = f.message();
+        return {target, f.message()};
     }
-    if (!temporaryPath.isEmpty()) {
-        QFile::remove(temporaryPath + QStringLiteral("-journal"));
-        QFile::remove(temporaryPath);
-    }
-    return result;
+    return {target, {}};
 }
 
 } // namespace SafeCopy

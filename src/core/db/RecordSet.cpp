@@ -420,6 +420,79 @@ void RecordSet::requireSound(const QString &operation) const
         throw Failure(operation, r.cause);
 }
 
+QString RecordSet::storeSql(bool adding) const
+{
+    // The statement hands back the row as stored (RETURNING), so no second
+    // read is needed when nothing else changed the file meanwhile.
+    QStringList names, marks;
+    for (const auto &p : m_pending) {
+        names << m_quotedFields.at(fieldIndex(p.first));
+        marks << QStringLiteral("?");
+    }
+    const QString table = Database::quoted(m_table);
+    if (adding) {
+        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        return sql + QStringLiteral(" RETURNING rowid, ") + m_fieldList;
+    }
+    QStringList sets;
+    for (const QString &n : names)
+        sets << n + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? RETURNING rowid, %3")
+        .arg(table, sets.join(QLatin1String(", ")), m_fieldList);
+}
+
+QVector<QVariant> RecordSet::asWritten(QVector<QVariant> row) const
+{
+    for (const auto &p : m_pending)
+        if (!row.isEmpty() && !sameValue(row.at(fieldIndex(p.first)), p.second))
+            row.clear();
+    return row;
+}
+
+QString RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const
+{
+    const qint64 editedRowid = rowid;
+    Database::Statement q(h, storeSql(adding), operation);
+    int i = 1;
+    for (const auto &p : m_pending)
+        q.bind(i++, p.second);
+    if (!adding)
+        q.bind(i, qint64(editedRowid));
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(h);
+    int rc = q.step();
+    int returned = 0;
+    for (; rc == SQLITE_ROW; rc = q.step()) {
+        if (++returned == 1) {
+            rowid = q.integer(0);
+            row = q.values(1, int(m_fields.size()));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return Database::causeOfLast(h);
+    const sqlite3_int64 changed = sqlite3_changes64(h);
+    // Removed meanwhile through another record set on the file.
+    if (changed == 0 && !adding && readRow(h, editedRowid, operation).isEmpty())
+        return QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
+    // A trigger or a conflict clause of the file may have changed more than
+    // this row, or this row after the statement: then the row as it now
+    // stands decides. Done only when exactly this row changed and reads back
+    // as written, before the commit: a conflict clause that ignores the
+    // statement, or anything that changes the row behind it, is not a store.
+    const bool alone = changed == 1 && returned == 1 && sqlite3_total_changes64(h) - changesBefore == 1;
+    if (changed != 1)
+        row.clear();
+    else if (alone)
+        row = asWritten(row);
+    else
+        row = asWritten(readRow(h, rowid, operation));
+    if (row.isEmpty())
+        return adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
+                      : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table);
+    return {};
+}
+
 void RecordSet::commitPending()
 {
     const QString operation = QStringLiteral("GRABAR EN LA TABLA %1").arg(m_recordSource);
@@ -432,87 +505,14 @@ void RecordSet::commitPending()
         countAll(operation);
     else
         row(m_current, operation);
-    const qint64 editedRowid = adding ? -1 : m_rowids.at(m_current);
+    qint64 rowid = adding ? -1 : m_rowids.at(m_current);
     sqlite3 *h = handle(operation);
 
-    // The statement hands back the row as stored (RETURNING), so no second
-    // read is needed when nothing else changed the file meanwhile.
-    QStringList names, marks;
-    for (const auto &p : m_pending) {
-        names << m_quotedFields.at(fieldIndex(p.first));
-        marks << QStringLiteral("?");
-    }
-    const QString table = Database::quoted(m_table);
-    QString sql;
-    if (adding) {
-        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        sql += QStringLiteral(" RETURNING rowid, ") + m_fieldList;
-    } else {
-        QStringList sets;
-        for (const QString &n : names)
-            sets << n + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? RETURNING rowid, %3")
-                  .arg(table, sets.join(QLatin1String(", ")), m_fieldList);
-    }
-
-    // The row as written, or empty when it is not so.
-    const auto asWritten = [&](QVector<QVariant> row) {
-        for (const auto &p : m_pending)
-            if (!row.isEmpty() && !sameValue(row.at(fieldIndex(p.first)), p.second))
-                row.clear();
-        return row;
-    };
-    const auto readBack = [&](qint64 id) { return asWritten(readRow(h, id, operation)); };
-
     Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
-    qint64 rowid = editedRowid;
     QString failure;
     QVector<QVariant> row;
     try {
-        Database::Statement q(h, sql, operation);
-        int i = 1;
-        for (const auto &p : m_pending)
-            q.bind(i++, p.second);
-        if (!adding)
-            q.bind(i, qint64(editedRowid));
-        const sqlite3_int64 changesBefore = sqlite3_total_changes64(h);
-        int rc = sqlite3_step(*q);
-        int returned = 0;
-        for (; rc == SQLITE_ROW; rc = sqlite3_step(*q)) {
-            if (++returned == 1) {
-                rowid = q.integer(0);
-                row = q.values(1, int(m_fields.size()));
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            failure = Database::causeOfLast(h);
-        } else {
-            const sqlite3_int64 changed = sqlite3_changes64(h);
-            // A trigger or a conflict clause of the file may have changed
-            // more than this row, or this row after the statement: then the
-            // row as it now stands decides.
-            const bool alone = changed == 1 && returned == 1 && sqlite3_total_changes64(h) - changesBefore == 1;
-            if (changed == 0 && !adding && readRow(h, editedRowid, operation).isEmpty()) {
-                // Removed meanwhile through another record set on the file.
-                failure = QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
-            } else {
-                // Done only when exactly this row changed and reads back as
-                // written, before the commit: a conflict clause that ignores
-                // the statement, or anything that changes the row behind it,
-                // is not a store.
-                if (changed != 1)
-                    row.clear();
-                else if (alone)
-                    row = asWritten(row);
-                else
-                    row = readBack(rowid);
-                if (row.isEmpty())
-                    failure = adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
-                                     : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table);
-            }
-        }
+        failure = store(h, adding, rowid, row, operation);
     } catch (const Failure &e) {
         failure = e.cause();
     }
@@ -520,7 +520,7 @@ void RecordSet::commitPending()
         Database::rollback(h);
         throw Failure(operation, failure);
     }
-    commitOrCheck(h, operation, [&] { return !readBack(rowid).isEmpty(); });
+    commitOrCheck(h, operation, [&] { return !asWritten(readRow(h, rowid, operation)).isEmpty(); });
 
     if (adding) {
         emit rowAboutToBeInserted(int(m_rows.size()));

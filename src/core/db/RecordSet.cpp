@@ -149,7 +149,7 @@ void RecordSet::readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids,
     const int n = int(m_fields.size());
     qint64 got = 0;
     int rc;
-    while ((rc = sqlite3_step(*q)) == SQLITE_ROW) {
+    while ((rc = q.step()) == SQLITE_ROW) {
         rowids.append(q.integer(0));
         rows.append(q.values(1, n));
         ++got;
@@ -190,7 +190,7 @@ void RecordSet::countAll(const QString &operation)
     qint64 count = 0;
     {
         Database::Statement q(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation);
-        if (sqlite3_step(*q) != SQLITE_ROW)
+        if (q.step() != SQLITE_ROW)
             throw Failure(operation, Database::causeOfLast(h));
         count = q.integer(0);
     }
@@ -240,7 +240,7 @@ void RecordSet::read(int first, int end, const QString &operation) const
     const int n = int(m_fields.size());
     int row = first;
     int rc;
-    while ((rc = sqlite3_step(*q)) == SQLITE_ROW && row < end) {
+    while ((rc = q.step()) == SQLITE_ROW && row < end) {
         if (m_rows.at(row).isEmpty()) {
             m_rowids[row] = q.integer(0);
             m_rows[row] = q.values(1, n);
@@ -391,7 +391,7 @@ QVector<QVariant> RecordSet::readRow(sqlite3 *db, qint64 rowid, const QString &o
 {
     Database::Statement q(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_fieldList, Database::quoted(m_table)), operation);
     q.bind(1, qint64(rowid));
-    const int rc = sqlite3_step(*q);
+    const int rc = q.step();
     if (rc == SQLITE_ROW)
         return q.values(0, int(m_fields.size()));
     if (rc != SQLITE_DONE)
@@ -541,7 +541,7 @@ void RecordSet::commitOrCheck(sqlite3 *h, const QString &operation, const std::f
     QString cause;
     {
         Database::Statement commit(h, QStringLiteral("COMMIT"), operation);
-        if (sqlite3_step(*commit) == SQLITE_DONE)
+        if (commit.step() == SQLITE_DONE)
             return;
         cause = Database::causeOfLast(h);
     }
@@ -606,7 +606,7 @@ void RecordSet::removeRow(int row)
     try {
         Database::Statement q(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation);
         q.bind(1, qint64(rowid));
-        if (sqlite3_step(*q) != SQLITE_DONE)
+        if (q.step() != SQLITE_DONE)
             failure = Database::causeOfLast(h);
     } catch (const Failure &e) {
         failure = e.cause();

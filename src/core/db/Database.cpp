@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <utility>
 #include <sqlite3.h>
@@ -23,6 +24,13 @@ QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> &statements()
     return kept;
 }
 
+// The check of every page closes its connection in a thread of its own.
+std::mutex &statementsLock()
+{
+    static std::mutex m;
+    return m;
+}
+
 quint64 &closings()
 {
     static quint64 n = 0;
@@ -30,10 +38,12 @@ quint64 &closings()
 }
 
 // The shared connections, by the file's absolute path. Made after the kept
-// statements, so that at the end of the process they close first.
+// statements and their lock, so that at the end of the process they close
+// first.
 std::map<QString, std::unique_ptr<Database::Connection>> &shared()
 {
     statements();
+    statementsLock();
     static std::map<QString, std::unique_ptr<Database::Connection>> open;
     return open;
 }
@@ -87,7 +97,12 @@ void Connection::close()
 {
     if (!m_db)
         return;
-    for (sqlite3_stmt *st : statements().take(m_db))
+    QHash<QString, sqlite3_stmt *> kept;
+    {
+        const std::lock_guard<std::mutex> lock(statementsLock());
+        kept = statements().take(m_db);
+    }
+    for (sqlite3_stmt *st : kept)
         sqlite3_finalize(st);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -138,6 +153,7 @@ sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation
 {
     if (!db)
         throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    const std::lock_guard<std::mutex> lock(statementsLock());
     QHash<QString, sqlite3_stmt *> &kept = statements()[db];
     if (sqlite3_stmt *st = kept.value(sql))
         return st;

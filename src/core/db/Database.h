@@ -10,7 +10,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The one way the program reaches SQLite: connections (Connection, and the
-// shared ones below) and statements (Statement) over its own C interface.
+// shared ones below) and statements (Statement) over SQLite's C interface.
 //
 // Every record set on the same file shares one connection, opened once with
 // the settings that make each commit durable: rollback journal (the file is

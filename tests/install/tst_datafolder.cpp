@@ -55,6 +55,7 @@ private slots:
     void firstStartRefused_data();
     void firstStartRefused();
     void relativeDataHomeIsIgnored();
+    void firstStartSaysAnUnsyncedFolder();
     void twoFirstStartsAtOnceOnFat();
 
 private:
@@ -250,6 +251,30 @@ void TestDataFolder::twoFirstStartsAtOnceOnFat()
     QCOMPARE(Location::databasePath(), db);
     QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{"LA SEGUNDA"}});
     QCOMPARE(QDir(userData() + "/Solicitudes").entryList(QDir::Files | QDir::Hidden), QStringList{"Solicitudes.mdb"});
+}
+
+// The first start's copy has its name only once its folder is on the disk:
+// when the folder cannot be synced the start says so, and stores nothing.
+void TestDataFolder::firstStartSaysAnUnsyncedFolder()
+{
+    QTemporaryDir program;
+    QVERIFY(copyDeliveredDatabase(QDir(program.path()).filePath("Solicitudes.mdb")));
+    ReadOnlyTree installed(program.path());
+    if (!installed.ok())
+        QSKIP(qPrintable(installed.error()));
+    const QString folder = userData() + "/Solicitudes";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", POWERCUT_SHIM_PATH);
+    env.insert("POWERCUT_ROOT", userData());
+    env.insert("POWERCUT_FAIL_DIRSYNC", folder);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(CRASHCHILD_PATH), {"firststart", program.path(), "EMPRESA"});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
+             "failed NO SE PUEDE CREAR LA BASE DE DATOS DEL USUARIO:\r" + native(folder + "/Solicitudes.mdb") + "\r"
+                 + Database::causeOfErrno(EIO) + "\n");
+    QCOMPARE(child.exitCode(), 2);
 }
 
 QTEST_MAIN(TestDataFolder)

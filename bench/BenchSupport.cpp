@@ -133,7 +133,7 @@ double megabytes(const QString &path)
 ReportHtml reportHtml(const QString &templatePath, const QString &databasePath)
 {
     const Report::Template tpl = Report::Template::load(templatePath);
-    QSqlDatabase db = Database::connection(databasePath);
+    sqlite3 *db = Database::connection(databasePath);
     Report::Html html = Report::render(tpl, Report::read(tpl, db));
     QList<QPair<QString, QString>> missing;
     const QString name = QFileInfo(templatePath).completeBaseName().toUpper();

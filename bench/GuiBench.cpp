@@ -129,7 +129,9 @@ void openBare(benchmark::State &state, const QString &name, const QString &datab
 
 void openViews(benchmark::State &state, const QString &databasePath, const QStringList &selects, bool readAll)
 {
-    QSqlDatabase db = Database::connection(databasePath);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), databasePath);
+    db.setDatabaseName(databasePath);
+    db.open();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();

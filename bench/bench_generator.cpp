@@ -92,7 +92,9 @@ void Gen1Open_bare(benchmark::State &state)
 void Gen1Open_baseline(benchmark::State &state)
 {
     BenchProgramDir dir;
-    QSqlDatabase db = Database::connection(dir.databasePath());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dir.databasePath());
+    db.setDatabaseName(dir.databasePath());
+    db.open();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -147,7 +149,9 @@ void Gen1Filter_ours(benchmark::State &state)
 void Gen1Filter_baseline(benchmark::State &state)
 {
     BenchProgramDir dir;
-    QSqlDatabase db = Database::connection(dir.databasePath());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dir.databasePath());
+    db.setDatabaseName(dir.databasePath());
+    db.open();
     BareView bare(db, true);
     bare.window.show();
     PaintWatch({bare.view->viewport()}).wait();

@@ -13,13 +13,15 @@
 # either it stops at once and prints the one line to run as root.
 set -euo pipefail
 mode="${1:-}"
-packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
+packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libgl-dev libsqlite3-dev fonts-dejavu-core fonts-dejavu-extra libcups2-dev)
+# The program reaches SQLite directly; tests and benchmarks make some files
+# of their own through Qt's SQLite driver.
 case "$mode" in
   run) ;;
-  test) packages+=(poppler-utils clang libclang-rt-14-dev fonts-noto-mono cups-daemon cups-client fusefat dosfstools
+  test) packages+=(libqt6sql6-sqlite poppler-utils clang libclang-rt-14-dev fonts-noto-mono cups-daemon cups-client fusefat dosfstools
                    xvfb xauth dbus-daemon python3-pyatspi) ;;
-  bench) packages+=(poppler-utils clang libclang-rt-14-dev libbenchmark-dev) ;;
+  bench) packages+=(libqt6sql6-sqlite poppler-utils clang libclang-rt-14-dev libbenchmark-dev) ;;
   package) packages+=(dpkg-dev librsvg2-bin desktop-file-utils appstream lintian) ;;
   *) echo "usage: scripts/deps.sh run|test|bench|package" >&2; exit 64 ;;
 esac

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StartupCheck::Result r = StartupCheck::check(path);
     if (r.ok())
         r = StartupCheck::integrity(path);
-    if (!r.ok() && r.message.isEmpty())
+    if (r.ok() != (r.value.problem == StartupCheck::Problem::None))
         std::abort();
     Database::closeAll();
     StartupCheck::releaseLocks();

@@ -1,7 +1,7 @@
 // The template engine on any text: a template parses or fails with its
 // error; one that parses renders with rows whose values are parts of the
 // input, and no value ever reaches the HTML unescaped.
-#include "core/report/ReportError.h"
+#include "core/Failure.h"
 #include "core/report/ReportTemplate.h"
 
 #include <QCoreApplication>
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const Report::Html html = Report::render(tpl, data);
         if (html.body.contains(QLatin1String("<v>&\"")) || html.header.contains(QLatin1String("<v>&\"")))
             std::abort();
-    } catch (const ReportError &) {
+    } catch (const Failure &) {
     }
     return 0;
 }

@@ -476,19 +476,19 @@ void TestStartup::check()
     // start itself does not wait for it.
     StartupCheck::Result r = StartupCheck::check(db);
     if (fixture == Fixture::DamagedPages)
-        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY2(r.ok(), qPrintable(r.cause));
     if (r.ok())
         r = StartupCheck::integrity(db);
-    QCOMPARE(r.problem, problem);
+    QCOMPARE(r.value.problem, problem);
     if (problem == Problem::None) {
-        QVERIFY2(r.message.isEmpty(), qPrintable(r.message));
+        QVERIFY2(r.cause.isEmpty(), qPrintable(r.cause));
         QVERIFY(r.ok());
     } else {
-        const QStringList lines = r.message.split('\r');
+        const QStringList lines = r.cause.split('\r');
         QCOMPARE(lines.value(0), what + ":");
         QCOMPARE(lines.value(1), QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath()));
         QCOMPARE(lines.mid(2).join('\r'), QString(detail).replace("<db>", QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())));
-        QVERIFY(!r.message.contains('\n'));
+        QVERIFY(!r.cause.contains('\n'));
         QCOMPARE(lines.value(0), lines.value(0).toUpper());
     }
     StartupCheck::releaseLocks();

@@ -35,7 +35,7 @@
 //       (a hot -journal stays); "wal" empties the table in WAL mode, never
 //       checkpointed, and dies (the -wal and -shm stay).
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"
@@ -46,7 +46,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QThread>
 #include <dlfcn.h>
 #include <csignal>
@@ -88,7 +87,7 @@ static int append(const QString &database, const QString &tag)
                 say(QStringLiteral("single ") + key);
             }
         }
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
         return 2;
     }
@@ -99,7 +98,7 @@ static int holdLock(const QString &database)
 {
     const StartupCheck::Result r = StartupCheck::check(database);
     if (!r.ok()) {
-        say(QStringLiteral("failed ") + r.message);
+        say(QStringLiteral("failed ") + r.cause);
         return 2;
     }
     say(QStringLiteral("locked"));
@@ -118,13 +117,12 @@ static int stream(const QStringList &args)
         return 64;
     const StartupCheck::Result r = StartupCheck::check(database);
     if (!r.ok()) {
-        say(QStringLiteral("failed ") + r.message);
+        say(QStringLiteral("failed ") + r.cause);
         return 2;
     }
     Location::setProgramDirectory(QFileInfo(database).absolutePath());
     if (args.value(6) == QLatin1String("normal")) {
-        QSqlDatabase db = Database::connection(database);
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        Database::exec(Database::connection(database), QStringLiteral("PRAGMA synchronous=NORMAL"), QString());
     }
     RecordSet list(QStringLiteral("GEN_RESI"));
     RecordSet single(QStringLiteral("SOL_GENERAL"));
@@ -148,7 +146,7 @@ static int stream(const QStringList &args)
                 note(qPrintable(QStringLiteral("export %1").arg(i + 1)));
             }
         }
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
         return 2;
     }
@@ -174,20 +172,20 @@ static int leave(const QString &database, const QString &how, const QString &tab
 
 static int firstStart(const QString &programDir, const QString &name)
 {
-    if (const QString notMade = Location::setUp(programDir); !notMade.isEmpty()) {
+    if (const QString notMade = Location::setUp(programDir).cause; !notMade.isEmpty()) {
         say(QStringLiteral("failed ") + notMade);
         return 2;
     }
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
-        say(QStringLiteral("failed ") + r.message);
+        say(QStringLiteral("failed ") + r.cause);
         return 2;
     }
     try {
         RecordSet company(QStringLiteral("SOL_GENERAL"));
         company.Refresh();
         Records::append(company, {{QStringLiteral("NOMBRE"), name}});
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
         return 2;
     }
@@ -233,7 +231,7 @@ static int quit(const QString &database)
     StartupCheck::setBeforeIntegrityHook([] { QThread::msleep(300); });
     const StartupCheck::Result r = StartupCheck::check(database);
     if (!r.ok()) {
-        say(QStringLiteral("failed ") + r.message);
+        say(QStringLiteral("failed ") + r.cause);
         return 2;
     }
     StartupCheck::beginIntegrity(database);

@@ -5,7 +5,9 @@
 // rebuilds from it the disks a power cut could leave.
 //
 // A folder named by POWERCUT_NO_DIRSYNC has its syncs left out of the log, as
-// if the program never synced it (the drill shows it would see the loss).
+// if the program never synced it (the drill shows it would see the loss). A
+// folder named by POWERCUT_FAIL_DIRSYNC cannot be synced: fsync fails (EIO),
+// as on a medium that fails its writes.
 //
 // Record: kind (1 byte), length of the rest (4 bytes), then
 //   'C' ino(8) path   created      'W' ino(8) offset(8) bytes   written
@@ -35,7 +37,7 @@ struct Tracked {
 };
 constexpr int MaxFd = 4096;
 Tracked fds[MaxFd];
-std::string root, dropSync;
+std::string root, dropSync, failSync;
 int logFd = -1;
 std::recursive_mutex lock;
 
@@ -61,6 +63,8 @@ void init()
         root = std::string(r) + "/";
     if (const char *d = getenv("POWERCUT_NO_DIRSYNC"))
         dropSync = d;
+    if (const char *f = getenv("POWERCUT_FAIL_DIRSYNC"))
+        failSync = f;
     if (const char *l = getenv("POWERCUT_LOG")) {
         static auto o = real<int (*)(const char *, int, ...)>("open64");
         logFd = o(l, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -258,6 +262,10 @@ int ftruncate64(int fd, off_t len) { return truncated(fd, len, "ftruncate64"); }
 static int synced(int fd, const char *name)
 {
     std::lock_guard g(lock);
+    if (fd >= 0 && fd < MaxFd && fds[fd].on && fds[fd].dir && !failSync.empty() && fds[fd].path == failSync) {
+        errno = EIO;
+        return -1;
+    }
     const int r = real<int (*)(int)>(name)(fd);
     const int err = errno;
     if (r == 0 && fd >= 0 && fd < MaxFd && fds[fd].on) {

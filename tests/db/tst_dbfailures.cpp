@@ -1,7 +1,7 @@
-// A failed store: DbError with a Spanish cause, rolled back, the cached and
+// A failed store: Failure with a Spanish cause, rolled back, the cached and
 // the stored rows as they were, and the record set still usable.
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"
@@ -11,7 +11,6 @@
 #include "core/declaration/Fingerprint.h"
 #include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
-#include "core/report/ReportError.h"
 #include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
 
@@ -117,7 +116,7 @@ void TestDbFailures::failedStore()
         QVERIFY(execOn(db, "DROP TABLE ADMINIST"));
         QVERIFY(execOn(db, "CREATE TABLE ADMINIST (NOMBRE TEXT CHECK (NOMBRE <> 'Z'), TIPDOC TEXT, NRODOC TEXT, "
                            "CARGO TEXT, CUIT2 TEXT)"));
-        QVERIFY2(StartupCheck::check(db).ok(), qPrintable(StartupCheck::check(db).message));
+        QVERIFY2(StartupCheck::check(db).ok(), qPrintable(StartupCheck::check(db).cause));
         StartupCheck::releaseLocks();
     }
     QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE, CARGO) VALUES ('A', 'X'), ('B', 'Y')"));
@@ -164,8 +163,8 @@ void TestDbFailures::failedStore()
         } else {
             Records::append(rs, {{"NOMBRE", value}, {"CARGO", "NUEVO"}});
         }
-        QFAIL("no DbError");
-    } catch (const DbError &e) {
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), cause);
         QCOMPARE(e.operation(), QStringLiteral("GRABAR EN LA TABLA ADMINIST"));
     }
@@ -220,8 +219,8 @@ void TestDbFailures::missingTableAtRefresh()
     rs.setRecordSource("NO_EXISTE");
     try {
         rs.Refresh();
-        QFAIL("no DbError");
-    } catch (const DbError &e) {
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
         QCOMPARE(e.operation(), QStringLiteral("LEER LA TABLA NO_EXISTE"));
         QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA NO_EXISTE EN LA BASE DE DATOS"));
     }
@@ -229,7 +228,7 @@ void TestDbFailures::missingTableAtRefresh()
     QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("A"));
     // A name that is not a plain identifier is only ever looked up, never run.
     rs.setRecordSource("DIRECTOR; DROP TABLE DIRECTOR");
-    QVERIFY_THROWS_EXCEPTION(DbError, rs.Refresh());
+    QVERIFY_THROWS_EXCEPTION(Failure, rs.Refresh());
     QCOMPARE(queryRows(db, "SELECT COUNT(*) FROM DIRECTOR").value(0).value(0).toInt(), 1);
     rs.setRecordSource("DIRECTOR");
     rs.Refresh();
@@ -241,8 +240,8 @@ void TestDbFailures::missingTableAtRefresh()
     RecordSet gone("DIRECTOR");
     try {
         gone.Refresh();
-        QFAIL("no DbError");
-    } catch (const DbError &e) {
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
         QVERIFY(e.operation().contains(QFileInfo(db).absoluteFilePath()));
     }
@@ -265,21 +264,21 @@ void TestDbFailures::endlessViewEndsWithAMessage()
     RecordSet rs("SOL_GENERAL");
     try {
         rs.Refresh();
-        QFAIL("no DbError");
-    } catch (const DbError &e) {
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA SOL_GENERAL EN LA BASE DE DATOS"));
     }
     try {
         Declaration::print(program.path() + "/OPERADOR.RPT", db);
-        QFAIL("no DbError");
-    } catch (const DbError &e) {
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
         QCOMPARE(e.operation(), QStringLiteral("LEER LA TABLA SOL_GENERAL"));
         QCOMPARE(e.cause(), endless);
     }
     QTemporaryDir target;
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
     QCOMPARE(r.cause, QStringLiteral("NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: ") + endless);
-    QVERIFY(!QFileInfo::exists(r.targetPath));
+    QVERIFY(!QFileInfo::exists(r.value));
 }
 
 // A removal whose statement cannot even be prepared (the table went) ends its
@@ -298,11 +297,11 @@ void TestDbFailures::failedRemovalEndsItsTransaction()
     directors.Refresh();
     try {
         rs.removeRow(0);
-        QFAIL("no DbError");
-    } catch (const DbError &e) {
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA ADMINIST EN LA BASE DE DATOS"));
     }
-    QVERIFY(sqlite3_get_autocommit(Database::handle(Database::connection(db))));
+    QVERIFY(sqlite3_get_autocommit(Database::connection(db)));
     QVERIFY(execOn(db, "INSERT INTO DIRECTOR (NOMBRE) VALUES ('OTRO PROGRAMA')"));
     directors.Refresh();
     Records::append(directors, {{"NOMBRE", "C"}});
@@ -323,9 +322,7 @@ void TestDbFailures::namesMatchedAlikeEverywhere()
     const auto causeOf = [](const std::function<void()> &read) {
         try {
             read();
-        } catch (const DbError &e) {
-            return e.cause();
-        } catch (const ReportError &e) {
+        } catch (const Failure &e) {
             return e.cause();
         }
         return QStringLiteral("<read>");

@@ -8,7 +8,6 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
-#include <QSqlQuery>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
@@ -33,12 +32,12 @@ private slots:
 void TestKilledProcess::connectionIsDurable()
 {
     TestProgramDir dir;
-    QSqlDatabase db = Database::connection(dir.databasePath());
-    QSqlQuery q(db);
-    QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
-    QVERIFY(q.exec("PRAGMA synchronous") && q.next());
-    QCOMPARE(q.value(0).toInt(), 3);  // EXTRA
+    sqlite3 *db = Database::connection(dir.databasePath());
+    const auto pragma = [db](const char *sql) {
+        return Database::Statement(db, QString::fromLatin1(sql), QString(), Database::Statement::Once).rows().value(0).value(0);
+    };
+    QCOMPARE(pragma("PRAGMA journal_mode").toString(), QStringLiteral("delete"));
+    QCOMPARE(pragma("PRAGMA synchronous").toInt(), 3);  // EXTRA
 }
 
 void TestKilledProcess::killedWhileStoring()

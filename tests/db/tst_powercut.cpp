@@ -14,6 +14,7 @@
 // dropped (the export's rename is not synced: exports are lost).
 // SOLICITUDES_DRILL_CASES multiplies the random disks per cut point.
 #include "core/db/Database.h"
+#include "core/Failure.h"
 #include "core/db/StartupCheck.h"
 #include "support/TestSupport.h"
 
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <optional>
@@ -313,27 +313,32 @@ int check(const DiskImage &disk, const QString &root, const QString &dir, const 
         r = StartupCheck::integrity(db);
     if (!r.ok()) {
         found |= Damaged;
-        *why = r.message;
+        *why = r.cause;
     } else {
-        QSqlDatabase conn = Database::connection(db);
-        QSqlQuery q(conn);
-        if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok")) {
+        sqlite3 *conn = Database::connection(db);
+        const auto rows = [conn](const char *sql) {
+            try {
+                return Database::Statement(conn, QString::fromLatin1(sql), QString(), Database::Statement::Once).rows();
+            } catch (const Failure &) {
+                return QList<QVariantList>();
+            }
+        };
+        const QList<QVariantList> integrity = rows("PRAGMA integrity_check");
+        if (integrity.isEmpty() || integrity[0][0].toString() != QLatin1String("ok")) {
             found |= Damaged;
             *why = QStringLiteral("integrity_check failed");
         }
         QHash<QString, QString> stored;
-        if (q.exec(QStringLiteral("SELECT RESIDUO, ALMACENA FROM GEN_RESI")))
-            while (q.next())
-                stored.insert(q.value(0).toString(), q.value(1).toString());
+        for (const QVariantList &r : rows("SELECT RESIDUO, ALMACENA FROM GEN_RESI"))
+            stored.insert(r[0].toString(), r[1].toString());
         for (const QString &key : ack.rows)
             if (stored.value(key) != payloadFor(key, keyIndex(key))) {
                 found |= StoreLost;
                 *why = QStringLiteral("row %1 lost").arg(key);
             }
         QStringList singles;
-        if (q.exec(QStringLiteral("SELECT NOMBRE FROM SOL_GENERAL")))
-            while (q.next())
-                singles << q.value(0).toString();
+        for (const QVariantList &r : rows("SELECT NOMBRE FROM SOL_GENERAL"))
+            singles << r[0].toString();
         if (singles.size() > 1 || (!ack.single.isEmpty() && (singles.isEmpty() || singles[0] < ack.single))) {
             found |= StoreLost;
             *why = QStringLiteral("single-record save %1 lost").arg(ack.single);

@@ -1,7 +1,7 @@
 // The record set and the Records:: patterns, against a fresh copy of the
 // delivered database, read back with a connection of the test's own.
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"
 #include "support/TestSupport.h"
@@ -219,8 +219,8 @@ void TestRecordSet::editRewritesOnlyThatRow()
     rs.setField("NOMBRE", "C2");
     try {
         rs.Update();
-        QFAIL("no DbError");
-    } catch (const DbError &e) {
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), QStringLiteral("LA FILA YA NO ESTA EN LA TABLA ADMINIST"));
     }
     QCOMPARE(rs.Fields("NOMBRE").toString(), QStringLiteral("C"));
@@ -283,7 +283,7 @@ void TestRecordSet::fieldNames()
     // A table is named exactly as the program makes it; the pages' field
     // names are matched without case too.
     RecordSet lower("sol_general");
-    QVERIFY_THROWS_EXCEPTION(DbError, lower.Refresh());
+    QVERIFY_THROWS_EXCEPTION(Failure, lower.Refresh());
     RecordSet rs("SOL_GENERAL");
     rs.Refresh();
     Records::append(rs, {{"nombre", "EMPRESA"}, {"Codigo", 2}});
@@ -295,10 +295,10 @@ void TestRecordSet::fieldNames()
     auto causeOf = [](const std::function<void()> &f) {
         try {
             f();
-        } catch (const DbError &e) {
+        } catch (const Failure &e) {
             return e.cause();
         }
-        return QStringLiteral("<no DbError>");
+        return QStringLiteral("<no Failure>");
     };
     const QString unknown = QStringLiteral("FALTA EL CAMPO NO_EXISTE EN LA TABLA SOL_GENERAL");
     QCOMPARE(causeOf([&] { rs.Fields("NO_EXISTE"); }), unknown);
@@ -401,7 +401,7 @@ void TestRecordSet::largeTableReadInBlocks()
     other.setCurrentRow(n);
     QVERIFY(other.Fields("NOMBRE").isNull());
     other.setField("NOMBRE", "CAMBIO");
-    QVERIFY_THROWS_EXCEPTION(DbError, other.Update());
+    QVERIFY_THROWS_EXCEPTION(Failure, other.Update());
     QCOMPARE(queryRows(db, "SELECT count(*) FROM ADMINIST WHERE NOMBRE = 'CAMBIO'").value(0).value(0).toInt(), 0);
     // The whole table in one read, as the catalogue search does.
     RecordSet third("ADMINIST");

@@ -87,7 +87,7 @@ void TestExportFaults::faultKeepsTheEarlierExport()
     QVERIFY(execOn(db, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (1, 'EMPRESA')"));
     QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                        "INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC) SELECT 'NOMBRE ' || i, 'DNI', i FROM n"));
-    QSqlDatabase conn = Database::connection(db);  // open, as while the dialog runs
+    Database::connection(db);  // open, as while the dialog runs
     QVERIFY(QFileInfo(db).size() > 200 * 1024);
     const auto rowsBefore = queryRows(db, "SELECT count(*) FROM ADMINIST");
 
@@ -129,7 +129,7 @@ void TestExportFaults::faultKeepsTheEarlierExport()
 
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, folder, Target);
     QVERIFY2(!r.ok(), "the copy was reported as done");
-    QCOMPARE(r.cause, QString(cause).replace("<folder>", folder).replace("<target>", r.targetPath));
+    QCOMPARE(r.cause, QString(cause).replace("<folder>", folder).replace("<target>", r.value));
     putBack();
 
     if (fault == "removed") {
@@ -144,7 +144,7 @@ void TestExportFaults::faultKeepsTheEarlierExport()
         SafeCopy::setAfterSnapshotHook({});
         const SafeCopy::Result again = SafeCopy::copyDatabase(db, folder, Target);
         QVERIFY2(again.ok(), qPrintable(again.cause));
-        QCOMPARE(queryRows(again.targetPath, "SELECT count(*) FROM ADMINIST"), rowsBefore);
+        QCOMPARE(queryRows(again.value, "SELECT count(*) FROM ADMINIST"), rowsBefore);
     }
     if (fault != "removed")
         QCOMPARE(leftovers(drive), QStringList());

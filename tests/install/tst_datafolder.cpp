@@ -55,6 +55,7 @@ private slots:
     void firstStartRefused_data();
     void firstStartRefused();
     void relativeDataHomeIsIgnored();
+    void firstStartSaysAnUnsyncedFolder();
     void twoFirstStartsAtOnceOnFat();
 
 private:
@@ -105,7 +106,7 @@ void TestDataFolder::declarationFolder()
     WorkingDirectory cwd(elsewhere.path());
     QVERIFY(cwd.ok());
 
-    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::setUp(program.path()).cause, QString());
     QCOMPARE(Location::databasePath(), expected);
     if (readOnly) {
         // A whole copy under its name, and no temporary file left beside it.
@@ -121,7 +122,7 @@ void TestDataFolder::declarationFolder()
         QCOMPARE(declared.databasePath(), expected);
         QCOMPARE(built.databasePath(), expected);
         const StartupCheck::Result checked = StartupCheck::check(Location::databasePath());
-        QVERIFY2(checked.ok(), qPrintable(checked.message));
+        QVERIFY2(checked.ok(), qPrintable(checked.cause));
         QVERIFY(QFileInfo::exists(expected + ".lock"));
 
         frmExportarDb exportDialog;
@@ -143,7 +144,7 @@ void TestDataFolder::declarationFolder()
     StartupCheck::releaseLocks();
     QVERIFY(!QFileInfo::exists(expected + ".lock"));
     Location::setProgramDirectory(QString());
-    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::setUp(program.path()).cause, QString());
     QCOMPARE(Location::databasePath(), expected);
     QCOMPARE(queryRows(expected, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{"GUARDADA"}});
     if (readOnly)
@@ -205,7 +206,7 @@ void TestDataFolder::relativeDataHomeIsIgnored()
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_home->path()));
     auto restore = qScopeGuard([&] { qputenv("HOME", home); });
-    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::setUp(program.path()).cause, QString());
     const QString expected = m_home->path() + "/.local/share/Solicitudes/Solicitudes.mdb";
     QCOMPARE(Location::databasePath(), expected);
     QVERIFY(QFileInfo::exists(expected));
@@ -242,7 +243,7 @@ void TestDataFolder::twoFirstStartsAtOnceOnFat()
         second.start(QStringLiteral(CRASHCHILD_PATH), {"firststart", program.path(), "LA SEGUNDA"});
         second.waitForFinished(3000);
     });
-    QCOMPARE(Location::setUp(program.path()), QString());
+    QCOMPARE(Location::setUp(program.path()).cause, QString());
     QVERIFY(started);
     QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()), QStringLiteral("stored\n"));
@@ -250,6 +251,30 @@ void TestDataFolder::twoFirstStartsAtOnceOnFat()
     QCOMPARE(Location::databasePath(), db);
     QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{"LA SEGUNDA"}});
     QCOMPARE(QDir(userData() + "/Solicitudes").entryList(QDir::Files | QDir::Hidden), QStringList{"Solicitudes.mdb"});
+}
+
+// The first start's copy has its name only once its folder is on the disk:
+// when the folder cannot be synced the start says so, and stores nothing.
+void TestDataFolder::firstStartSaysAnUnsyncedFolder()
+{
+    QTemporaryDir program;
+    QVERIFY(copyDeliveredDatabase(QDir(program.path()).filePath("Solicitudes.mdb")));
+    ReadOnlyTree installed(program.path());
+    if (!installed.ok())
+        QSKIP(qPrintable(installed.error()));
+    const QString folder = userData() + "/Solicitudes";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", POWERCUT_SHIM_PATH);
+    env.insert("POWERCUT_ROOT", userData());
+    env.insert("POWERCUT_FAIL_DIRSYNC", folder);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(CRASHCHILD_PATH), {"firststart", program.path(), "EMPRESA"});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
+             "failed NO SE PUEDE CREAR LA BASE DE DATOS DEL USUARIO:\r" + native(folder + "/Solicitudes.mdb") + "\r"
+                 + Database::causeOfErrno(EIO) + "\n");
+    QCOMPARE(child.exitCode(), 2);
 }
 
 QTEST_MAIN(TestDataFolder)

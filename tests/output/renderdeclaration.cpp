@@ -3,7 +3,7 @@
 //   renderdeclaration TEMPLATE DATABASE OUT.pdf
 #include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
-#include "core/report/ReportError.h"
+#include "core/Failure.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     }
     try {
         Declaration::print(args.at(1), args.at(2))->writePdf(args.at(3));
-    } catch (const ReportError &e) {
+    } catch (const Failure &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.cause()));
         return 1;
     }

@@ -2,7 +2,7 @@
 #include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/declaration/Sha256.h"
 #include "support/TestSupport.h"
 
@@ -123,6 +123,19 @@ private slots:
         QCOMPARE(Fingerprint::of(catalogue), base);
     }
 
+    // The fingerprint printed on paper so far stays the same for the same
+    // content: every type of value (null, integer, real, text, blob) read as
+    // it always was.
+    void fingerprintStaysAsPrinted()
+    {
+        TestProgramDir dir;
+        fill(dir.databasePath());
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO GEN_FACT (FACTURA) VALUES (?), (?), (?), (?)",
+                       {QVariant(), 2.5, QByteArray("\x00\x01b", 3), QString::fromUtf8("ÑANDÚ")}));
+        QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET CODIGO = -9223372036854775807"));
+        QCOMPARE(Fingerprint::of(dir.databasePath()), QStringLiteral("1B4A-5568-B33B-F34D"));
+    }
+
     // The fingerprint's SHA-256 (the processor's SHA instructions where it has
     // them) gives the standard digest: a published test vector, and Qt's on
     // every length around the block and padding boundaries, given whole or in
@@ -183,14 +196,14 @@ private slots:
         try {
             Fingerprint::of(dir.databasePath());
             QFAIL("a view under a table's name was read");
-        } catch (const DbError &e) {
+        } catch (const Failure &e) {
             QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA GEN_PERS"));
         }
         QFile junk(dir.path() + "/junk.mdb");
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
         junk.close();
-        QVERIFY_THROWS_EXCEPTION(DbError, Fingerprint::of(junk.fileName()));
+        QVERIFY_THROWS_EXCEPTION(Failure, Fingerprint::of(junk.fileName()));
     }
 
     // The command for the receiving office: no window, one line per file.
@@ -222,7 +235,7 @@ private slots:
             QByteArray form;
             try {
                 form = Fingerprint::canonical(db);
-            } catch (const DbError &e) {
+            } catch (const Failure &e) {
                 QFAIL(qPrintable(e.cause()));
             }
             const QMap<QString, int> rows = rowsIn(form);

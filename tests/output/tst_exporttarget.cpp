@@ -64,7 +64,7 @@ private slots:
         probe.isMountPoint = [&](const QString &f) { return mountPoints.contains(f); };
         probe.mountPointOf = [&](const QString &device) { return device == "/dev/fd0" ? fd0 : QString(); };
         const ExportTarget::Resolved r = ExportTarget::folderFor(text, probe);
-        QCOMPARE(r.folder, folder);
+        QCOMPARE(r.value, folder);
         QCOMPARE(r.ok(), cause.isEmpty());
         QCOMPARE(r.cause, cause);
     }
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(ExportTarget::folderFor("A:", probe).cause, cause);
         // A diskette in the drive is used, whatever else is mounted.
         probe.isMountPoint = [](const QString &f) { return f == "/media/floppy0"; };
-        QCOMPARE(ExportTarget::folderFor("A:", probe).folder, QStringLiteral("/media/floppy0"));
+        QCOMPARE(ExportTarget::folderFor("A:", probe).value, QStringLiteral("/media/floppy0"));
     }
 
     // The removable media mounted now, by their label (or their folder's

@@ -2,6 +2,7 @@
 // on paper, hostile text printed literally, the page frame on every page, and
 // the same pages from the PDF writer, the preview and the printer.
 #include "core/db/Database.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "gui/output/ReportComponent.h"
 #include "core/declaration/Declaration.h"
@@ -20,8 +21,6 @@
 #include <QCryptographicHash>
 #include <unistd.h>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 #include "gui/app/Messages.h"
 #include "gui/app/QtChildren.h"
@@ -101,7 +100,7 @@ QStringList fill(const QString &db, int code, const QString &prefix, int rows, c
                  const QHash<QString, int> &rowsOf = {})
 {
     QStringList printed;
-    QSqlDatabase conn = Database::connection(db);
+    sqlite3 *conn = Database::connection(db);
     for (const QString &name : applicantTables + kindTables(prefix)) {
         const Schema::Table *t = Schema::table(name);
         const int count = singleRecord.contains(name) ? 1 : rowsOf.value(name, rows);
@@ -109,7 +108,7 @@ QStringList fill(const QString &db, int code, const QString &prefix, int rows, c
         for (int i = 0; i < t->fields.size(); ++i)
             marks << "?";
         const QString sql = QString("INSERT INTO %1 (%2) VALUES (%3)").arg(name, t->fields.join(','), marks.join(','));
-        conn.transaction();
+        Database::exec(conn, "BEGIN", QString());
         for (int r = 1; r <= count; ++r) {
             QVariantList values;
             for (const QString &f : t->fields) {
@@ -127,14 +126,16 @@ QStringList fill(const QString &db, int code, const QString &prefix, int rows, c
                     printed << v;
                 }
             }
-            QSqlQuery q(conn);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            if (!q.exec())
-                qWarning("%s", qPrintable(q.lastError().text()));
+            try {
+                Database::Statement q(conn, sql, QString());
+                for (int i = 0; i < values.size(); ++i)
+                    q.bind(i + 1, values[i]);
+                q.done();
+            } catch (const Failure &e) {
+                qWarning("%s", qPrintable(e.cause()));
+            }
         }
-        conn.commit();
+        Database::exec(conn, "COMMIT", QString());
     }
     return printed;
 }
@@ -761,7 +762,7 @@ void tst_ReportRender::emptyDeclarationIsTheWholeForm()
     QCOMPARE(doc->bodyText().count("SIN DATOS"), lists);
     const QString last = pdfText(pdf, doc->pageCount());
     QVERIFY(last.contains(Declaration::MissingHeading));
-    QSqlDatabase db = Database::connection(dir.databasePath());
+    sqlite3 *db = Database::connection(dir.databasePath());
     for (const Completeness::Item &item : Completeness::missing(db, kind))
         QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
 }
@@ -1090,7 +1091,7 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
 {
     TestProgramDir draft;
     QVERIFY(execOn(draft.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (2, 'ACME')"));
-    QSqlDatabase db = Database::connection(draft.databasePath());
+    sqlite3 *db = Database::connection(draft.databasePath());
     const QList<Completeness::Item> missing = Completeness::missing(db, "OPERADOR");
     QVERIFY(!missing.isEmpty());
     const auto doc = Declaration::print(draft.path() + "/OPERADOR.RPT", draft.databasePath());
@@ -1108,7 +1109,7 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
     TestProgramDir complete;
     fill(complete.databasePath(), 2, "OPE_", 2);
     QVERIFY(completed(complete.databasePath()));
-    QSqlDatabase full = Database::connection(complete.databasePath());
+    sqlite3 *full = Database::connection(complete.databasePath());
     QCOMPARE(Completeness::summary(Completeness::missing(full, "OPERADOR")), Completeness::summary({}));
     const QString done = complete.path() + "/completa.pdf";
     Declaration::print(complete.path() + "/OPERADOR.RPT", complete.databasePath())->writePdf(done);

@@ -1,10 +1,9 @@
 // Report templates: the tag syntax, its errors, escaping, and the three
 // delivered templates against the schema.
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "core/app/Provinces.h"
-#include "core/report/ReportError.h"
 #include "core/report/ReportTemplate.h"
 #include "support/TestSupport.h"
 
@@ -114,7 +113,7 @@ void tst_ReportTemplate::errorsNameFileAndLine()
     try {
         Template::parse(text, QStringLiteral("PRUEBA.RPT"));
         QFAIL("no error");
-    } catch (const ReportError &e) {
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), error);
     }
 }
@@ -148,7 +147,7 @@ void tst_ReportTemplate::sectionsFollowTheRows()
     try {
         Template::parse(tags + "\n{{X", "X.RPT");
         QFAIL("no error");
-    } catch (const ReportError &e) {
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), QStringLiteral("PLANTILLA X.RPT, LINEA 2: ETIQUETA SIN CERRAR (FALTA \"}}\" EN LA MISMA LINEA)"));
     }
 
@@ -238,7 +237,7 @@ void tst_ReportTemplate::missingTemplateIsAnError()
     try {
         Template::load("/nonexistent/OPERADOR.RPT");
         QFAIL("no error");
-    } catch (const ReportError &e) {
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), QStringLiteral("NO SE ENCUENTRA LA PLANTILLA DEL INFORME /nonexistent/OPERADOR.RPT"));
     }
     QTemporaryDir dir;
@@ -246,7 +245,7 @@ void tst_ReportTemplate::missingTemplateIsAnError()
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("caf\xe9 {{SOL_GENERAL.NOMBRE}}");
     bad.close();
-    QVERIFY_THROWS_EXCEPTION(ReportError, Template::load(bad.fileName()));
+    QVERIFY_THROWS_EXCEPTION(Failure, Template::load(bad.fileName()));
 }
 
 void tst_ReportTemplate::readsInStoredOrderAndRefusesMissingColumns()
@@ -256,24 +255,24 @@ void tst_ReportTemplate::readsInStoredOrderAndRefusesMissingColumns()
         QVERIFY(execOn(dir.databasePath(), "INSERT INTO DIRECTOR (NOMBRE) VALUES (?)", {QString::fromLatin1(name)}));
     const Template t = Template::parse("{{#DIRECTOR}}{{NOMBRE}},{{/DIRECTOR}}{{^TRA_MTEC}}-{{/TRA_MTEC}}", "X.RPT");
     {
-        QSqlDatabase db = Database::connection(dir.databasePath());
+        sqlite3 *db = Database::connection(dir.databasePath());
         QCOMPARE(render(t, read(t, db)).body, shown("ZOE") + "," + shown("ANA") + "," + shown("MIA") + ",-");
     }
     Database::closeAll();
     QVERIFY(execOn(dir.databasePath(), "ALTER TABLE DIRECTOR RENAME COLUMN NOMBRE TO NOMBRE2"));
     QVERIFY(execOn(dir.databasePath(), "DROP TABLE TRA_MTEC"));
-    QSqlDatabase db = Database::connection(dir.databasePath());
+    sqlite3 *db = Database::connection(dir.databasePath());
     try {
         read(t, db);
         QFAIL("no error");
-    } catch (const ReportError &e) {
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), QStringLiteral("FALTA EL CAMPO NOMBRE DE LA TABLA DIRECTOR EN LA BASE DE DATOS"));
     }
     const Template onlyMtec = Template::parse("{{^TRA_MTEC}}-{{/TRA_MTEC}}", "X.RPT");
     try {
         read(onlyMtec, db);
         QFAIL("no error");
-    } catch (const ReportError &e) {
+    } catch (const Failure &e) {
         QCOMPARE(e.cause(), QStringLiteral("FALTA LA TABLA TRA_MTEC EN LA BASE DE DATOS"));
     }
 }

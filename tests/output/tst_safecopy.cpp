@@ -98,16 +98,16 @@ private slots:
         const QString folder = scratch->path();
         const SafeCopy::Result r = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
         QVERIFY2(r.ok(), qPrintable(r.cause));
-        QCOMPARE(r.targetPath, QDir(folder).filePath(Target));
+        QCOMPARE(r.value, QDir(folder).filePath(Target));
 
-        QCOMPARE(counts(r.targetPath), counts(program->databasePath()));
-        QCOMPARE(queryRows(r.targetPath, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(),
+        QCOMPARE(counts(r.value), counts(program->databasePath()));
+        QCOMPARE(queryRows(r.value, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(),
                  QStringLiteral("ACME S.A."));
-        QCOMPARE(queryRows(r.targetPath, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
+        QCOMPARE(queryRows(r.value, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
         // Byte for byte the program's file.
-        QCOMPARE(readAll(r.targetPath), readAll(program->databasePath()));
+        QCOMPARE(readAll(r.value), readAll(program->databasePath()));
         // Self-contained: a rollback-journal file with nothing beside it.
-        QCOMPARE(queryRows(r.targetPath, "PRAGMA journal_mode").value(0).value(0).toString(), QStringLiteral("delete"));
+        QCOMPARE(queryRows(r.value, "PRAGMA journal_mode").value(0).value(0).toString(), QStringLiteral("delete"));
         QCOMPARE(leftovers(folder), QStringList());
         QCOMPARE(besideTheTarget(folder), QStringList());
 
@@ -123,9 +123,9 @@ private slots:
         seed(program->databasePath(), QStringLiteral("OTRA RAZON SOCIAL"), 5);
         const SafeCopy::Result r = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
         QVERIFY2(r.ok(), qPrintable(r.cause));
-        QCOMPARE(counts(r.targetPath), counts(program->databasePath()));
-        QCOMPARE(counts(r.targetPath).value("ADMINIST"), 8);
-        QCOMPARE(queryRows(r.targetPath, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(),
+        QCOMPARE(counts(r.value), counts(program->databasePath()));
+        QCOMPARE(counts(r.value).value("ADMINIST"), 8);
+        QCOMPARE(queryRows(r.value, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0).toString(),
                  QStringLiteral("OTRA RAZON SOCIAL"));
         QCOMPARE(leftovers(folder), QStringList());
     }
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(QDir(stick).mkdir("Copia"));
         const SafeCopy::Result elsewhere = SafeCopy::copyDatabase(db, QDir(stick).filePath("Copia"), Target);
         QVERIFY2(elsewhere.ok(), qPrintable(elsewhere.cause));
-        QCOMPARE(counts(elsewhere.targetPath).value("ADMINIST"), 4);
+        QCOMPARE(counts(elsewhere.value).value("ADMINIST"), 4);
     }
 
     // Two copies of the program export into one folder at the same time: each
@@ -306,7 +306,7 @@ private slots:
         QVERIFY2(second.ok(), qPrintable(second.cause));
         QVERIFY2(first.ok(), qPrintable(first.cause));
         // The first one renamed last: its copy is the file now.
-        QCOMPARE(counts(first.targetPath), counts(program->databasePath()));
+        QCOMPARE(counts(first.value), counts(program->databasePath()));
         QCOMPARE(leftovers(folder), QStringList());
     }
 

@@ -1,29 +1,34 @@
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QRegularExpression>
-#include <QUrl>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <memory>
+#include <utility>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-QString connectionName(const QString &path)
-{
-    return QStringLiteral("solicitudes:") + QFileInfo(path).absoluteFilePath();
-}
 
 QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> &statements()
 {
     static QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> kept;
     return kept;
+}
+
+// The check of every page closes its connection in a thread of its own.
+std::mutex &statementsLock()
+{
+    static std::mutex m;
+    return m;
 }
 
 quint64 &closings()
@@ -32,74 +37,105 @@ quint64 &closings()
     return n;
 }
 
-// A connection is closed only with its statements finalized: SQLite refuses
-// to close one that has live statements, and the file would stay open.
-void closeConnection(const QString &name)
+// The shared connections, by the file's absolute path. Made after the kept
+// statements and their lock, so that at the end of the process they close
+// first.
+std::map<QString, std::unique_ptr<Database::Connection>> &shared()
+{
+    statements();
+    statementsLock();
+    static std::map<QString, std::unique_ptr<Database::Connection>> open;
+    return open;
+}
+
+void closeShared(std::map<QString, std::unique_ptr<Database::Connection>>::iterator it)
 {
     ++closings();
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (sqlite3 *h = Database::handle(db)) {
-            for (sqlite3_stmt *st : statements().take(h))
-                sqlite3_finalize(st);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    shared().erase(it);
 }
+
 } // namespace
 
 namespace Database {
 
-QSqlDatabase connection(const QString &path)
+Connection::Connection(const QString &path, int flags, int busyWaitMs)
 {
-    const QString name = connectionName(path);
-    if (QSqlDatabase::contains(name)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            if (db.isOpen())
-                return db;
-        }
-        // No handle may be alive when a connection is removed.
-        ++closings();
-        QSqlDatabase::removeDatabase(name);
+    m_code = sqlite3_open_v2(sqliteName(path).constData(), &m_db, flags, nullptr);
+    if (m_db) {
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, busyWaitMs);
     }
-    const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(QFileInfo(path).absoluteFilePath());
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+Connection::Connection(Connection &&other) noexcept : m_db(std::exchange(other.m_db, nullptr)), m_code(other.m_code)
+{
+}
+
+Connection &Connection::operator=(Connection &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_code = other.m_code;
+    }
+    return *this;
+}
+
+QString Connection::cause() const
+{
+    return m_code != SQLITE_OK ? causeOfSqlite(m_db, m_code) : causeOfLast(m_db);
+}
+
+// A connection is closed only with its statements finalized: SQLite would
+// keep the file open for a live one.
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    QHash<QString, sqlite3_stmt *> kept;
+    {
+        const std::lock_guard<std::mutex> lock(statementsLock());
+        kept = statements().take(m_db);
+    }
+    for (sqlite3_stmt *st : kept)
+        sqlite3_finalize(st);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+sqlite3 *connection(const QString &path)
+{
+    const QString name = QFileInfo(path).absoluteFilePath();
+    if (const auto it = shared().find(name); it != shared().end())
+        return it->second->handle();
+    const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(name);
     if (!QFileInfo::exists(path))
-        throw DbError(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
+        throw Failure(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
     if (const QString stray = strayCompanion(path); !stray.isEmpty())
-        throw DbError(operation, QStringLiteral("HAY UN ARCHIVO AJENO JUNTO A LA BASE DE DATOS: %1").arg(stray));
+        throw Failure(operation, QStringLiteral("HAY UN ARCHIVO AJENO JUNTO A LA BASE DE DATOS: %1").arg(stray));
     if (const QString odd = oddSideFile(path); !odd.isEmpty())
-        throw DbError(operation, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    // mode=rw: a missing file is an error, never silently created empty.
-    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
-    if (!db.open()) {
-        const QString cause = causeOf(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw DbError(operation, cause);
-    }
-    try {
-        exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
-        exec(db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
-    } catch (...) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw;
-    }
-    return db;
+        throw Failure(operation, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
+    // Without SQLITE_OPEN_CREATE: a missing file is an error, never silently
+    // created empty.
+    auto db = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE, 3000);
+    if (!db->ok())
+        throw Failure(operation, db->cause());
+    exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
+    exec(*db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
+    sqlite3 *h = db->handle();
+    shared()[name] = std::move(db);
+    return h;
 }
 
 void close(const QString &path)
 {
-    const QString name = connectionName(path);
-    if (QSqlDatabase::contains(name))
-        closeConnection(name);
+    if (const auto it = shared().find(QFileInfo(path).absoluteFilePath()); it != shared().end())
+        closeShared(it);
 }
 
 quint64 generation()
@@ -109,15 +145,15 @@ quint64 generation()
 
 void closeAll()
 {
-    for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith(QStringLiteral("solicitudes:")))
-            closeConnection(name);
+    while (!shared().empty())
+        closeShared(shared().begin());
 }
 
 sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation)
 {
     if (!db)
-        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    const std::lock_guard<std::mutex> lock(statementsLock());
     QHash<QString, sqlite3_stmt *> &kept = statements()[db];
     if (sqlite3_stmt *st = kept.value(sql))
         return st;
@@ -125,23 +161,180 @@ sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        throw DbError(operation, causeOfLast(db));
+        throw Failure(operation, causeOfLast(db));
     }
     kept.insert(sql, st);
     return st;
 }
 
-Use::~Use()
+Statement::Statement(sqlite3 *db, const QString &sql, const QString &operation, Keeping keeping)
+    : m_db(db), m_operation(operation), m_keeping(keeping)
 {
+    if (keeping == Kept) {
+        m_st = prepared(db, sql, operation);
+        return;
+    }
+    if (!db)
+        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_st);
+        throw Failure(operation, causeOfLast(db));
+    }
+}
+
+Statement::~Statement()
+{
+    if (m_keeping == Once) {
+        sqlite3_finalize(m_st);
+        return;
+    }
     sqlite3_reset(m_st);
     sqlite3_clear_bindings(m_st);
 }
 
+Statement &Statement::bind(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_st, index, value);
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QVariant &v)
+{
+    if (v.isNull()) {
+        sqlite3_bind_null(m_st, index);
+        return *this;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(m_st, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(m_st, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob64(m_st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        sqlite3_bind_text64(m_st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+    return *this;
+}
+
+int Statement::step()
+{
+    return sqlite3_step(m_st);
+}
+
+bool Statement::next()
+{
+    const int rc = sqlite3_step(m_st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        throw Failure(m_operation, cause());
+    return false;
+}
+
+void Statement::done()
+{
+    while (next()) {
+    }
+}
+
+QList<QVariantList> Statement::rows()
+{
+    QList<QVariantList> out;
+    const int n = columnCount();
+    while (next()) {
+        QVariantList r;
+        r.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r << value(i);
+        out << r;
+    }
+    return out;
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_st);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_st, column));
+}
+
+QVariant Statement::value(int i) const
+{
+    switch (sqlite3_column_type(m_st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_st, i));
+    case SQLITE_BLOB: {
+        const void *b = sqlite3_column_blob(m_st, i);
+        return QVariant(QByteArray(static_cast<const char *>(b), b ? sqlite3_column_bytes(m_st, i) : 0));
+    }
+    case SQLITE_TEXT: {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVector<QVariant> Statement::values(int first, int count) const
+{
+    QVector<QVariant> row(count);
+    for (int i = 0; i < count; ++i)
+        row[i] = value(first + i);
+    return row;
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_st, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
+    return QString::fromUtf8(t, sqlite3_column_bytes(m_st, column));
+}
+
+QString Statement::cause() const
+{
+    return causeOfLast(m_db);
+}
+
 void run(sqlite3 *db, const QString &sql, const QString &operation)
 {
-    const Use st(prepared(db, sql, operation));
-    if (sqlite3_step(*st) != SQLITE_DONE)
-        throw DbError(operation, causeOfLast(db));
+    Statement st(db, sql, operation);
+    if (st.step() != SQLITE_DONE)
+        throw Failure(operation, causeOfLast(db));
+}
+
+void exec(sqlite3 *db, const QString &sql, const QString &operation)
+{
+    if (!db)
+        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Failure(operation, causeOfLast(db));
 }
 
 QString rollback(sqlite3 *db)
@@ -149,16 +342,9 @@ QString rollback(sqlite3 *db)
     if (sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK || sqlite3_get_autocommit(db))
         return {};
     const QString cause = causeOfLast(db);
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        if (!name.startsWith(QStringLiteral("solicitudes:")))
-            continue;
-        bool same = false;
-        {
-            const QSqlDatabase c = QSqlDatabase::database(name, false);
-            same = handle(c) == db;
-        }
-        if (same) {
-            closeConnection(name);
+    for (auto it = shared().begin(); it != shared().end(); ++it) {
+        if (it->second->handle() == db) {
+            closeShared(it);
             break;
         }
     }
@@ -267,66 +453,46 @@ QString unfinishedJournalCause(const QString &path)
         .arg(QFileInfo(path).absoluteFilePath() + QStringLiteral("-journal"));
 }
 
-QSqlDatabase readOnlyConnection(const QString &path, const QString &operation)
+Connection readingConnection(const QString &path, const QString &operation)
 {
     if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
-        throw DbError(operation, cause);
-    const QString name = connectionName(path);
-    if (QSqlDatabase::contains(name))
-        closeConnection(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        throw Failure(operation, cause);
     // An absolute file name, without the URI option: never read as a URI.
-    db.setDatabaseName(QFile::decodeName(sqliteName(path)));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(ReadBusyWaitMs));
-    const auto giveUp = [&](const QString &cause) {
-        db = QSqlDatabase();
-        closeConnection(name);
-        throw DbError(operation, cause);
-    };
-    if (!db.open())
-        giveUp(causeOf(db.lastError()));
+    Connection db(path, SQLITE_OPEN_READONLY, ReadBusyWaitMs);
+    if (!db.ok())
+        throw Failure(operation, db.cause());
     // The first read takes the lock that the transaction keeps; a journal
     // that only a writer may undo shows here.
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !q.next()) {
-        const QSqlError error = q.lastError();
-        q = QSqlQuery();
-        if (error.nativeErrorCode().toInt() == SQLITE_READONLY_ROLLBACK)
-            giveUp(unfinishedJournalCause(path));
-        giveUp(causeOf(error));
+    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
+            throw Failure(operation, unfinishedJournalCause(path));
+        throw Failure(operation, db.cause());
     }
     return db;
 }
 
-sqlite3 *handle(const QSqlDatabase &db)
+sqlite3 *readOnlyConnection(const QString &path, const QString &operation)
 {
-    const QVariant v = db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(v.data());
-    return nullptr;
+    if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
+        throw Failure(operation, cause);
+    close(path);
+    auto db = std::make_unique<Connection>(readingConnection(path, operation));
+    sqlite3 *h = db->handle();
+    shared()[QFileInfo(path).absoluteFilePath()] = std::move(db);
+    return h;
 }
 
-void exec(QSqlDatabase &db, const QString &sql, const QString &operation)
+QStringList columns(sqlite3 *db, const QString &table, const QString &operation, Views views)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DbError(operation, causeOf(q.lastError()));
-}
-
-QStringList columns(QSqlDatabase &db, const QString &table)
-{
-    // The table named exactly so, as the program makes it (SQLite itself
-    // would take any capitals).
-    QSqlQuery q(db);
+    Statement q(db,
+                QStringLiteral("SELECT p.name FROM sqlite_schema AS s, pragma_table_info(s.name) AS p "
+                               "WHERE s.type IN ('table', ?) AND s.name = ? ORDER BY p.cid"),
+                operation);
+    q.bind(1, views == Views::Count ? QStringLiteral("view") : QStringLiteral("table"));
+    q.bind(2, table);
     QStringList names;
-    if (!q.prepare(QStringLiteral("SELECT p.name FROM sqlite_schema AS s, pragma_table_info(s.name) AS p "
-                                  "WHERE s.type IN ('table', 'view') AND s.name = ? ORDER BY p.cid")))
-        throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table), causeOf(q.lastError()));
-    q.addBindValue(table);
-    if (!q.exec())
-        throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(table), causeOf(q.lastError()));
     while (q.next())
-        names << q.value(0).toString();
+        names << q.text(0);
     return names;
 }
 
@@ -369,6 +535,15 @@ int ReadBudget::onProgress(void *p)
         return 1;
     }
     return --self->m_left < 0 ? 1 : 0;
+}
+
+QString asciiUpper(const QString &name)
+{
+    QString key = name;
+    for (QChar &c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
 }
 
 QString quoted(const QString &identifier)
@@ -424,32 +599,84 @@ QString causeOfSqliteCode(int code, const QString &detail)
     return QStringLiteral("ERROR DE LA BASE DE DATOS (%1)").arg(detail);
 }
 
-QString causeOfErrno(int error)
+QString causeOfSqlite(sqlite3 *db, int code, const QString &destination)
 {
+    if (destination.isEmpty())
+        return causeOfSqliteCode(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return causeOfErrno(ENOSPC, destination);
+    case SQLITE_READONLY:
+        return causeOfErrno(EROFS, destination);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+        // The system's own reason is the clearer one where there is one.
+        if (db && sqlite3_system_errno(db) != 0)
+            return causeOfErrno(sqlite3_system_errno(db), destination);
+        return (code & 0xff) == SQLITE_IOERR ? causeOfErrno(EIO, destination)
+                                              : QStringLiteral("NO SE PUDO CREAR EL ARCHIVO %1").arg(destination);
+    default:
+        return QStringLiteral("NO SE PUDO COPIAR LA BASE DE DATOS A %1 (%2)")
+            .arg(destination, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+    }
+}
+
+QString causeOfErrno(int error, const QString &destination)
+{
+    const bool out = !destination.isEmpty();
+    const auto at = [&](const char *text) { return QString::fromUtf8(text) + QStringLiteral(": ") + destination; };
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
+        return out ? at("NO HAY ESPACIO LIBRE SUFICIENTE EN EL DISCO DE DESTINO") : QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
     case EACCES:
     case EPERM:
+        return out ? at("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA DE DESTINO")
+                   : QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
     case EROFS:
-        return QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
+        return out ? at("EL DISCO DE DESTINO ES DE SOLO LECTURA O ESTA PROTEGIDO CONTRA ESCRITURA")
+                   : QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
+    case ENOENT:
+    case ENOTDIR:
+        if (out)
+            return at("LA CARPETA DE DESTINO NO EXISTE");
+        break;
+    case EIO:
+        if (out)
+            return at("ERROR DE LECTURA O ESCRITURA EN EL DISCO DE DESTINO");
+        break;
+    case ENOMEDIUM:
+        if (out)
+            return at("NO HAY UN DISCO EN LA UNIDAD");
+        break;
     default:
-        return QStringLiteral("ERROR DEL SISTEMA %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+        break;
     }
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    return out ? QStringLiteral("NO SE PUDO ESCRIBIR EN %1 (%2)").arg(destination, system)
+               : QStringLiteral("ERROR DEL SISTEMA %1 (%2)").arg(error).arg(system);
+}
+
+bool writable(const QString &path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+int syncFolder(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    return rc != 0 && error != EINVAL && error != ENOTSUP ? error : 0;
 }
 
 QString causeOfLast(sqlite3 *db)
 {
     return causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-QString causeOf(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return causeOfSqliteCode(ok ? code : SQLITE_ERROR, detail);
 }
 
 } // namespace Database

@@ -1,31 +1,66 @@
 #pragma once
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <functional>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
-class QSqlError;
 
-// Connections to database files. Every record set on the same file shares one
-// connection, opened once with the settings that make each commit durable:
-// rollback journal (the file is always self-contained, nothing to lose in a
-// copy) and synchronous=EXTRA (the commit is on disk, journal deletion
-// included, when it returns).
+// The one way the program reaches SQLite: connections (Connection, and the
+// shared ones below) and statements (Statement) over SQLite's C interface.
+//
+// Every record set on the same file shares one connection, opened once with
+// the settings that make each commit durable: rollback journal (the file is
+// always self-contained, nothing to lose in a copy) and synchronous=EXTRA (the
+// commit is on disk, journal deletion included, when it returns).
 namespace Database {
 
+// A connection of its own to a database file, closed with this object (the
+// statements kept for it finalized first).
+class Connection
+{
+public:
+    Connection() = default;
+    // Opens the file at `path` (named as sqliteName says) with SQLite's open
+    // `flags`, extended result codes on and `busyWaitMs` of wait for a
+    // program that is writing the file. ok() tells whether it opened; when
+    // not, code() is SQLite's answer and handle() may still hold its message
+    // (cause()).
+    Connection(const QString &path, int flags, int busyWaitMs);
+    ~Connection();
+    Connection(Connection &&other) noexcept;
+    Connection &operator=(Connection &&other) noexcept;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool ok() const { return m_code == 0 && m_db; }
+    int code() const { return m_code; }
+    sqlite3 *handle() const { return m_db; }
+    operator sqlite3 *() const { return m_db; }
+    // The Spanish cause of the failed open, or of the last failure on it.
+    QString cause() const;
+    void close();
+    // Hands the handle over to the caller, who closes it.
+    sqlite3 *release() { return std::exchange(m_db, nullptr); }
+
+private:
+    sqlite3 *m_db = nullptr;
+    int m_code = 0;
+};
+
 // The open connection for the file at `path`; opens it on first use. Never
-// creates a missing file. Throws DbError.
-QSqlDatabase connection(const QString &path);
+// creates a missing file. Throws Failure. The handle stays good while
+// generation() stays the same.
+sqlite3 *connection(const QString &path);
 // Closes every connection (tests, and before the database file is replaced).
 void closeAll();
 void close(const QString &path);
 // Changes whenever a connection is closed: a handle kept by a caller is good
 // only while this stays the same.
 quint64 generation();
-
-sqlite3 *handle(const QSqlDatabase &db);
 
 // A -wal or -shm file beside the database at `path` (the first found), or
 // empty. The program never uses WAL, so such a file is never its own, and
@@ -76,34 +111,69 @@ inline constexpr int ReadBusyWaitMs = 2000;
 // (close(path)): everything read through it is of one moment of the file.
 // While it is open, connection(path) returns it, so every reader of the
 // program (report, checklist) reads the file without changing it. Throws
-// DbError with `operation`.
-QSqlDatabase readOnlyConnection(const QString &path, const QString &operation);
+// Failure with `operation`.
+sqlite3 *readOnlyConnection(const QString &path, const QString &operation);
+// The same connection as one of the caller's own, not shared.
+Connection readingConnection(const QString &path, const QString &operation);
 
-// Runs a statement that returns nothing. Throws DbError with `operation`.
-void exec(QSqlDatabase &db, const QString &sql, const QString &operation);
+// Runs SQL that returns nothing (one or more statements, prepared for this
+// once). Throws Failure with `operation`.
+void exec(sqlite3 *db, const QString &sql, const QString &operation);
 
 // A statement of the connection `db`, prepared on first use and kept until
 // the connection is closed here: the record sets run the same few statements
 // on every store and every block of rows they read. Comes back reset, with no
-// bindings. Throws DbError with `operation`.
+// bindings. Throws Failure with `operation`.
 sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation);
 
-// Resets a prepared statement when it goes out of scope, so that none holds
-// a read lock on the file between operations.
-class Use
+// A statement of a connection: one kept (prepared()) and reset when this
+// goes out of scope, so that none holds a read lock on the file between
+// operations; or, not kept, prepared for this use and finalized after it.
+// Failures throw Failure with the statement's `operation`.
+class Statement
 {
 public:
-    explicit Use(sqlite3_stmt *st) : m_st(st) {}
-    ~Use();
-    Use(const Use &) = delete;
-    Use &operator=(const Use &) = delete;
+    enum Keeping { Kept, Once };
+    Statement(sqlite3 *db, const QString &sql, const QString &operation, Keeping keeping = Kept);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Binds `value` to the parameter `index` (from 1): null, an integer, a
+    // real, a blob, or else its text.
+    Statement &bind(int index, const QVariant &value);
+    Statement &bind(int index, qint64 value);
+    // The next row: true when there is one, false at the end.
+    bool next();
+    // One step as SQLite answers it (SQLITE_ROW, SQLITE_DONE or a failure).
+    int step();
+    // Steps to the end; throws on a failure.
+    void done();
+    // Every row's values in column order, to the end.
+    QList<QVariantList> rows();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The value as stored: null, qlonglong, double, QByteArray or QString.
+    QVariant value(int column) const;
+    QVector<QVariant> values(int first, int count) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+
     sqlite3_stmt *operator*() const { return m_st; }
+    sqlite3 *db() const { return m_db; }
+    const QString &operation() const { return m_operation; }
+    // The Spanish cause of the last failure on the connection.
+    QString cause() const;
 
 private:
-    sqlite3_stmt *m_st;
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st = nullptr;
+    QString m_operation;
+    Keeping m_keeping;
 };
 
-// Runs a prepared statement that returns nothing. Throws DbError.
+// Runs a prepared statement that returns nothing. Throws Failure.
 void run(sqlite3 *db, const QString &sql, const QString &operation);
 
 // Ends the transaction open on `db`, keeping nothing of it. When SQLite
@@ -113,9 +183,12 @@ void run(sqlite3 *db, const QString &sql, const QString &operation);
 // ROLLBACK, or an empty text.
 QString rollback(sqlite3 *db);
 
-// The table's column names in their stored order, or empty when no table has
-// exactly that name.
-QStringList columns(QSqlDatabase &db, const QString &table);
+// The column names of the table named exactly `table` (SQLite itself would
+// take any capitals), in their stored order; empty when there is none. A view
+// of that name counts as one when `views` says so. Throws Failure with
+// `operation`.
+enum class Views { Count, Ignore };
+QStringList columns(sqlite3 *db, const QString &table, const QString &operation, Views views = Views::Count);
 
 // Bounds the work of the statements run on a connection while it lives, so
 // that a file holding what the program never makes (a view over an endless
@@ -140,17 +213,35 @@ private:
     bool m_cancelledSeen = false;
 };
 
+// `name` with its ASCII letters in capitals, as SQLite matches names (it
+// tells no other letters apart by case).
+QString asciiUpper(const QString &name);
+
 // A quoted SQL identifier. Only names already checked against the file's own
 // catalogue are quoted; values are always bound.
 QString quoted(const QString &identifier);
 
-// Spanish, upper-case cause of a failed statement, for the user.
-QString causeOf(const QSqlError &error);
+// Spanish, upper-case cause of SQLite's answer `code` (extended or not), with
+// SQLite's own text `detail`, for the user.
 QString causeOfSqliteCode(int code, const QString &detail = QString());
+// The same for the answer `code` on `db` (null when no connection was made).
+// With a `destination` (where the export writes its copy) it is worded as a
+// failed write there, naming it, with the system's own reason where SQLite
+// has one.
+QString causeOfSqlite(sqlite3 *db, int code, const QString &destination = QString());
 // The cause of the last failure on the connection.
 QString causeOfLast(sqlite3 *db);
-// Spanish, upper-case cause of a failed write to a folder of the program's
-// (the declaration's, the user's data folder) from its errno.
-QString causeOfErrno(int error);
+// Spanish, upper-case cause of a failed write from its errno: to a folder of
+// the program's own (the declaration's, the user's data folder), or, with a
+// `destination`, to that place on the export's medium, named in the cause.
+QString causeOfErrno(int error, const QString &destination = QString());
+
+// Whether the program may write `path` (access(): read-only mounts count,
+// which permission bits do not show for root).
+bool writable(const QString &path);
+// Flushes the folder `path` to its medium, so that a name given in it lasts;
+// 0, or the errno of the failure. A file system that cannot flush a folder
+// counts as done: its files are flushed on their own.
+int syncFolder(const QString &path);
 
 } // namespace Database

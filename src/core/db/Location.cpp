@@ -29,12 +29,6 @@ Folders &folders()
     return f;
 }
 
-bool writable(const QString &dir)
-{
-    // access() also sees read-only mounts, which permission bits do not show for root.
-    return ::access(QFile::encodeName(dir).constData(), W_OK) == 0;
-}
-
 // The folder the build installs the program to (/usr/lib/solicitudes for the
 // package). Root may write there, but a file there belongs to the package and
 // goes with its next upgrade or removal: no declaration is kept in it.
@@ -106,7 +100,9 @@ QString copyIfMissing(const QString &from, const QString &to)
         if (std::rename(temporaryName.constData(), targetName.constData()) != 0)
             return Database::causeOfErrno(errno);
     }
-    ::fsync(folder.fd);
+    // The name lasts only once the folder is on the disk too.
+    if (const int error = Database::syncFolder(dir))
+        return Database::causeOfErrno(error);
     return {};
 }
 
@@ -150,14 +146,14 @@ void setDeclaration(const QString &file)
     folders().declaration = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-QString setUp(const QString &programDir, const QString &declaration)
+Outcome<> setUp(const QString &programDir, const QString &declaration)
 {
     setProgramDirectory(programDir);
     if (!declaration.isEmpty()) {
         setDeclaration(declaration);
         return {};
     }
-    if (writable(programDirectory()) && !isInstallFolder(programDirectory()))
+    if (Database::writable(programDirectory()) && !isInstallFolder(programDirectory()))
         return {};
 
     // From here on the declaration is the user's file, also when it cannot be made:
@@ -168,15 +164,15 @@ QString setUp(const QString &programDir, const QString &declaration)
         return {};
     const QString delivered = deliveredDatabasePath();
     if (!QFileInfo(delivered).isFile())
-        return QStringLiteral("NO SE ENCUENTRA LA BASE DE DATOS VACIA QUE ACOMPAÑA AL PROGRAMA:\r")
-            + QDir::toNativeSeparators(delivered);
+        return {QStringLiteral("NO SE ENCUENTRA LA BASE DE DATOS VACIA QUE ACOMPAÑA AL PROGRAMA:\r")
+                + QDir::toNativeSeparators(delivered)};
     if (!QDir().mkpath(dataDirectory()))
-        return QStringLiteral("NO SE PUEDE CREAR LA CARPETA DE DATOS DEL USUARIO:\r")
-            + QDir::toNativeSeparators(dataDirectory());
+        return {QStringLiteral("NO SE PUEDE CREAR LA CARPETA DE DATOS DEL USUARIO:\r")
+                + QDir::toNativeSeparators(dataDirectory())};
     const QString cause = copyIfMissing(delivered, target);
     if (!cause.isEmpty())
-        return QStringLiteral("NO SE PUEDE CREAR LA BASE DE DATOS DEL USUARIO:\r") + QDir::toNativeSeparators(target)
-            + QLatin1Char('\r') + cause;
+        return {QStringLiteral("NO SE PUEDE CREAR LA BASE DE DATOS DEL USUARIO:\r") + QDir::toNativeSeparators(target)
+                + QLatin1Char('\r') + cause};
     return {};
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Outcome.h"
+
 #include <QString>
 #include <functional>
 
@@ -31,9 +33,9 @@ void setProgramDirectory(const QString &dir);
 // folder the build installs to, the user's data folder is used, and a missing Solicitudes.mdb there is made from
 // the delivered one with an atomic copy; the delivered file is only read.
 // With a `declaration` file, that file is the declaration instead (nothing is
-// copied or made). Returns an empty text, or the message for the user
-// (Spanish, upper case, naming the file) when the user's copy cannot be made.
-QString setUp(const QString &programDir, const QString &declaration = QString());
+// copied or made). Refused with the message for the user (Spanish, upper
+// case, naming the file) when the user's copy cannot be made.
+Outcome<> setUp(const QString &programDir, const QString &declaration = QString());
 
 // Makes `file` the declaration (absolute, links resolved, so that the lock
 // and the side files are those of the file itself); an empty text goes back

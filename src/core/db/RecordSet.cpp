@@ -1,6 +1,6 @@
 #include "core/db/RecordSet.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 
@@ -28,67 +28,6 @@ bool sameValue(const QVariant &stored, const QVariant &wanted)
     if (stored.isNull() || wanted.isNull())
         return stored.isNull() == wanted.isNull();
     return stored.toString() == wanted.toString();
-}
-
-void bind(sqlite3_stmt *st, int index, const QVariant &v)
-{
-    if (v.isNull()) {
-        sqlite3_bind_null(st, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        sqlite3_bind_int64(st, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(st, index, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray utf8 = v.toString().toUtf8();
-        sqlite3_bind_text64(st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-    }
-    }
-}
-
-QVariant column(sqlite3_stmt *st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_BLOB: {
-        const void *b = sqlite3_column_blob(st, i);
-        return QVariant(QByteArray(static_cast<const char *>(b), b ? sqlite3_column_bytes(st, i) : 0));
-    }
-    case SQLITE_TEXT: {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(st, i)));
-    }
-    default:
-        return QVariant();
-    }
-}
-
-QVector<QVariant> columns(sqlite3_stmt *st, int first, int n)
-{
-    QVector<QVariant> row(n);
-    for (int i = 0; i < n; ++i)
-        row[i] = column(st, first + i);
-    return row;
 }
 
 // A read of several statements from one moment of the file.
@@ -134,9 +73,9 @@ sqlite3 *RecordSet::handle(const QString &operation) const
 {
     if (m_handle && m_handleGeneration == Database::generation())
         return m_handle;
-    sqlite3 *h = Database::handle(Database::connection(m_path));
+    sqlite3 *h = Database::connection(m_path);
     if (!h)
-        throw DbError(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
+        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     m_handle = h;
     m_handleGeneration = Database::generation();
     return h;
@@ -150,30 +89,11 @@ void RecordSet::Refresh()
     sqlite3 *h = handle(operation);
     const ReadTransaction snapshot(h, operation);
 
-    QString table;
-    {
-        const Database::Use find(Database::prepared(
-            h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?"), operation));
-        bind(*find, 1, m_recordSource);
-        const int rc = sqlite3_step(*find);
-        if (rc == SQLITE_ROW)
-            table = column(*find, 0).toString();
-        else if (rc == SQLITE_DONE)
-            throw DbError(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
-        else
-            throw DbError(operation, Database::causeOfLast(h));
-    }
-    QStringList fields;
-    {
-        const Database::Use names(
-            Database::prepared(h, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), operation));
-        bind(*names, 1, table);
-        int rc;
-        while ((rc = sqlite3_step(*names)) == SQLITE_ROW)
-            fields << column(*names, 0).toString();
-        if (rc != SQLITE_DONE)
-            throw DbError(operation, Database::causeOfLast(h));
-    }
+    // The table named exactly so, never a view: rows are stored into it.
+    const QString table = m_recordSource;
+    const QStringList fields = Database::columns(h, table, operation, Database::Views::Ignore);
+    if (fields.isEmpty())
+        throw Failure(operation, QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m_recordSource));
     QStringList quotedFields;
     for (const QString &f : fields)
         quotedFields << Database::quoted(f);
@@ -205,35 +125,37 @@ void RecordSet::Refresh()
     emit currentRowChanged(currentRow());
 }
 
+QString RecordSet::blockQuery(bool after) const
+{
+    const QString table = Database::quoted(m_table);
+    return after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
+                 : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table);
+}
+
+void RecordSet::bindBlock(Database::Statement &q, bool after, qint64 from, qint64 limit)
+{
+    q.bind(after ? 1 : 2, from);
+    q.bind(after ? 2 : 1, limit);
+}
+
 void RecordSet::readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids, QList<QVector<QVariant>> &rows,
                                const QString &operation)
 {
     // Every row known before the table is counted has been read, so the
     // last one's rowid tells where the table goes on.
     const bool after = !m_rowids.isEmpty();
-    const QString table = Database::quoted(m_table);
-    const Database::Use q(Database::prepared(
-        db,
-        after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
-              : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table),
-        operation));
-    if (after) {
-        sqlite3_bind_int64(*q, 1, m_rowids.last());
-        sqlite3_bind_int64(*q, 2, limit);
-    } else {
-        sqlite3_bind_int64(*q, 1, limit);
-        sqlite3_bind_int64(*q, 2, 0);
-    }
+    Database::Statement q(db, blockQuery(after), operation);
+    bindBlock(q, after, after ? m_rowids.last() : 0, limit);
     const int n = int(m_fields.size());
     qint64 got = 0;
     int rc;
-    while ((rc = sqlite3_step(*q)) == SQLITE_ROW) {
-        rowids.append(sqlite3_column_int64(*q, 0));
-        rows.append(columns(*q, 1, n));
+    while ((rc = q.step()) == SQLITE_ROW) {
+        rowids.append(q.integer(0));
+        rows.append(q.values(1, n));
         ++got;
     }
     if (rc != SQLITE_DONE)
-        throw DbError(operation, Database::causeOfLast(db));
+        throw Failure(operation, Database::causeOfLast(db));
     m_complete = limit < 0 || got < limit;
 }
 
@@ -267,11 +189,10 @@ void RecordSet::countAll(const QString &operation)
     sqlite3 *h = handle(operation);
     qint64 count = 0;
     {
-        const Database::Use q(
-            Database::prepared(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation));
-        if (sqlite3_step(*q) != SQLITE_ROW)
-            throw DbError(operation, Database::causeOfLast(h));
-        count = sqlite3_column_int64(*q, 0);
+        Database::Statement q(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation);
+        if (q.step() != SQLITE_ROW)
+            throw Failure(operation, Database::causeOfLast(h));
+        count = q.integer(0);
     }
     // Rows removed behind this record set may make the table shorter than
     // what it knows; those it knows stay.
@@ -287,11 +208,11 @@ void RecordSet::fetchMore()
     const QString operation = QStringLiteral("LEER LA TABLA %1").arg(m_recordSource);
     try {
         fetch(false, operation);
-    } catch (const DbError &) {
+    } catch (const Failure &) {
         // Counted, the rows that could not be read show as such.
         try {
             countAll(operation);
-        } catch (const DbError &) {
+        } catch (const Failure &) {
             m_fetchFailed = true;
         }
     }
@@ -314,31 +235,20 @@ void RecordSet::read(int first, int end, const QString &operation) const
     sqlite3 *h = handle(operation);
     // After a row already read, from its rowid; otherwise by position.
     const bool after = first > 0 && !m_rows.at(first - 1).isEmpty() && m_rowids.at(first - 1) != Gone;
-    const QString table = Database::quoted(m_table);
-    const Database::Use q(Database::prepared(
-        h,
-        after ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(m_fieldList, table)
-              : QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?").arg(m_fieldList, table),
-        operation));
-    if (after) {
-        sqlite3_bind_int64(*q, 1, m_rowids.at(first - 1));
-        sqlite3_bind_int64(*q, 2, end - first);
-    } else {
-        sqlite3_bind_int64(*q, 1, end - first);
-        sqlite3_bind_int64(*q, 2, first);
-    }
+    Database::Statement q(h, blockQuery(after), operation);
+    bindBlock(q, after, after ? m_rowids.at(first - 1) : first, end - first);
     const int n = int(m_fields.size());
     int row = first;
     int rc;
-    while ((rc = sqlite3_step(*q)) == SQLITE_ROW && row < end) {
+    while ((rc = q.step()) == SQLITE_ROW && row < end) {
         if (m_rows.at(row).isEmpty()) {
-            m_rowids[row] = sqlite3_column_int64(*q, 0);
-            m_rows[row] = columns(*q, 1, n);
+            m_rowids[row] = q.integer(0);
+            m_rows[row] = q.values(1, n);
         }
         ++row;
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw DbError(operation, Database::causeOfLast(h));
+        throw Failure(operation, Database::causeOfLast(h));
     // Removed behind this record set since it was refreshed.
     for (; row < end; ++row) {
         if (m_rows.at(row).isEmpty()) {
@@ -365,7 +275,7 @@ bool RecordSet::readAll()
         const QString operation = QStringLiteral("LEER LA TABLA %1").arg(m_recordSource);
         fetch(true, operation);
         read(0, int(m_rows.size()), operation);
-    } catch (const DbError &) {
+    } catch (const Failure &) {
         return false;
     }
     return true;
@@ -374,7 +284,7 @@ bool RecordSet::readAll()
 void RecordSet::requireOpen(const QString &operation) const
 {
     if (!m_open)
-        throw DbError(operation, QStringLiteral("LA TABLA %1 NO ESTA ABIERTA").arg(m_recordSource));
+        throw Failure(operation, QStringLiteral("LA TABLA %1 NO ESTA ABIERTA").arg(m_recordSource));
 }
 
 int RecordSet::fieldIndex(const QString &name) const
@@ -396,7 +306,7 @@ QString RecordSet::field(const QString &name, Operation operation) const
         requireOpen(operation());
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(operation(), QStringLiteral("FALTA EL CAMPO %1 EN LA TABLA %2").arg(name, m_table));
+        throw Failure(operation(), QStringLiteral("FALTA EL CAMPO %1 EN LA TABLA %2").arg(name, m_table));
     return m_fields[i];
 }
 
@@ -409,7 +319,7 @@ QVariant RecordSet::value(int row, int column) const
         return {};
     try {
         return this->row(row, QStringLiteral("LEER LA TABLA %1").arg(m_recordSource)).value(column);
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         m_unreadBlocks.insert(block, QStringLiteral("NO SE PUDIERON LEER LAS FILAS DE LA TABLA %1: %2").arg(m_recordSource, e.cause()));
         return {};
     }
@@ -440,7 +350,7 @@ QVariant RecordSet::Fields(const QString &name) const
             return QVariant();
     }
     if (Eof())
-        throw DbError(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
+        throw Failure(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
     if (m_rows.at(m_current).isEmpty())
         row(m_current, operation());
     return m_rows.at(m_current).at(fieldIndex(f));
@@ -459,7 +369,7 @@ void RecordSet::setField(const QString &name, const QVariant &value)
     const QString f = field(name, operation);
     if (m_mode == Mode::None) {
         if (Eof())
-            throw DbError(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
+            throw Failure(operation(), QStringLiteral("NO HAY UNA FILA ACTUAL"));
         m_mode = Mode::Editing;
     }
     for (auto &p : m_pending) {
@@ -479,14 +389,13 @@ void RecordSet::CancelUpdate()
 
 QVector<QVariant> RecordSet::readRow(sqlite3 *db, qint64 rowid, const QString &operation) const
 {
-    const Database::Use q(Database::prepared(
-        db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_fieldList, Database::quoted(m_table)), operation));
-    sqlite3_bind_int64(*q, 1, rowid);
-    const int rc = sqlite3_step(*q);
+    Database::Statement q(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_fieldList, Database::quoted(m_table)), operation);
+    q.bind(1, qint64(rowid));
+    const int rc = q.step();
     if (rc == SQLITE_ROW)
-        return columns(*q, 0, int(m_fields.size()));
+        return q.values(0, int(m_fields.size()));
     if (rc != SQLITE_DONE)
-        throw DbError(operation, Database::causeOfLast(db));
+        throw Failure(operation, Database::causeOfLast(db));
     return {};
 }
 
@@ -508,7 +417,80 @@ void RecordSet::requireSound(const QString &operation) const
     // The check of every page of the file runs apart from the start: nothing
     // is stored before it has passed.
     if (const StartupCheck::Result r = StartupCheck::integrity(m_path); !r.ok())
-        throw DbError(operation, r.message);
+        throw Failure(operation, r.cause);
+}
+
+QString RecordSet::storeSql(bool adding) const
+{
+    // The statement hands back the row as stored (RETURNING), so no second
+    // read is needed when nothing else changed the file meanwhile.
+    QStringList names, marks;
+    for (const auto &p : m_pending) {
+        names << m_quotedFields.at(fieldIndex(p.first));
+        marks << QStringLiteral("?");
+    }
+    const QString table = Database::quoted(m_table);
+    if (adding) {
+        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        return sql + QStringLiteral(" RETURNING rowid, ") + m_fieldList;
+    }
+    QStringList sets;
+    for (const QString &n : names)
+        sets << n + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? RETURNING rowid, %3")
+        .arg(table, sets.join(QLatin1String(", ")), m_fieldList);
+}
+
+QVector<QVariant> RecordSet::asWritten(QVector<QVariant> row) const
+{
+    for (const auto &p : m_pending)
+        if (!row.isEmpty() && !sameValue(row.at(fieldIndex(p.first)), p.second))
+            row.clear();
+    return row;
+}
+
+QString RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const
+{
+    const qint64 editedRowid = rowid;
+    Database::Statement q(h, storeSql(adding), operation);
+    int i = 1;
+    for (const auto &p : m_pending)
+        q.bind(i++, p.second);
+    if (!adding)
+        q.bind(i, qint64(editedRowid));
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(h);
+    int rc = q.step();
+    int returned = 0;
+    for (; rc == SQLITE_ROW; rc = q.step()) {
+        if (++returned == 1) {
+            rowid = q.integer(0);
+            row = q.values(1, int(m_fields.size()));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return Database::causeOfLast(h);
+    const sqlite3_int64 changed = sqlite3_changes64(h);
+    // Removed meanwhile through another record set on the file.
+    if (changed == 0 && !adding && readRow(h, editedRowid, operation).isEmpty())
+        return QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
+    // A trigger or a conflict clause of the file may have changed more than
+    // this row, or this row after the statement: then the row as it now
+    // stands decides. Done only when exactly this row changed and reads back
+    // as written, before the commit: a conflict clause that ignores the
+    // statement, or anything that changes the row behind it, is not a store.
+    const bool alone = changed == 1 && returned == 1 && sqlite3_total_changes64(h) - changesBefore == 1;
+    if (changed != 1)
+        row.clear();
+    else if (alone)
+        row = asWritten(row);
+    else
+        row = asWritten(readRow(h, rowid, operation));
+    if (row.isEmpty())
+        return adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
+                      : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table);
+    return {};
 }
 
 void RecordSet::commitPending()
@@ -523,95 +505,22 @@ void RecordSet::commitPending()
         countAll(operation);
     else
         row(m_current, operation);
-    const qint64 editedRowid = adding ? -1 : m_rowids.at(m_current);
+    qint64 rowid = adding ? -1 : m_rowids.at(m_current);
     sqlite3 *h = handle(operation);
 
-    // The statement hands back the row as stored (RETURNING), so no second
-    // read is needed when nothing else changed the file meanwhile.
-    QStringList names, marks;
-    for (const auto &p : m_pending) {
-        names << m_quotedFields.at(fieldIndex(p.first));
-        marks << QStringLiteral("?");
-    }
-    const QString table = Database::quoted(m_table);
-    QString sql;
-    if (adding) {
-        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        sql += QStringLiteral(" RETURNING rowid, ") + m_fieldList;
-    } else {
-        QStringList sets;
-        for (const QString &n : names)
-            sets << n + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? RETURNING rowid, %3")
-                  .arg(table, sets.join(QLatin1String(", ")), m_fieldList);
-    }
-
-    // The row as written, or empty when it is not so.
-    const auto asWritten = [&](QVector<QVariant> row) {
-        for (const auto &p : m_pending)
-            if (!row.isEmpty() && !sameValue(row.at(fieldIndex(p.first)), p.second))
-                row.clear();
-        return row;
-    };
-    const auto readBack = [&](qint64 id) { return asWritten(readRow(h, id, operation)); };
-
     Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
-    qint64 rowid = editedRowid;
     QString failure;
     QVector<QVariant> row;
     try {
-        const Database::Use q(Database::prepared(h, sql, operation));
-        int i = 1;
-        for (const auto &p : m_pending)
-            bind(*q, i++, p.second);
-        if (!adding)
-            sqlite3_bind_int64(*q, i, editedRowid);
-        const sqlite3_int64 changesBefore = sqlite3_total_changes64(h);
-        int rc = sqlite3_step(*q);
-        int returned = 0;
-        for (; rc == SQLITE_ROW; rc = sqlite3_step(*q)) {
-            if (++returned == 1) {
-                rowid = sqlite3_column_int64(*q, 0);
-                row = columns(*q, 1, int(m_fields.size()));
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            failure = Database::causeOfLast(h);
-        } else {
-            const sqlite3_int64 changed = sqlite3_changes64(h);
-            // A trigger or a conflict clause of the file may have changed
-            // more than this row, or this row after the statement: then the
-            // row as it now stands decides.
-            const bool alone = changed == 1 && returned == 1 && sqlite3_total_changes64(h) - changesBefore == 1;
-            if (changed == 0 && !adding && readRow(h, editedRowid, operation).isEmpty()) {
-                // Removed meanwhile through another record set on the file.
-                failure = QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
-            } else {
-                // Done only when exactly this row changed and reads back as
-                // written, before the commit: a conflict clause that ignores
-                // the statement, or anything that changes the row behind it,
-                // is not a store.
-                if (changed != 1)
-                    row.clear();
-                else if (alone)
-                    row = asWritten(row);
-                else
-                    row = readBack(rowid);
-                if (row.isEmpty())
-                    failure = adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
-                                     : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table);
-            }
-        }
-    } catch (const DbError &e) {
+        failure = store(h, adding, rowid, row, operation);
+    } catch (const Failure &e) {
         failure = e.cause();
     }
     if (!failure.isEmpty()) {
         Database::rollback(h);
-        throw DbError(operation, failure);
+        throw Failure(operation, failure);
     }
-    commitOrCheck(h, operation, [&] { return !readBack(rowid).isEmpty(); });
+    commitOrCheck(h, operation, [&] { return !asWritten(readRow(h, rowid, operation)).isEmpty(); });
 
     if (adding) {
         emit rowAboutToBeInserted(int(m_rows.size()));
@@ -631,26 +540,26 @@ void RecordSet::commitOrCheck(sqlite3 *h, const QString &operation, const std::f
 {
     QString cause;
     {
-        const Database::Use commit(Database::prepared(h, QStringLiteral("COMMIT"), operation));
-        if (sqlite3_step(*commit) == SQLITE_DONE)
+        Database::Statement commit(h, QStringLiteral("COMMIT"), operation);
+        if (commit.step() == SQLITE_DONE)
             return;
         cause = Database::causeOfLast(h);
     }
     if (!sqlite3_get_autocommit(h)) {
         // Still inside the transaction: undo it, nothing was changed.
         Database::rollback(h);
-        throw DbError(operation, cause);
+        throw Failure(operation, cause);
     }
     // SQLite ended the transaction itself. Whether the change made it is not
     // certain: look before saying either way.
     bool done = false;
     try {
         done = madeIt();
-    } catch (const DbError &) {
+    } catch (const Failure &) {
         done = false;
     }
     if (!done)
-        throw DbError(operation, cause);
+        throw Failure(operation, cause);
 }
 
 void RecordSet::MoveFirst()
@@ -695,17 +604,16 @@ void RecordSet::removeRow(int row)
     Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
     QString failure;
     try {
-        const Database::Use q(
-            Database::prepared(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation));
-        sqlite3_bind_int64(*q, 1, rowid);
-        if (sqlite3_step(*q) != SQLITE_DONE)
+        Database::Statement q(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation);
+        q.bind(1, qint64(rowid));
+        if (q.step() != SQLITE_DONE)
             failure = Database::causeOfLast(h);
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         failure = e.cause();
     }
     if (!failure.isEmpty()) {
         Database::rollback(h);
-        throw DbError(operation, failure);
+        throw Failure(operation, failure);
     }
     commitOrCheck(h, operation, [&] { return readRow(h, rowid, operation).isEmpty(); });
     CancelUpdate();

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,6 +10,9 @@
 #include <functional>
 
 struct sqlite3;
+namespace Database {
+class Statement;
+}
 
 // A record set over one table of the application database, with the
 // operations the pages are written against: a connection string and a record
@@ -25,7 +27,7 @@ struct sqlite3;
 // read yet read a block at a time when first asked for.
 //
 // Update commits at once, in its own transaction: when it returns the row is on
-// disk. When it throws (DbError) the transaction has been rolled back, the
+// disk. When it throws (Failure) the transaction has been rolled back, the
 // pending change is dropped and the cached rows are as before (an append may
 // have counted the table first). Update and removeRow first wait for the
 // file's integrity check while it runs, and store nothing into a file that
@@ -69,7 +71,7 @@ public:
     bool isOpen() const { return m_open; }
 
     // The exact number of rows; counts the table when rows remain to be
-    // fetched. Throws DbError when it cannot count them.
+    // fetched. Throws Failure when it cannot count them.
     int RecordCount();
     // The rows known so far: every row once the table has been counted or
     // fetched to its end. What a grid shows.
@@ -83,7 +85,7 @@ public:
     void fetchMore();
     // Rows read at a time.
     static constexpr int BlockRows = 256;
-    // Value of a field of the current row (null when not set). Throws DbError
+    // Value of a field of the current row (null when not set). Throws Failure
     // when there is no current row or no such field.
     QVariant Fields(const QString &name) const;
 
@@ -141,32 +143,46 @@ private:
     enum class Mode { None, Adding, Editing };
     sqlite3 *handle(const QString &operation) const;
     void requireOpen(const QString &operation) const;
-    // Throws DbError when the file has not passed its integrity check
+    // Throws Failure when the file has not passed its integrity check
     // (waits for the verdict while the check runs).
     void requireSound(const QString &operation) const;
     QVector<QVariant> readRow(sqlite3 *db, qint64 rowid, const QString &operation) const;
-    // Reads rows [first, end) that are not read yet; throws DbError.
+    // Reads rows [first, end) that are not read yet; throws Failure.
     void read(int first, int end, const QString &operation) const;
     // Appends up to `limit` rows of the table after the last one known (all
     // of them when `limit` is negative) to `rowids` and `rows`; marks the
-    // set complete when the table ends before. Throws DbError.
+    // set complete when the table ends before. Throws Failure.
     void readAfterKnown(sqlite3 *db, qint64 limit, QList<qint64> &rowids, QList<QVector<QVariant>> &rows,
                         const QString &operation);
+    // The statement that reads a block of rows: `after` a rowid, or from a
+    // position; bound by bindBlock with that rowid or position and the
+    // number of rows (all for a negative one).
+    QString blockQuery(bool after) const;
+    static void bindBlock(Database::Statement &q, bool after, qint64 from, qint64 limit);
     // Makes rows known after those known, announced; `rows` are the rows
     // read, or empty slots to read later.
     void addKnown(QList<qint64> rowids, QList<QVector<QVariant>> rows);
-    // Fetches the next block (all the rest when `everything`); throws DbError.
+    // Fetches the next block (all the rest when `everything`); throws Failure.
     void fetch(bool everything, const QString &operation);
     // Counts the table and makes every row known (as slots read later).
     void countAll(const QString &operation);
-    // The row read (with its block) or throws DbError.
+    // The row read (with its block) or throws Failure.
     const QVector<QVariant> &row(int row, const QString &operation) const;
-    // The field as named in the table; throws DbError naming `operation()`.
+    // The field as named in the table; throws Failure naming `operation()`.
     template <class Operation>
     QString field(const QString &name, Operation operation) const;
     void commitPending();
+    // The INSERT (adding) or UPDATE of the pending fields, handing back the
+    // row as stored.
+    QString storeSql(bool adding) const;
+    // `row` when it holds the pending values, or empty.
+    QVector<QVariant> asWritten(QVector<QVariant> row) const;
+    // Stores the pending fields inside the open transaction: the new row, or
+    // the row `rowid`. Gives `rowid` and `row` as stored, and returns why it
+    // is not a store, or an empty text. Throws Failure.
+    QString store(sqlite3 *db, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const;
     // COMMIT; on failure rolls back, or asks `madeIt` when SQLite already ended
-    // the transaction. Throws DbError when the change is not in the file.
+    // the transaction. Throws Failure when the change is not in the file.
     void commitOrCheck(sqlite3 *db, const QString &operation, const std::function<bool()> &madeIt) const;
 
     QString m_connectionString;

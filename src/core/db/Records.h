@@ -8,7 +8,7 @@
 class RecordSet;
 
 // The three ways the pages use a record set, written once. Each throws
-// DbError; nothing is stored unless the whole operation succeeds.
+// Failure; nothing is stored unless the whole operation succeeds.
 namespace Records {
 
 using FieldValues = QList<QPair<QString, QVariant>>;

@@ -1,6 +1,6 @@
 #include "core/db/StartupCheck.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
 
 #include <QCoreApplication>
@@ -11,9 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,13 +47,7 @@ Result fail(Problem p, const QString &what, const QString &path, const QString &
     QString text = what + QStringLiteral(":\r") + QDir::toNativeSeparators(path);
     if (!detail.isEmpty())
         text += QLatin1Char('\r') + detail;
-    return {p, text, what, detail};
-}
-
-bool writable(const QString &path)
-{
-    // access() also sees read-only mounts, which stat bits do not show for root.
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    return {{p, what, detail}, text};
 }
 
 // Qt's lock file holds an exclusive flock for as long as its copy runs. When
@@ -172,15 +163,132 @@ bool journalOfAnotherFile(const QString &journalPath, const QByteArray &header, 
     return false;
 }
 
-// SQLite matches names without regard to ASCII case; here that tells a name
-// spelled otherwise from a missing one.
-QString nameKey(const QString &name)
+// The views and triggers among the catalogue's objects (type, name,
+// tbl_name, sql), which the program never makes.
+QStringList viewsAndTriggers(const QList<QVariantList> &objects)
 {
-    QString key = name;
-    for (QChar &c : key)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return key;
+    QStringList found;
+    for (const QVariantList &o : objects) {
+        if (o[0].toString() == QLatin1String("view"))
+            found << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
+        else if (o[0].toString() == QLatin1String("trigger"))
+            found << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
+    }
+    return found;
+}
+
+// The rows of a statement on the file's catalogue.
+QList<QVariantList> catalogueRows(sqlite3 *db, const QString &sql, const QVariantList &binds = {})
+{
+    Database::Statement q(db, sql, QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::Statement::Once);
+    for (int i = 0; i < binds.size(); ++i)
+        q.bind(i + 1, binds[i]);
+    return q.rows();
+}
+
+// Whether the file's CREATE statement of every table is the program's own,
+// character for character (what the build makes, and what SQLite keeps of
+// any change to a table): then the fields are as declared.
+bool tablesAsMade(const QList<QVariantList> &objects)
+{
+    QHash<QString, QString> created;
+    for (const QVariantList &o : objects)
+        if (o[0].toString() == QLatin1String("table"))
+            created.insert(o[1].toString(), o[3].toString());
+    return std::all_of(Schema::tables().begin(), Schema::tables().end(), [&](const Schema::Table &t) {
+        const auto c = created.constFind(t.name);
+        return c != created.constEnd() && *c == t.statement;
+    });
+}
+
+// What the file holds of its tables, read in a few queries, not three per
+// table.
+struct FileTables {
+    // Every table of the file: name as stored, type, without rowid; and the
+    // names by their capitals-blind key.
+    QHash<QString, QVariantList> kinds;
+    QHash<QString, QString> spelled;
+    // The fields (name, type, default, computed, key) and unique indexes of
+    // the program's tables that are ordinary tables of the file.
+    QHash<QString, QList<QVariantList>> columnsOf, uniqueOf;
+};
+
+FileTables fileTables(sqlite3 *db)
+{
+    FileTables f;
+    for (const QVariantList &r : catalogueRows(db, QStringLiteral("SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main'"))) {
+        f.kinds.insert(r[0].toString(), r);
+        f.spelled.insert(Database::asciiUpper(r[0].toString()), r[0].toString());
+    }
+    // By their stored names, bound as one list.
+    QStringList ordinary;
+    for (const Schema::Table &t : Schema::tables()) {
+        const auto k = f.kinds.constFind(t.name);
+        if (k != f.kinds.constEnd() && (*k)[1].toString() == QLatin1String("table"))
+            ordinary << (*k)[0].toString();
+    }
+    const QVariant names = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ordinary)).toJson(QJsonDocument::Compact));
+    for (const QVariantList &r : catalogueRows(db, QStringLiteral("SELECT t.value, x.name, x.type, x.dflt_value, x.pk, x.hidden "
+                                                                  "FROM json_each(?) AS t JOIN pragma_table_xinfo(t.value) AS x "
+                                                                  "ORDER BY t.key, x.cid"), {names}))
+        f.columnsOf[r[0].toString()] << r.mid(1);
+    for (const QVariantList &r : catalogueRows(db, QStringLiteral("SELECT t.value, i.name FROM json_each(?) AS t "
+                                                                  "JOIN pragma_index_list(t.value) AS i WHERE i.origin <> 'c' "
+                                                                  "ORDER BY t.key, i.seq"), {names}))
+        f.uniqueOf[r[0].toString()] << r.mid(1);
+    return f;
+}
+
+// How the program's table `t` stands in the file: missing, or what differs.
+void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &missing, QStringList &differ)
+{
+    const auto kind = f.kinds.constFind(t.name);
+    if (kind == f.kinds.constEnd()) {
+        if (const QString other = f.spelled.value(t.name); !other.isEmpty())
+            differ << QStringLiteral("EL NOMBRE DE LA TABLA %1 ESTA ESCRITO %2").arg(t.name, other);
+        else
+            missing << QStringLiteral("TABLA %1").arg(t.name);
+        return;
+    }
+    if ((*kind)[1].toString() == QLatin1String("view")) {
+        differ << QStringLiteral("LA TABLA %1 ES UNA VISTA").arg(t.name);
+        return;
+    }
+    if ((*kind)[1].toString() != QLatin1String("table")) {
+        differ << QStringLiteral("LA TABLA %1 NO ES UNA TABLA COMUN").arg(t.name);
+        return;
+    }
+    if ((*kind)[2].toInt() != 0)
+        differ << QStringLiteral("LA TABLA %1 NO TIENE ROWID").arg(t.name);
+    const QList<QVariantList> columns = f.columnsOf.value(t.name);
+    for (const QVariantList &c : columns) {
+        const QString name = c[0].toString();
+        if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0)
+            differ << QStringLiteral("LA TABLA %1 TIENE UN CAMPO LLAMADO %2").arg(t.name, name.toUpper());
+    }
+    for (int i = 0; i < t.fields.size(); ++i) {
+        const auto c = std::find_if(columns.begin(), columns.end(), [&](const QVariantList &r) {
+            return Database::asciiUpper(r[0].toString()) == t.fields[i];
+        });
+        const QString where = QStringLiteral("EL CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
+        if (c == columns.end())
+            missing << QStringLiteral("CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
+        else if ((*c)[0].toString() != t.fields[i])
+            differ << QStringLiteral("EL NOMBRE DEL CAMPO %1 DE LA TABLA %2 ESTA ESCRITO %3").arg(t.fields[i], t.name, (*c)[0].toString());
+        else if ((*c)[4].toInt() != 0)
+            differ << where + QStringLiteral(" ES CALCULADO");
+        else if ((*c)[1].toString().compare(t.types[i], Qt::CaseInsensitive) != 0)
+            differ << where + QStringLiteral(" ES DE TIPO %1 Y NO %2").arg((*c)[1].toString().toUpper(), t.types[i]);
+        else if ((*c)[3].toInt() != 0)
+            differ << where + QStringLiteral(" ES UNA CLAVE");
+        else if (!(*c)[2].isNull())
+            differ << where + QStringLiteral(" TIENE UN VALOR POR OMISION");
+    }
+    // A UNIQUE or PRIMARY KEY constraint may replace or drop stored rows.
+    for (const QVariantList &i : f.uniqueOf.value(t.name))
+        differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, i[0].toString());
 }
 
 // The file's catalogue against the program's schema: every table an ordinary
@@ -189,138 +297,19 @@ QString nameKey(const QString &name)
 // never makes. Table and field names are the program's exactly, as every
 // reader of the file (record sets, report, fingerprint, export) looks them
 // up: a name spelled in other capitals is a difference. Missing tables and
-// fields go first, then what differs. The whole catalogue is read in a few
-// queries, not three per table.
-QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
+// fields go first, then what differs.
+QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
 {
+    const QList<QVariantList> objects =
+        catalogueRows(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid"));
     QStringList missing, differ;
-    auto rows = [&db](const QString &sql, const QVariantList &binds) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        if (!q.exec())
-            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
-        QList<QVariantList> out;
-        while (q.next()) {
-            QVariantList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i);
-            out << r;
-        }
-        if (q.lastError().isValid())
-            throw DbError(QStringLiteral("LEER LA ESTRUCTURA DE LA BASE DE DATOS"), Database::causeOf(q.lastError()));
-        return out;
-    };
-    // The fast way: the file's CREATE statement of every table is the
-    // program's own, character for character (what the build makes, and
-    // what SQLite keeps of any change to a table), so the fields are as
-    // declared; only triggers and views remain to be told.
-    const QList<QVariantList> objects = rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid"), {});
-    {
-        QHash<QString, QString> created;
-        for (const QVariantList &o : objects)
-            if (o[0].toString() == QLatin1String("table"))
-                created.insert(o[1].toString(), o[3].toString());
-        const bool asMade = std::all_of(Schema::tables().begin(), Schema::tables().end(), [&](const Schema::Table &t) {
-            const auto c = created.constFind(t.name);
-            return c != created.constEnd() && *c == t.statement;
-        });
-        if (asMade) {
-            for (const QVariantList &o : objects) {
-                if (o[0].toString() == QLatin1String("view"))
-                    differ << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
-                else if (o[0].toString() == QLatin1String("trigger"))
-                    differ << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
-            }
-            *onlyMissing = differ.isEmpty();
-            return differ;
-        }
+    // The fast way: only triggers and views remain to be told.
+    if (!tablesAsMade(objects)) {
+        const FileTables tables = fileTables(db);
+        for (const Schema::Table &t : Schema::tables())
+            tableDifferences(t, tables, missing, differ);
     }
-    // Every table of the file: name as stored, type, without rowid; and the
-    // names by their capitals-blind key.
-    QHash<QString, QVariantList> kinds;
-    QHash<QString, QString> spelled;
-    for (const QVariantList &r : rows(QStringLiteral("SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main'"), {})) {
-        kinds.insert(r[0].toString(), r);
-        spelled.insert(nameKey(r[0].toString()), r[0].toString());
-    }
-    // The fields and unique indexes of the program's tables that are
-    // ordinary tables of the file, by their stored names (bound as one list).
-    QStringList ordinary;
-    for (const Schema::Table &t : Schema::tables()) {
-        const auto k = kinds.constFind(t.name);
-        if (k != kinds.constEnd() && (*k)[1].toString() == QLatin1String("table"))
-            ordinary << (*k)[0].toString();
-    }
-    const QVariant names = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ordinary)).toJson(QJsonDocument::Compact));
-    QHash<QString, QList<QVariantList>> columnsOf, uniqueOf;
-    for (const QVariantList &r : rows(QStringLiteral("SELECT t.value, x.name, x.type, x.dflt_value, x.pk, x.hidden "
-                                                     "FROM json_each(?) AS t JOIN pragma_table_xinfo(t.value) AS x "
-                                                     "ORDER BY t.key, x.cid"), {names}))
-        columnsOf[r[0].toString()] << r.mid(1);
-    for (const QVariantList &r : rows(QStringLiteral("SELECT t.value, i.name FROM json_each(?) AS t "
-                                                     "JOIN pragma_index_list(t.value) AS i WHERE i.origin <> 'c' "
-                                                     "ORDER BY t.key, i.seq"), {names}))
-        uniqueOf[r[0].toString()] << r.mid(1);
-
-    for (const Schema::Table &t : Schema::tables()) {
-        const auto kind = kinds.constFind(t.name);
-        if (kind == kinds.constEnd()) {
-            if (const QString other = spelled.value(t.name); !other.isEmpty())
-                differ << QStringLiteral("EL NOMBRE DE LA TABLA %1 ESTA ESCRITO %2").arg(t.name, other);
-            else
-                missing << QStringLiteral("TABLA %1").arg(t.name);
-            continue;
-        }
-        if ((*kind)[1].toString() == QLatin1String("view")) {
-            differ << QStringLiteral("LA TABLA %1 ES UNA VISTA").arg(t.name);
-            continue;
-        }
-        if ((*kind)[1].toString() != QLatin1String("table")) {
-            differ << QStringLiteral("LA TABLA %1 NO ES UNA TABLA COMUN").arg(t.name);
-            continue;
-        }
-        if ((*kind)[2].toInt() != 0)
-            differ << QStringLiteral("LA TABLA %1 NO TIENE ROWID").arg(t.name);
-        const QList<QVariantList> columns = columnsOf.value(t.name);
-        for (const QVariantList &c : columns) {
-            const QString name = c[0].toString();
-            if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
-                || name.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0
-                || name.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0)
-                differ << QStringLiteral("LA TABLA %1 TIENE UN CAMPO LLAMADO %2").arg(t.name, name.toUpper());
-        }
-        for (int i = 0; i < t.fields.size(); ++i) {
-            const auto c = std::find_if(columns.begin(), columns.end(), [&](const QVariantList &r) {
-                return nameKey(r[0].toString()) == t.fields[i];
-            });
-            const QString where = QStringLiteral("EL CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
-            if (c == columns.end())
-                missing << QStringLiteral("CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
-            else if ((*c)[0].toString() != t.fields[i])
-                differ << QStringLiteral("EL NOMBRE DEL CAMPO %1 DE LA TABLA %2 ESTA ESCRITO %3").arg(t.fields[i], t.name, (*c)[0].toString());
-            else if ((*c)[4].toInt() != 0)
-                differ << where + QStringLiteral(" ES CALCULADO");
-            else if ((*c)[1].toString().compare(t.types[i], Qt::CaseInsensitive) != 0)
-                differ << where + QStringLiteral(" ES DE TIPO %1 Y NO %2").arg((*c)[1].toString().toUpper(), t.types[i]);
-            else if ((*c)[3].toInt() != 0)
-                differ << where + QStringLiteral(" ES UNA CLAVE");
-            else if (!(*c)[2].isNull())
-                differ << where + QStringLiteral(" TIENE UN VALOR POR OMISION");
-        }
-        // A UNIQUE or PRIMARY KEY constraint may replace or drop stored rows.
-        for (const QVariantList &i : uniqueOf.value(t.name))
-            differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, i[0].toString());
-    }
-    for (const QVariantList &o : objects) {
-        if (o[0].toString() == QLatin1String("view"))
-            differ << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
-        else if (o[0].toString() == QLatin1String("trigger"))
-            differ << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
-    }
+    differ << viewsAndTriggers(objects);
     *onlyMissing = differ.isEmpty();
     return missing + differ;
 }
@@ -329,18 +318,19 @@ QStringList catalogueDifferences(QSqlDatabase &db, bool *onlyMissing)
 // record format checked. The messages are those the start-up gives.
 Result integrityOf(sqlite3 *db, const QString &path)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, Database::causeOfLast(db));
-    }
     QStringList problems;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    // A failure before the first line of the answer says why.
-    const QString cause = rc != SQLITE_DONE && problems.isEmpty() ? Database::causeOfLast(db) : QString();
-    sqlite3_finalize(st);
+    QString cause;
+    int rc = SQLITE_DONE;
+    try {
+        Database::Statement st(db, QStringLiteral("PRAGMA quick_check"), QString(), Database::Statement::Once);
+        while ((rc = st.step()) == SQLITE_ROW)
+            problems << st.text(0);
+        // A failure before the first line of the answer says why.
+        if (rc != SQLITE_DONE && problems.isEmpty())
+            cause = st.cause();
+    } catch (const Failure &e) {
+        cause = e.cause();
+    }
     if (!cause.isEmpty())
         return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, cause);
     if (rc != SQLITE_DONE || problems != QStringList{QStringLiteral("ok")})
@@ -351,19 +341,19 @@ Result integrityOf(sqlite3 *db, const QString &path)
 // The file's catalogue against the program's schema. A file whose catalogue
 // differs or cannot be read gets the check of every page first, so that a
 // damaged file is said to be damaged, whatever its catalogue shows.
-Result catalogueOf(QSqlDatabase &db, const QString &path)
+Result catalogueOf(sqlite3 *db, const QString &path)
 {
     QStringList differences;
     bool onlyMissing = true;
     QString unreadable;
     try {
         differences = catalogueDifferences(db, &onlyMissing);
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         unreadable = e.cause();
     }
     if (unreadable.isEmpty() && differences.isEmpty())
         return {};
-    if (const Result damaged = integrityOf(Database::handle(db), path); !damaged.ok())
+    if (const Result damaged = integrityOf(db, path); !damaged.ok())
         return damaged;
     if (!unreadable.isEmpty())
         return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, unreadable);
@@ -447,14 +437,10 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
         ~Finished() { self->finished = true; }
     } finished{self};
     Result verdict;
-    sqlite3 *db = nullptr;
-    if (const int rc = sqlite3_open_v2(Database::sqliteName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        rc != SQLITE_OK) {
-        verdict = fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path,
-                       Database::causeOfSqliteCode(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()));
+    Database::Connection db(path, SQLITE_OPEN_READONLY, 3000);
+    if (!db.ok()) {
+        verdict = fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path, db.cause());
     } else {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 3000);
         {
             const std::lock_guard<std::mutex> lock(self->mutex);
             self->db = db;
@@ -468,7 +454,7 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
         const std::lock_guard<std::mutex> lock(self->mutex);
         self->db = nullptr;
     }
-    sqlite3_close(db);
+    db.close();
     if (self->stop)
         return;
     {
@@ -510,6 +496,122 @@ void begin(Integrity &i)
     Q_UNUSED(atExit);
     i.begun = true;
     i.thread = std::thread(checkApart, &i, i.path, &integrities().notifier, integrities().hook);
+}
+
+// The file itself: there, a plain file, not empty, and by its first bytes
+// (left in `header`) a database in the mode the program uses.
+Result fileRefusal(const QFileInfo &info, const QString &path, QByteArray *header)
+{
+    if (!info.exists())
+        return fail(Problem::Missing, QStringLiteral("NO SE ENCUENTRA LA BASE DE DATOS"), path);
+    if (!info.isFile())
+        return fail(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path);
+    if (info.size() == 0)
+        return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path);
+    *header = file.read(100);
+    file.close();
+    switch (Database::headerOf(*header)) {
+    case Database::Header::Empty:
+        return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
+    case Database::Header::Access:
+        return fail(Problem::OtherFormat,
+                    QStringLiteral("LA BASE DE DATOS ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER"),
+                    path);
+    case Database::Header::Other:
+        return fail(Problem::NotADatabase, QStringLiteral("EL ARCHIVO NO ES UNA BASE DE DATOS"), path);
+    case Database::Header::Short:
+        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
+    case Database::Header::SQLiteWal:
+        // The program never uses WAL: opening such a file with the program's
+        // settings would rewrite its header before anything could be checked.
+        return fail(Problem::OtherFormat,
+                    QStringLiteral("LA BASE DE DATOS FUE GRABADA POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA"), path);
+    case Database::Header::SQLite:
+        break;
+    }
+    return {};
+}
+
+// What the program needs around the file: the file and its folder writable,
+// and nothing beside it that SQLite would apply to it or hang on.
+Result surroundingsRefusal(const QFileInfo &info, const QString &path)
+{
+    if (!Database::writable(path))
+        return fail(Problem::ReadOnly, QStringLiteral("LA BASE DE DATOS ES DE SOLO LECTURA"), path);
+    if (!Database::writable(info.absolutePath()))
+        return fail(Problem::ReadOnly, QStringLiteral("LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA"), path);
+
+    // The program never uses WAL: a -wal or -shm beside its file comes from
+    // elsewhere, and SQLite would apply it to the file on open.
+    if (const QString stray = Database::strayCompanion(path); !stray.isEmpty())
+        return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY UN ARCHIVO QUE ESTE PROGRAMA NO USA Y QUE "
+                                                       "CAMBIARIA SUS DATOS; MUEVALO A OTRA CARPETA"),
+                    path, QDir::toNativeSeparators(stray));
+
+    // A FIFO, a device or a link under the name of a side file would be
+    // opened by SQLite (or by the journal's check below) and could hold the
+    // program for ever: refused by its name alone.
+    if (const QString odd = Database::oddSideFile(path); !odd.isEmpty())
+        return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN CON EL NOMBRE "
+                                                       "DE UNO DE SUS ARCHIVOS; QUITELO PARA ABRIR EL PROGRAMA"),
+                    path, QDir::toNativeSeparators(odd));
+    return {};
+}
+
+// The single-instance lock for the file, held from the first check until the
+// program ends: another running copy has the file open when it is held.
+Result takeLock(const QFileInfo &info, const QString &path)
+{
+    if (locks().find(path) != locks().end())
+        return {};
+    const QString lockPath = path + QStringLiteral(".lock");
+    if (const QString what = notALockFile(lockPath); !what.isEmpty())
+        return fail(Problem::LockNotAFile, what, path, QDir::toNativeSeparators(lockPath));
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    lock->setStaleLockTime(0);  // only a live process holds it
+    bool locked = lock->tryLock(0);
+    if (!locked && lock->error() == QLockFile::LockFailedError && removeIfStale(lockPath))
+        locked = lock->tryLock(0);
+    if (!locked) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return fail(Problem::InUse, QStringLiteral("LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA"), path);
+        const int error = writeError(info.absolutePath());
+        return fail(error == ENOSPC || error == EDQUOT ? Problem::DiskFull : Problem::ReadOnly,
+                    QStringLiteral("NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"), path,
+                    error ? Database::causeOfErrno(error) : QString());
+    }
+    locks()[path] = std::move(lock);
+    return {};
+}
+
+// A hot journal beside the file that cannot be its own.
+Result foreignJournal(const QString &path, const QByteArray &header, qint64 size)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    if (journalOfAnotherFile(journal, header, size))
+        return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY UN DIARIO DE TRANSACCIONES QUE NO ES DE "
+                                                       "ESTE ARCHIVO; MUEVALO A OTRA CARPETA"),
+                    path, QDir::toNativeSeparators(journal));
+    return {};
+}
+
+// The program's connection opened and the file's catalogue compared with the
+// program's schema. Reading the catalogue is the connection's first read: a
+// hot journal is rolled back then, before any other connection opens the
+// file.
+Result openAndCompare(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    try {
+        db = Database::connection(path);
+    } catch (const Failure &e) {
+        return fail(Problem::Damaged, QStringLiteral("NO SE PUEDE ABRIR LA BASE DE DATOS"), path, e.cause());
+    }
+    return catalogueOf(db, path);
 }
 
 } // namespace
@@ -564,110 +666,29 @@ Result check(const QString &databasePath)
 {
     const QFileInfo info(databasePath);
     const QString path = info.absoluteFilePath();
-    if (!info.exists())
-        return fail(Problem::Missing, QStringLiteral("NO SE ENCUENTRA LA BASE DE DATOS"), path);
-    if (!info.isFile())
-        return fail(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path);
-    if (info.size() == 0)
-        return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path);
-    const QByteArray header = file.read(100);
-    file.close();
-    switch (Database::headerOf(header)) {
-    case Database::Header::Empty:
-        return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
-    case Database::Header::Access:
-        return fail(Problem::OtherFormat,
-                    QStringLiteral("LA BASE DE DATOS ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER"),
-                    path);
-    case Database::Header::Other:
-        return fail(Problem::NotADatabase, QStringLiteral("EL ARCHIVO NO ES UNA BASE DE DATOS"), path);
-    case Database::Header::Short:
-        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
-    case Database::Header::SQLiteWal:
-        // The program never uses WAL: opening such a file with the program's
-        // settings would rewrite its header before anything could be checked.
-        return fail(Problem::OtherFormat,
-                    QStringLiteral("LA BASE DE DATOS FUE GRABADA POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA"), path);
-    case Database::Header::SQLite:
-        break;
+    QByteArray header;
+    if (Result r = fileRefusal(info, path, &header); !r.ok())
+        return r;
+    if (Result r = surroundingsRefusal(info, path); !r.ok())
+        return r;
+    if (Result r = takeLock(info, path); !r.ok())
+        return r;
+    if (Result r = foreignJournal(path, header, info.size()); !r.ok()) {
+        locks().erase(path);
+        return r;
     }
-
-    if (!writable(path))
-        return fail(Problem::ReadOnly, QStringLiteral("LA BASE DE DATOS ES DE SOLO LECTURA"), path);
-    if (!writable(info.absolutePath()))
-        return fail(Problem::ReadOnly, QStringLiteral("LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA"), path);
-
-    // The program never uses WAL: a -wal or -shm beside its file comes from
-    // elsewhere, and SQLite would apply it to the file on open.
-    if (const QString stray = Database::strayCompanion(path); !stray.isEmpty())
-        return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY UN ARCHIVO QUE ESTE PROGRAMA NO USA Y QUE "
-                                                       "CAMBIARIA SUS DATOS; MUEVALO A OTRA CARPETA"),
-                    path, QDir::toNativeSeparators(stray));
-
-    // A FIFO, a device or a link under the name of a side file would be
-    // opened by SQLite (or by the journal's check below) and could hold the
-    // program for ever: refused by its name alone.
-    if (const QString odd = Database::oddSideFile(path); !odd.isEmpty())
-        return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN CON EL NOMBRE "
-                                                       "DE UNO DE SUS ARCHIVOS; QUITELO PARA ABRIR EL PROGRAMA"),
-                    path, QDir::toNativeSeparators(odd));
-
-    if (locks().find(path) == locks().end()) {
-        const QString lockPath = path + QStringLiteral(".lock");
-        if (const QString what = notALockFile(lockPath); !what.isEmpty())
-            return fail(Problem::LockNotAFile, what, path, QDir::toNativeSeparators(lockPath));
-        auto lock = std::make_unique<QLockFile>(lockPath);
-        lock->setStaleLockTime(0);  // only a live process holds it
-        bool locked = lock->tryLock(0);
-        if (!locked && lock->error() == QLockFile::LockFailedError && removeIfStale(lockPath))
-            locked = lock->tryLock(0);
-        if (!locked) {
-            if (lock->error() == QLockFile::LockFailedError)
-                return fail(Problem::InUse, QStringLiteral("LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA"), path);
-            const int error = writeError(info.absolutePath());
-            return fail(error == ENOSPC || error == EDQUOT ? Problem::DiskFull : Problem::ReadOnly,
-                        QStringLiteral("NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"), path,
-                        error ? Database::causeOfErrno(error) : QString());
-        }
-        locks()[path] = std::move(lock);
-    }
-    {
-        const QString journal = path + QStringLiteral("-journal");
-        if (journalOfAnotherFile(journal, header, info.size())) {
-            locks().erase(path);
-            return fail(Problem::StrayFile, QStringLiteral("JUNTO A LA BASE DE DATOS HAY UN DIARIO DE TRANSACCIONES QUE NO ES DE "
-                                                           "ESTE ARCHIVO; MUEVALO A OTRA CARPETA"),
-                        path, QDir::toNativeSeparators(journal));
-        }
-    }
-    QSqlDatabase db;
-    auto giveUp = [&](Result r) {
-        db = QSqlDatabase();  // no handle may outlive the connection
+    if (Result r = openAndCompare(path); !r.ok()) {
         Database::close(path);
         locks().erase(path);
         return r;
-    };
-
-    try {
-        db = Database::connection(path);
-    } catch (const DbError &e) {
-        return giveUp(fail(Problem::Damaged, QStringLiteral("NO SE PUEDE ABRIR LA BASE DE DATOS"), path, e.cause()));
     }
-    // Reading the catalogue is the connection's first read: a hot journal is
-    // rolled back then, before any other connection opens the file.
-    if (Result r = catalogueOf(db, path); !r.ok())
-        return giveUp(r);
     due(path);
     return {};
 }
 
-Result examine(QSqlDatabase &db, const QString &path)
+Result examine(sqlite3 *db, const QString &path)
 {
-    if (Result r = integrityOf(Database::handle(db), path); !r.ok())
+    if (Result r = integrityOf(db, path); !r.ok())
         return r;
     return catalogueOf(db, path);
 }

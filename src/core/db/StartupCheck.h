@@ -1,9 +1,11 @@
 #pragma once
+#include "core/Outcome.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
 
-class QSqlDatabase;
+struct sqlite3;
 
 // Checks the database file before the first page opens. Every problem gets a
 // message that names the file and what is wrong; the file itself is never
@@ -33,13 +35,14 @@ enum class Problem {
     SchemaMismatch // tables or fields missing, or not as the program made them
 };
 
-struct Result {
+// Why a file is refused, beside the message for the user (the outcome's
+// cause: Spanish, upper case, with the file's path).
+struct Refusal {
     Problem problem = Problem::None;
-    QString message;  // Spanish, upper case, with the file's path
     QString what;     // the message's first line, without the path
     QString detail;   // what follows the path, if anything (lines separated by '\r')
-    bool ok() const { return problem == Problem::None; }
 };
+using Result = Outcome<Refusal>;
 
 // On success the database connection is open and the program holds the
 // single-instance lock for the file until it ends. A hot journal of the file
@@ -53,7 +56,7 @@ Result check(const QString &databasePath);
 // the whole file, such as the commands): damage that SQLite's quick check
 // finds, and a catalogue that is not the program's (tables or fields missing,
 // or made otherwise). Reads only; `path` names the file in the message.
-Result examine(QSqlDatabase &db, const QString &path);
+Result examine(sqlite3 *db, const QString &path);
 
 // Begins the check of every page that check() left due for the file, in its
 // thread (once; integrity() begins it too).

@@ -1,7 +1,7 @@
 #include "core/declaration/Commands.h"
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "core/declaration/Completeness.h"
@@ -9,14 +9,11 @@
 #include "core/report/OutputTarget.h"
 #include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
-#include "core/report/ReportError.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 #include <memory>
 
@@ -58,25 +55,23 @@ public:
         const StartupCheck::Result r = StartupCheck::examine(m_db, m_path);
         if (!r.ok()) {
             close();
-            QString cause = r.what;
-            if (!r.detail.isEmpty())
-                cause += QStringLiteral(": ") + QString(r.detail).replace(QLatin1Char('\r'), QLatin1String("; "));
-            throw DbError(operation, cause);
+            QString cause = r.value.what;
+            if (!r.value.detail.isEmpty())
+                cause += QStringLiteral(": ") + QString(r.value.detail).replace(QLatin1Char('\r'), QLatin1String("; "));
+            throw Failure(operation, cause);
         }
     }
     ~Reading() { close(); }
     Reading(const Reading &) = delete;
     Reading &operator=(const Reading &) = delete;
 
-    QSqlDatabase &db() { return m_db; }
+    sqlite3 *db() { return m_db; }
 
     // The kind stored in the company record (SOL_GENERAL.CODIGO), or none.
     const Kinds::Kind *storedKind()
     {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT CODIGO FROM SOL_GENERAL ORDER BY rowid LIMIT 1")))
-            throw DbError(QStringLiteral("LEER LA TABLA SOL_GENERAL"), Database::causeOf(q.lastError()));
+        Database::Statement q(m_db, QStringLiteral("SELECT CODIGO FROM SOL_GENERAL ORDER BY rowid LIMIT 1"),
+                              QStringLiteral("LEER LA TABLA SOL_GENERAL"), Database::Statement::Once);
         if (!q.next())
             return nullptr;
         bool ok = false;
@@ -87,12 +82,12 @@ public:
 private:
     void close()
     {
-        m_db = QSqlDatabase();  // no handle may outlive the connection
+        m_db = nullptr;
         Database::close(m_path);
     }
 
     QString m_path;
-    QSqlDatabase m_db;
+    sqlite3 *m_db = nullptr;
 };
 
 int fingerprints(const QStringList &files)
@@ -101,7 +96,7 @@ int fingerprints(const QStringList &files)
     for (const QString &file : files) {
         try {
             print(stdout, Fingerprint::of(file) + QStringLiteral("  ") + file + QLatin1Char('\n'));
-        } catch (const DbError &e) {
+        } catch (const Failure &e) {
             failure(file, e.operation(), e.cause());
             rc = Exit::FingerprintUnreadable;
         }
@@ -121,7 +116,7 @@ int missing(const QStringList &files)
             incomplete = incomplete || !items.isEmpty();
             print(stdout, file + (kind ? QStringLiteral(" (%1)").arg(kind->name) : QString()) + QStringLiteral(": ")
                               + Completeness::summary(items) + QLatin1Char('\n'));
-        } catch (const DbError &e) {
+        } catch (const Failure &e) {
             failure(file, e.operation(), e.cause());
             unreadable = true;
         }
@@ -153,7 +148,7 @@ int pdfs(const QStringList &files, const QStringList &named)
                 Reading reading(Location::databasePath(), operation);
                 const Kinds::Kind *kind = reading.storedKind();
                 if (!kind)
-                    throw DbError(operation, QStringLiteral("FALTA LA ACTIVIDAD GRABADA EN LOS DATOS DE LA EMPRESA (GENERADOR, "
+                    throw Failure(operation, QStringLiteral("FALTA LA ACTIVIDAD GRABADA EN LOS DATOS DE LA EMPRESA (GENERADOR, "
                                                             "OPERADOR O TRANSPORTISTA): SIN ELLA NO SE SABE QUE DECLARACION IMPRIMIR"));
                 templatePath = QDir(Location::programDirectory()).filePath(kind->report);
                 doc = Declaration::print(templatePath, Location::databasePath());
@@ -163,16 +158,14 @@ int pdfs(const QStringList &files, const QStringList &named)
                                     : QDir::cleanPath(QFileInfo(file).dir().filePath(doc->proposedFileName()));
             if (const QString refused = OutputTarget::refusal(pdf, OutputTarget::inputs(templatePath) + inputs);
                 !refused.isEmpty())
-                throw ReportError(refused);
+                throw Failure(refused);
             doc->writePdf(pdf);
             // Two files of this call never write one PDF.
             inputs.append({pdf, QStringLiteral("AL PDF DE OTRA DECLARACION DE ESTA ORDEN")});
             print(stdout, pdf + QLatin1Char('\n'));
-        } catch (const DbError &e) {
-            failure(file, e.operation(), e.cause());
-            rc = Exit::Unreadable;
-        } catch (const ReportError &e) {
-            failure(file, operation, e.cause());
+        } catch (const Failure &e) {
+            // A report's failure says only why: the command names what it did.
+            failure(file, e.operation().isEmpty() ? operation : e.operation(), e.cause());
             rc = Exit::Unreadable;
         }
     }

@@ -1,13 +1,10 @@
 #include "core/declaration/Completeness.h"
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/input/InputTests.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QHash>
-#include <QSqlRecord>
 #include <optional>
 
 namespace Completeness {
@@ -71,24 +68,40 @@ const Requirement requirements[] = {
     {"TRANSPORTISTA", "TRA_DOCU", nullptr, Test::Rows, "documentación", "página 5 del transportista"},
 };
 
+// A row as read: its fields by name (in any capitals, as SQLite takes them).
+struct Row {
+    QStringList names;
+    QVariantList values;
+    QVariant value(const QString &name) const
+    {
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                return values[i];
+        return {};
+    }
+};
+
 // The first row of a table, or none; read once per table.
 struct FirstRows {
-    QSqlDatabase &db;
-    QHash<QString, std::optional<QSqlRecord>> rows;
+    sqlite3 *db;
+    QHash<QString, std::optional<Row>> rows;
 
-    const std::optional<QSqlRecord> &of(const QString &table)
+    const std::optional<Row> &of(const QString &table)
     {
         auto it = rows.find(table);
         if (it != rows.end())
             return *it;
         // Table names come from the table above, never from the file.
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(Database::quoted(table))))
-            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(table), Database::causeOf(q.lastError()));
-        std::optional<QSqlRecord> r;
-        if (q.next())
-            r = q.record();
+        Database::Statement q(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(Database::quoted(table)),
+                              QStringLiteral("LEER LA TABLA %1").arg(table), Database::Statement::Once);
+        std::optional<Row> r;
+        if (q.next()) {
+            r.emplace();
+            for (int i = 0; i < q.columnCount(); ++i) {
+                r->names << q.columnName(i);
+                r->values << q.value(i);
+            }
+        }
         return *rows.insert(table, r);
     }
 };
@@ -124,24 +137,22 @@ QString cuitFault(const QString &cuit)
     return {};
 }
 
-QList<Item> wrongCuits(QSqlDatabase &db, FirstRows &first)
+QList<Item> wrongCuits(sqlite3 *db, FirstRows &first)
 {
     QList<Item> out;
     for (const CuitField &c : cuitFields) {
         const QString table = QString::fromLatin1(c.table), field = QString::fromLatin1(c.field);
         if (!c.group) {
             // A company CUIT not stored at all is already missing as "CUIT".
-            const std::optional<QSqlRecord> &row = first.of(table);
+            const std::optional<Row> &row = first.of(table);
             const QVariant v = row ? row->value(field) : QVariant();
             if (!v.isNull() && !v.toString().trimmed().isEmpty())
                 if (const QString fault = cuitFault(v.toString()); !fault.isEmpty())
                     out.append({QStringLiteral("CUIT válido de la empresa: ") + fault, QString::fromUtf8(Company)});
             continue;
         }
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT NOMBRE, %1 FROM %2 ORDER BY rowid").arg(Database::quoted(field), Database::quoted(table))))
-            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(table), Database::causeOf(q.lastError()));
+        Database::Statement q(db, QStringLiteral("SELECT NOMBRE, %1 FROM %2 ORDER BY rowid").arg(Database::quoted(field), Database::quoted(table)),
+                              QStringLiteral("LEER LA TABLA %1").arg(table), Database::Statement::Once);
         while (q.next()) {
             const QString fault = cuitFault(q.value(1).toString());
             if (fault.isEmpty())
@@ -158,7 +169,7 @@ QList<Item> wrongCuits(QSqlDatabase &db, FirstRows &first)
 
 bool satisfied(const Requirement &r, FirstRows &first, const Kinds::Kind &kind)
 {
-    const std::optional<QSqlRecord> &row = first.of(QString::fromLatin1(r.table));
+    const std::optional<Row> &row = first.of(QString::fromLatin1(r.table));
     if (!row)
         // A missing row is said once, by the requirement that asks for rows.
         return r.test != Test::Rows && qstrcmp(r.table, "SOL_GENERAL") == 0;
@@ -178,7 +189,7 @@ bool satisfied(const Requirement &r, FirstRows &first, const Kinds::Kind &kind)
 
 } // namespace
 
-QList<Item> missing(QSqlDatabase &db, const QString &kindName)
+QList<Item> missing(sqlite3 *db, const QString &kindName)
 {
     // Without a kind only what every declaration holds can be asked for, and
     // the kind itself is missing.
@@ -203,8 +214,7 @@ QList<Item> missing(QSqlDatabase &db, const QString &kindName)
 
 QList<Item> missing(const QString &databasePath, const QString &kind)
 {
-    QSqlDatabase db = Database::connection(databasePath);
-    return missing(db, kind);
+    return missing(Database::connection(databasePath), kind);
 }
 
 QString summary(const QList<Item> &missing)

@@ -2,7 +2,7 @@
 #include <QList>
 #include <QString>
 
-class QSqlDatabase;
+struct sqlite3;
 
 // What a complete declaration of each kind holds, and what a given one still
 // lacks, a valid CUIT of the company and of each officer included. It only
@@ -15,8 +15,8 @@ struct Item {
 };
 
 // What the declaration of `kind` in the database lacks, in page order; with
-// no known kind, what every declaration holds and the kind. Throws DbError.
-QList<Item> missing(QSqlDatabase &db, const QString &kind);
+// no known kind, what every declaration holds and the kind. Throws Failure.
+QList<Item> missing(sqlite3 *db, const QString &kind);
 QList<Item> missing(const QString &databasePath, const QString &kind);
 
 // "Faltan: representante legal (página de la empresa); documentación

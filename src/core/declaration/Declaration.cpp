@@ -1,13 +1,13 @@
 #include "core/declaration/Declaration.h"
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
+#include "core/Failure.h"
 #include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/report/ReportTemplate.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace Declaration {
@@ -23,12 +23,16 @@ QString kindOfTemplate(const QString &templatePath)
     return {};
 }
 
-QString storedCuit(QSqlDatabase &db)
+// The proposed file name goes without the CUIT when it cannot be read.
+QString storedCuit(sqlite3 *db)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1")) && q.next())
-        return q.value(0).toString();
+    try {
+        Database::Statement q(db, QStringLiteral("SELECT CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1"), QString(),
+                              Database::Statement::Once);
+        if (q.next())
+            return q.value(0).toString();
+    } catch (const Failure &) {
+    }
     return {};
 }
 
@@ -52,7 +56,7 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
                                       const ReportDocument::Poll &poll)
 {
     const Report::Template tpl = Report::Template::load(templatePath);
-    QSqlDatabase db = Database::connection(databasePath);
+    sqlite3 *db = Database::connection(databasePath);
     Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
     data.printedAt = QDateTime::currentDateTime();
     Report::Html html = Report::render(tpl, data);

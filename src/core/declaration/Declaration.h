@@ -19,7 +19,7 @@ namespace Declaration {
 // of what it lacks at its end. Its proposed file name is
 // "DDJJ_OPERADOR_30712345678.pdf": the template's kind (or, for another
 // template, its name) and the stored CUIT's letters and digits. Throws
-// ReportError or DbError, or Cancelled when `poll` said so.
+// Failure or Failure, or Cancelled when `poll` said so.
 std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString &databasePath,
                                       const ReportDocument::Poll &poll = {});
 

@@ -1,19 +1,12 @@
 #include "core/declaration/Fingerprint.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
+#include "core/db/TableContent.h"
 
-#include <QCryptographicHash>
-#include <functional>
-#include <QtEndian>
-#include <algorithm>
 #include "core/declaration/Sha256.h"
-#include <QFile>
-#include <QFileInfo>
-#include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace Fingerprint {
@@ -22,89 +15,18 @@ namespace {
 
 const QString Operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION");
 
-struct Closer {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-struct Finalizer {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-
-// The canonical form as it is made, handed on in large chunks: a field is a
-// few bytes, and a call into the hash for each would cost more than hashing.
-class Sink
-{
-public:
-    explicit Sink(std::function<void(const char *, size_t)> take) : m_take(std::move(take)) {}
-    void add(const char *bytes, size_t size)
-    {
-        if (size == 0)  // a null's piece has no bytes, nor a place
-            return;
-        if (size > sizeof m_buffer - m_used) {
-            flush();
-            if (size >= sizeof m_buffer) {
-                m_take(bytes, size);
-                return;
-            }
-        }
-        std::memcpy(m_buffer + m_used, bytes, size);
-        m_used += size;
-    }
-    void flush()
-    {
-        if (m_used)
-            m_take(m_buffer, m_used);
-        m_used = 0;
-    }
-
-private:
-    std::function<void(const char *, size_t)> m_take;
-    char m_buffer[64 * 1024];
-    size_t m_used = 0;
-};
-
-void piece(Sink &out, char tag, const char *bytes, qsizetype size)
-{
-    char head[9];
-    head[0] = tag;
-    qToBigEndian<quint64>(quint64(size), head + 1);
-    out.add(head, 9);
-    out.add(bytes, size_t(size));
-}
-
 [[noreturn]] void fail(const QString &cause)
 {
-    throw DbError(Operation, cause);
-}
-
-[[noreturn]] void fail(sqlite3 *db, int rc)
-{
-    fail(Database::causeOfSqliteCode(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()));
+    throw Failure(Operation, cause);
 }
 
 // The canonical form, piece by piece, read in one read transaction so that
 // every table comes from one moment of the file.
-void readCanonical(const QString &databasePath, Sink &out)
+void readCanonical(const QString &databasePath, TableContent::Sink &out)
 {
     // Nothing but a plain file is opened, and nothing beside it would have to
     // be written or played.
-    if (const QString cause = Database::readOnlyRefusal(databasePath); !cause.isEmpty())
-        fail(cause);
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(Database::sqliteName(databasePath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, Closer> db(raw);
-    if (rc != SQLITE_OK)
-        fail(raw, rc);
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), Database::ReadBusyWaitMs);
-    const auto run = [&](const char *sql) {
-        if (const int r = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr); r != SQLITE_OK) {
-            if (r == SQLITE_READONLY_ROLLBACK)
-                fail(Database::unfinishedJournalCause(databasePath));
-            fail(db.get(), sqlite3_extended_errcode(db.get()));
-        }
-    };
-    run("BEGIN");
-    run("SELECT count(*) FROM sqlite_schema");
+    const Database::Connection db = Database::readingConnection(databasePath, Operation);
 
     QList<const Schema::Table *> tables;
     for (const Schema::Table &t : Schema::tables())
@@ -115,75 +37,29 @@ void readCanonical(const QString &databasePath, Sink &out)
     // Only real tables, named exactly as the program makes them: a view or a
     // virtual table under a table's name could stand for anything, and read
     // for ever.
-    sqlite3_stmt *rawKind = nullptr;
-    if (const int prc = sqlite3_prepare_v2(db.get(), "SELECT type, sql FROM sqlite_schema WHERE name = ?1", -1, &rawKind,
-                                           nullptr);
-        prc != SQLITE_OK)
-        fail(db.get(), prc);
-    std::unique_ptr<sqlite3_stmt, Finalizer> kind(rawKind);
+    Database::Statement kind(db, QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE name = ?1"), Operation);
 
     for (const Schema::Table *t : tables) {
         const QByteArray name = t->name.toUtf8();
-        sqlite3_reset(kind.get());
-        sqlite3_bind_text(kind.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        const int found = sqlite3_step(kind.get());
-        if (found != SQLITE_ROW && found != SQLITE_DONE)
-            fail(db.get(), found);
-        const bool isTable = found == SQLITE_ROW
-            && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), 0)), "table") == 0
-            && !QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), 1))).toUpper().contains("VIRTUAL");
+        sqlite3_reset(*kind);
+        kind.bind(1, t->name);
+        const bool isTable = kind.next() && kind.text(0) == QLatin1String("table")
+            && !Database::asciiUpper(kind.text(1)).contains(QLatin1String("VIRTUAL"));
         if (!isTable)
             fail(QStringLiteral("FALTA LA TABLA %1").arg(t->name));
         QStringList quoted;
         for (const QString &f : t->fields)
             quoted << Database::quoted(f);
         // Names from the program's own schema, never from the file.
-        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                   .arg(quoted.join(QLatin1Char(',')), Database::quoted(t->name))
-                                   .toUtf8();
-        sqlite3_stmt *rawStmt = nullptr;
-        if (const int prc = sqlite3_prepare_v2(db.get(), sql.constData(), -1, &rawStmt, nullptr); prc != SQLITE_OK)
-            fail(db.get(), prc);
-        std::unique_ptr<sqlite3_stmt, Finalizer> stmt(rawStmt);
-        piece(out, 'S', name.constData(), name.size());
-        const int columns = int(t->fields.size());
-        int step;
-        while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            out.add("W", 1);
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(stmt.get(), c)) {
-                case SQLITE_NULL:
-                    piece(out, 'N', nullptr, 0);
-                    break;
-                case SQLITE_INTEGER: {
-                    char v[24];
-                    const auto end = std::to_chars(v, v + sizeof v, sqlite3_column_int64(stmt.get(), c)).ptr;
-                    piece(out, 'I', v, end - v);
-                    break;
-                }
-                case SQLITE_FLOAT: {
-                    const QByteArray v = QByteArray::number(sqlite3_column_double(stmt.get(), c), 'g', 17);
-                    piece(out, 'R', v.constData(), v.size());
-                    break;
-                }
-                case SQLITE_BLOB: {
-                    const void *b = sqlite3_column_blob(stmt.get(), c);
-                    piece(out, 'B', static_cast<const char *>(b), sqlite3_column_bytes(stmt.get(), c));
-                    break;
-                }
-                default: {
-                    const unsigned char *text = sqlite3_column_text(stmt.get(), c);
-                    piece(out, 'T', reinterpret_cast<const char *>(text), sqlite3_column_bytes(stmt.get(), c));
-                    break;
-                }
-                }
-            }
-        }
-        if (step != SQLITE_DONE)
-            fail(db.get(), step);
+        Database::Statement stmt(db,
+                                 QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                     .arg(quoted.join(QLatin1Char(',')), Database::quoted(t->name)),
+                                 Operation, Database::Statement::Once);
+        out.piece('S', name.constData(), name.size());
+        TableContent::read(stmt, out);
     }
-    kind.reset();
-    run("COMMIT");
+    sqlite3_reset(*kind);
+    Database::exec(db, QStringLiteral("COMMIT"), Operation);
     out.flush();
 }
 
@@ -198,7 +74,7 @@ QString formatDigest(const QByteArray &digest)
 QByteArray canonical(const QString &databasePath)
 {
     QByteArray all;
-    Sink out([&all](const char *bytes, size_t size) { all.append(bytes, qsizetype(size)); });
+    TableContent::Sink out([&all](const char *bytes, size_t size) { all.append(bytes, qsizetype(size)); });
     readCanonical(databasePath, out);
     return all;
 }
@@ -214,7 +90,7 @@ QString of(const QString &databasePath)
 {
     // Hashed as it is read: the memory needed does not grow with the file.
     Sha256 hash;
-    Sink out([&hash](const char *bytes, size_t size) { hash.add(bytes, size); });
+    TableContent::Sink out([&hash](const char *bytes, size_t size) { hash.add(bytes, size); });
     readCanonical(databasePath, out);
     return formatDigest(hash.result());
 }

@@ -22,7 +22,7 @@ namespace Fingerprint {
 // read-only connection of its own, in one read transaction (waiting a moment
 // for a program that is writing it), and changes nothing in its folder: a
 // file SQLite could only read by writing beside it (a hot journal, WAL mode)
-// is refused with the reason. Throws DbError when the file cannot be read as a
+// is refused with the reason. Throws Failure when the file cannot be read as a
 // declaration.
 QString of(const QString &databasePath);
 

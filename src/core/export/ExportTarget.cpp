@@ -1,5 +1,6 @@
 #include "core/export/ExportTarget.h"
-#include "core/db/DbError.h"
+#include "core/db/Database.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/declaration/Fingerprint.h"
 
@@ -206,22 +207,22 @@ Existing existingDeclaration(const QString &folder)
     try {
         // The fingerprint reads the whole file as a declaration first.
         e.fingerprint = Fingerprint::of(e.path);
-    } catch (const DbError &error) {
+    } catch (const Failure &error) {
         e.cause = error.cause();
         return e;
     }
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(e.path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
-    sqlite3_stmt *raws = nullptr;
-    if (rc != SQLITE_OK
-        || sqlite3_prepare_v2(raw, "SELECT NOMBRE, CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1", -1, &raws, nullptr) != SQLITE_OK)
+    // Name and CUIT are shown when they can be read; the fingerprint says the rest.
+    const Database::Connection db(e.path, SQLITE_OPEN_READONLY, 0);
+    if (!db.ok())
         return e;
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> st(raws, sqlite3_finalize);
-    if (sqlite3_step(raws) == SQLITE_ROW) {
-        const auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raws, c))); };
-        e.name = text(0);
-        e.cuit = text(1);
+    try {
+        Database::Statement st(db, QStringLiteral("SELECT NOMBRE, CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1"), QString(),
+                               Database::Statement::Once);
+        if (st.step() == SQLITE_ROW) {
+            e.name = st.text(0);
+            e.cuit = st.text(1);
+        }
+    } catch (const Failure &) {
     }
     return e;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Outcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,11 +45,9 @@ Probe systemProbe();
 // Tests: the machine as a table; no value gives the real machine back.
 void setSystemProbe(std::optional<Probe> probe);
 
-struct Resolved {
-    QString folder;  // the folder to write SOLICITUDES.MDB into
-    QString cause;   // why there is none (Spanish, upper case); empty when folder is set
-    bool ok() const { return cause.isEmpty(); }
-};
+// The value is the folder to write SOLICITUDES.MDB into; the cause says why
+// there is none.
+using Resolved = Outcome<QString>;
 
 // The candidate mount points of diskette drive 0 (A:) or 1 (B:), in order.
 QStringList floppyMountPoints(int drive);

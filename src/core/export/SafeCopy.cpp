@@ -1,9 +1,10 @@
 #include "core/export/SafeCopy.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
+#include "core/db/TableContent.h"
+#include "core/declaration/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,93 +31,21 @@ std::function<void(const QString &)> &afterSnapshotHook()
     return h;
 }
 
-// A failure on the way; carries the cause for the user.
-struct Failure {
-    QString cause;
-};
-
-QString causeOfErrno(int err, const QString &what)
+// The folder flushed, so that a name given in it lasts.
+void syncFolder(const QString &folder)
 {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("LA CARPETA DE DESTINO NO EXISTE: %1").arg(what);
-    case EROFS:
-        return QStringLiteral("EL DISCO DE DESTINO ES DE SOLO LECTURA O ESTA PROTEGIDO CONTRA ESCRITURA: %1").arg(what);
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA DE DESTINO: %1").arg(what);
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("NO HAY ESPACIO LIBRE SUFICIENTE EN EL DISCO DE DESTINO: %1").arg(what);
-    case EIO:
-        return QStringLiteral("ERROR DE LECTURA O ESCRITURA EN EL DISCO DE DESTINO: %1").arg(what);
-    case ENOMEDIUM:
-        return QStringLiteral("NO HAY UN DISCO EN LA UNIDAD: %1").arg(what);
-    default:
-        return QStringLiteral("NO SE PUDO ESCRIBIR EN %1 (%2)").arg(what, QString::fromLocal8Bit(std::strerror(err)));
-    }
-}
-
-QString causeOfSqlite(int code, sqlite3 *db, const QString &what)
-{
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        return causeOfErrno(ENOSPC, what);
-    case SQLITE_READONLY:
-        return causeOfErrno(EROFS, what);
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_IOERR:
-        // The system's own reason is the clearer one where there is one.
-        if (db && sqlite3_system_errno(db) != 0)
-            return causeOfErrno(sqlite3_system_errno(db), what);
-        return (code & 0xff) == SQLITE_IOERR ? causeOfErrno(EIO, what)
-                                              : QStringLiteral("NO SE PUDO CREAR EL ARCHIVO %1").arg(what);
-    default:
-        return QStringLiteral("NO SE PUDO COPIAR LA BASE DE DATOS A %1 (%2)")
-            .arg(what, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
-    }
-}
-
-void fsyncPath(const QString &path, bool directory, const QString &what)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDWR);
-    if (fd < 0)
-        throw Failure{causeOfErrno(errno, what)};
-    int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    // Some file systems cannot flush a folder; the file itself is flushed already.
-    if (rc != 0 && !(directory && (err == EINVAL || err == ENOTSUP)))
-        throw Failure{causeOfErrno(err, what)};
+    if (const int error = Database::syncFolder(folder))
+        throw Failure(Database::causeOfErrno(error, folder));
 }
 
 // Opens a database file with a connection of its own.
-sqlite3 *openOwn(const QString &path, int flags, const QString &what)
+Database::Connection openOwn(const QString &path, int flags, const QString &what)
 {
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(Database::sqliteName(path).constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString cause = causeOfSqlite(rc, db, what);
-        sqlite3_close(db);
-        throw Failure{cause};
-    }
-    sqlite3_extended_result_codes(db, 1);
+    Database::Connection db(path, flags, 0);
+    if (!db.ok())
+        throw Failure(Database::causeOfSqlite(db.handle(), db.code(), what));
     return db;
 }
-
-struct Connection {
-    sqlite3 *db = nullptr;
-    ~Connection() { close(); }
-    void close()
-    {
-        if (db)
-            sqlite3_close_v2(db);
-        db = nullptr;
-    }
-};
 
 void run(sqlite3 *db, const char *sql, const QString &what)
 {
@@ -124,11 +53,11 @@ void run(sqlite3 *db, const char *sql, const QString &what)
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
     sqlite3_free(msg);
     if (rc != SQLITE_OK)
-        throw Failure{causeOfSqlite(rc, db, what)};
+        throw Failure(Database::causeOfSqlite(db, rc, what));
 }
 
-// What a table holds: its rows in stored order, every value with its type.
-// Two files with equal digests hold the same data.
+// What a table holds: its rows in stored order, read as the fingerprint
+// reads them. Two files with equal digests hold the same data.
 struct TableDigest {
     qint64 rows = -1;  // -1: could not be read
     QByteArray hash;
@@ -140,31 +69,18 @@ struct TableDigest {
 TableDigest digestOfTable(sqlite3 *db, const QString &table)
 {
     TableDigest d;
-    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + Database::quoted(table) + QStringLiteral(" ORDER BY rowid")).toUtf8();
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    qint64 rows = 0;
-    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-        if ((rc = sqlite3_step(st)) != SQLITE_ROW)
-            break;
-        ++rows;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            const char type = char('0' + sqlite3_column_type(st, c));
-            const int n = sqlite3_column_bytes(st, c);
-            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, c));
-            hash.addData(QByteArrayView(&type, 1));
-            hash.addData(QByteArray::number(n) + ':');
-            hash.addData(QByteArrayView(bytes, bytes ? n : 0));
-        }
-    }
-    if (rc == SQLITE_DONE) {
-        d.rows = rows;
+    try {
+        Database::Statement st(db, QStringLiteral("SELECT * FROM ") + Database::quoted(table) + QStringLiteral(" ORDER BY rowid"),
+                               QString(), Database::Statement::Once);
+        Sha256 hash;
+        TableContent::Sink out([&hash](const char *bytes, size_t size) { hash.add(bytes, size); });
+        d.rows = TableContent::read(st, out);
+        out.flush();
         d.hash = hash.result();
-    } else {
-        d.cause = Database::causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    } catch (const Failure &e) {
+        d.rows = -1;
+        d.cause = e.cause();
     }
-    sqlite3_finalize(st);
     return d;
 }
 
@@ -187,42 +103,37 @@ void requireReadable(sqlite3 *db)
     // Names exactly as the program makes them, as every reader of the file
     // looks them up.
     QSet<QString> stored;
-    {
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'", -1,
-                                    &st, nullptr);
-        if (rc == SQLITE_OK)
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                stored.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA ESTRUCTURA DE LA BASE DE DATOS: %1").arg(Database::causeOfLast(db))};
+    try {
+        Database::Statement st(db, QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"),
+                               QString(), Database::Statement::Once);
+        while (st.next())
+            stored.insert(st.text(0));
+    } catch (const Failure &e) {
+        throw Failure(QStringLiteral("NO SE PUDO LEER LA ESTRUCTURA DE LA BASE DE DATOS: %1").arg(e.cause()));
     }
     const Database::ReadBudget budget(db);
     for (const Schema::Table &t : Schema::tables()) {
         if (stored.contains(t.name))
             continue;
         const TableDigest d = digestOfTable(db, t.name);
-        throw Failure{QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2")
-                          .arg(t.name, d.rows < 0 ? d.cause : QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(t.name))};
+        throw Failure(QStringLiteral("NO SE PUDO LEER LA TABLA %1 DE LA BASE DE DATOS: %2")
+                          .arg(t.name, d.rows < 0 ? d.cause : QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(t.name)));
     }
 }
 
 QString integrityOf(sqlite3 *db)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        return msg;
-    }
     QStringList lines;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    if (rc != SQLITE_DONE)
-        lines << QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
+    try {
+        Database::Statement st(db, QStringLiteral("PRAGMA integrity_check"), QString(), Database::Statement::Once);
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW)
+            lines << st.text(0);
+        if (rc != SQLITE_DONE)
+            lines << QString::fromUtf8(sqlite3_errmsg(db));
+    } catch (const Failure &) {
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
     return lines.join(QStringLiteral("; "));
 }
 
@@ -236,7 +147,7 @@ struct SourceFile {
     void read(char *into, qint64 n, qint64 offset) const
     {
         if (file->pMethods->xRead(file, into, int(n), offset) != SQLITE_OK)
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(path)};
+            throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(path));
     }
 };
 
@@ -252,8 +163,8 @@ public:
         if (rc != SQLITE_OK) {
             release();
             if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-                throw Failure{QStringLiteral("LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA")};
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1: %2").arg(path, Database::causeOfLast(db))};
+                throw Failure(QStringLiteral("LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA"));
+            throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1: %2").arg(path, Database::causeOfLast(db)));
         }
     }
     ~ReadLock() { release(); }
@@ -274,7 +185,7 @@ void copyBytes(const SourceFile &source, const QString &temporaryPath, const QSt
 {
     const int fd = ::open(QFile::encodeName(temporaryPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
-        throw Failure{causeOfErrno(errno, what)};
+        throw Failure(Database::causeOfErrno(errno, what));
     QByteArray buffer(int(Chunk), Qt::Uninitialized);
     int err = 0;
     for (qint64 at = 0; at < source.size && !err;) {
@@ -306,7 +217,7 @@ void copyBytes(const SourceFile &source, const QString &temporaryPath, const QSt
     if (::close(fd) != 0 && !err && errno != EINTR)
         err = errno;
     if (err)
-        throw Failure{causeOfErrno(err, what)};
+        throw Failure(Database::causeOfErrno(err, what));
 }
 
 // Whether the file at `path` holds exactly the source's bytes.
@@ -348,32 +259,31 @@ bool sameBytes(const SourceFile &source, const QString &path)
 void requirePresent(const QString &path, const QString &what)
 {
     if (!QFileInfo::exists(path))
-        throw Failure{QStringLiteral("LA COPIA DESAPARECIO DEL DESTINO MIENTRAS SE HACIA (SE RETIRO EL DISCO O SE BORRO "
-                                     "LA CARPETA): %1").arg(what)};
+        throw Failure(QStringLiteral("LA COPIA DESAPARECIO DEL DESTINO MIENTRAS SE HACIA (SE RETIRO EL DISCO O SE BORRO "
+                                     "LA CARPETA): %1").arg(what));
     for (const char *suffix : {"-journal", "-wal"})
         if (QFileInfo::exists(path + QLatin1String(suffix)))
-            throw Failure{QStringLiteral("LA COPIA QUEDO INCOMPLETA EN %1").arg(what)};
+            throw Failure(QStringLiteral("LA COPIA QUEDO INCOMPLETA EN %1").arg(what));
 }
 
 void verify(const QString &path, const QList<TableDigest> &expected, const QString &what)
 {
     requirePresent(path, what);
-    Connection copy;
-    copy.db = openOwn(path, SQLITE_OPEN_READONLY, what);
-    const QString integrity = integrityOf(copy.db);
+    const Database::Connection copy = openOwn(path, SQLITE_OPEN_READONLY, what);
+    const QString integrity = integrityOf(copy);
     if (integrity != QLatin1String("ok"))
-        throw Failure{QStringLiteral("LA COPIA EN %1 ESTA DAÑADA (%2)").arg(what, integrity)};
-    const QList<TableDigest> copied = digestOf(copy.db);
+        throw Failure(QStringLiteral("LA COPIA EN %1 ESTA DAÑADA (%2)").arg(what, integrity));
+    const QList<TableDigest> copied = digestOf(copy);
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const QString table = Schema::tables().at(i).name;
         if (copied[i].rows != expected[i].rows)
-            throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE %3 FILAS "
+            throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE %3 FILAS "
                                          "EN LA COPIA Y %4 EN EL ORIGINAL")
                               .arg(what, table, QString::number(std::max<qint64>(copied[i].rows, 0)),
-                                   QString::number(expected[i].rows))};
+                                   QString::number(expected[i].rows)));
         if (copied[i].hash != expected[i].hash)
-            throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE OTROS DATOS")
-                              .arg(what, table)};
+            throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS: LA TABLA %2 TIENE OTROS DATOS")
+                              .arg(what, table));
     }
 }
 
@@ -389,7 +299,7 @@ bool clearCompanions(const QString &target, const QString &what)
     // A FIFO or a device there would be opened by SQLite and hold the export
     // for ever: refused by its name alone.
     if (const QString odd = Database::oddSideFile(target); !odd.isEmpty())
-        throw Failure{QStringLiteral("JUNTO AL DESTINO HAY ALGO QUE NO ES UN ARCHIVO COMUN; QUITELO O USE OTRA CARPETA: %1").arg(odd)};
+        throw Failure(QStringLiteral("JUNTO AL DESTINO HAY ALGO QUE NO ES UN ARCHIVO COMUN; QUITELO O USE OTRA CARPETA: %1").arg(odd));
     static const char *const suffixes[] = {"-journal", "-wal", "-shm"};
     const auto present = [&] {
         QStringList found;
@@ -407,22 +317,22 @@ bool clearCompanions(const QString &target, const QString &what)
             header = f.read(16);
     }
     if (header == QByteArray("SQLite format 3\0", 16)) {
-        sqlite3 *db = nullptr;
-        int rc = sqlite3_open_v2(Database::sqliteName(target).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        Database::Connection db(target, SQLITE_OPEN_READWRITE, 0);
+        int rc = db.code();
         // A rollback journal, synced and removed with its folder synced; a
         // -wal checkpointed into the file and removed.
         for (const char *sql : {"PRAGMA synchronous=EXTRA", "SELECT count(*) FROM sqlite_schema", "PRAGMA journal_mode=DELETE"})
             if (rc == SQLITE_OK)
                 rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK)
+        if (sqlite3_close(db.release()) != SQLITE_OK && rc == SQLITE_OK)
             rc = SQLITE_BUSY;
         if (rc != SQLITE_OK)
-            throw Failure{QStringLiteral("EN EL DESTINO HAY UNA BASE DE DATOS CON CAMBIOS A MEDIO GRABAR QUE NO SE PUDO "
-                                         "RECUPERAR; QUITELA O USE OTRO DISCO: %1").arg(what)};
+            throw Failure(QStringLiteral("EN EL DESTINO HAY UNA BASE DE DATOS CON CAMBIOS A MEDIO GRABAR QUE NO SE PUDO "
+                                         "RECUPERAR; QUITELA O USE OTRO DISCO: %1").arg(what));
     }
     for (const QString &left : present())
         if (::unlink(QFile::encodeName(left).constData()) != 0)
-            throw Failure{causeOfErrno(errno, left)};
+            throw Failure(Database::causeOfErrno(errno, left));
     return true;
 }
 
@@ -495,6 +405,115 @@ bool sameFile(const QString &target, const QString &source, const QString &probe
         && t.fileName().compare(s.fileName(), Qt::CaseInsensitive) == 0;
 }
 
+// The folder is there and is a folder.
+void requireFolder(const QString &folder)
+{
+    const QFileInfo dir(folder);
+    if (!dir.exists())
+        throw Failure(Database::causeOfErrno(ENOENT, folder));
+    if (!dir.isDir())
+        throw Failure(QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder));
+}
+
+// SQLite opens no file whose name, with "-journal" after it, is longer than
+// its limit.
+void requireShortEnough(const QString &folder, const QString &fileName)
+{
+    const qint64 limit = sqlite3_vfs_find(nullptr)->mxPathname - 8;
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    const qint64 longest =
+        QFile::encodeName(QDir(real.isEmpty() ? folder : real).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX"))).size();
+    if (longest > limit)
+        throw Failure(QStringLiteral("LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE "
+                                     "HASTA %1 BYTES PARA EL NOMBRE COMPLETO DE SU ARCHIVO Y LA COPIA NECESITA %2: %3")
+                          .arg(limit).arg(longest).arg(folder));
+}
+
+// The temporary file, open and locked while the export runs; closed (the
+// lock let go) only once its name is gone. Created exclusively with a unique
+// name: nothing of the user's is overwritten. Held with a lock until the
+// export ends, so that another export into the folder meanwhile knows it is
+// in use.
+struct Temporary {
+    int fd = -1;
+    QString path;  // empty once the copy has taken the target's name
+    Temporary(const QString &folder, const QString &fileName)
+    {
+        QByteArray name = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));
+        fd = ::mkstemp(name.data());
+        if (fd < 0)
+            throw Failure(Database::causeOfErrno(errno, folder));
+        path = QFile::decodeName(name);
+        // mkstemp makes it private to the owner; the export is an ordinary file.
+        ::fchmod(fd, 0644);
+        ::flock(fd, LOCK_EX);
+    }
+    ~Temporary()
+    {
+        if (!path.isEmpty()) {
+            QFile::remove(path + QStringLiteral("-journal"));
+            QFile::remove(path);
+        }
+        ::close(fd);
+    }
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+};
+
+// The source's bytes into the temporary file, compared with the source under
+// one read lock: equal bytes prove a complete, identical copy.
+void snapshot(sqlite3 *source, const QString &sourcePath, const QString &temporaryPath, const QString &target)
+{
+    const ReadLock lock(source, sourcePath);
+    requireReadable(source);
+    SourceFile file;
+    file.path = sourcePath;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file.file) != SQLITE_OK || !file.file
+        || !file.file->pMethods || file.file->pMethods->xFileSize(file.file, &size) != SQLITE_OK)
+        throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath));
+    file.size = size;
+    copyBytes(file, temporaryPath, target);
+    if (afterSnapshotHook())
+        afterSnapshotHook()(temporaryPath);
+    requirePresent(temporaryPath, target);
+    if (!sameBytes(file, temporaryPath)) {
+        // Say what differs, as a check by content sees it.
+        verify(temporaryPath, digestOf(source), target);
+        throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
+    }
+}
+
+// The compared copy takes the target's name, durably: what lies beside the
+// target is dealt with first, and the folder flushed after each change.
+// Returns what the file was when it was compared.
+struct stat putInPlace(Temporary &temporary, const QString &target, const QString &folder)
+{
+    struct stat written {};
+    if (::stat(QFile::encodeName(temporary.path).constData(), &written) != 0)
+        throw Failure(Database::causeOfErrno(errno, target));
+    if (clearCompanions(target, target))
+        syncFolder(folder);
+    if (std::rename(QFile::encodeName(temporary.path).constData(), QFile::encodeName(target).constData()) != 0)
+        throw Failure(Database::causeOfErrno(errno, target));
+    temporary.path.clear();
+    syncFolder(folder);
+    return written;
+}
+
+// The copy as it will be read from now on: under its own name the very file
+// that was compared (`written`), nothing beside it, and SQLite opens it.
+void requireInPlace(const QString &target, const struct stat &written)
+{
+    requirePresent(target, target);
+    struct stat now {};
+    if (::stat(QFile::encodeName(target).constData(), &now) != 0 || now.st_dev != written.st_dev
+        || now.st_ino != written.st_ino || now.st_size != written.st_size)
+        throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
+    const Database::Connection copy = openOwn(target, SQLITE_OPEN_READONLY, target);
+    run(copy, "SELECT count(*) FROM sqlite_schema", target);
+}
+
 } // namespace
 
 QString temporaryPrefix(const QString &fileName)
@@ -510,118 +529,21 @@ void setAfterSnapshotHook(std::function<void(const QString &)> hook)
 Result copyDatabase(const QString &sourcePath, const QString &folder, const QString &fileName)
 {
     const QString target = QDir(folder).filePath(fileName);
-    Result result{target, {}};
-    QString temporaryPath;
-    // The temporary file, open and locked while the export runs; closed (the
-    // lock let go) only once its name is gone.
-    struct Held {
-        int fd = -1;
-        ~Held()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } held;
     try {
-        const QFileInfo dir(folder);
-        if (!dir.exists())
-            throw Failure{causeOfErrno(ENOENT, folder)};
-        if (!dir.isDir())
-            throw Failure{QStringLiteral("EL DESTINO NO ES UNA CARPETA: %1").arg(folder)};
-        QSqlDatabase sourceDb;
-        try {
-            sourceDb = Database::connection(sourcePath);
-        } catch (const DbError &e) {
-            throw Failure{e.operation() + QStringLiteral(": ") + e.cause()};
-        }
-        sqlite3 *source = Database::handle(sourceDb);
-        if (!source)
-            throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath)};
-
-        // SQLite opens no file whose name, with "-journal" after it, is
-        // longer than its limit.
-        {
-            const qint64 limit = sqlite3_vfs_find(nullptr)->mxPathname - 8;
-            const QString real = QFileInfo(folder).canonicalFilePath();
-            const qint64 longest = QFile::encodeName(QDir(real.isEmpty() ? folder : real)
-                                                         .filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")))
-                                       .size();
-            if (longest > limit)
-                throw Failure{QStringLiteral("LA RUTA DE LA CARPETA DE DESTINO ES DEMASIADO LARGA: LA BASE DE DATOS ADMITE "
-                                             "HASTA %1 BYTES PARA EL NOMBRE COMPLETO DE SU ARCHIVO Y LA COPIA NECESITA %2: %3")
-                                  .arg(limit).arg(longest).arg(folder)};
-        }
-
+        requireFolder(folder);
+        sqlite3 *source = Database::connection(sourcePath);
+        requireShortEnough(folder, fileName);
         removeStaleTemporaries(folder, fileName);
-        {
-            // Created exclusively with a unique name: nothing of the user's is
-            // overwritten. Held with a lock until the export ends, so that
-            // another export into the folder meanwhile knows it is in use.
-            QByteArray name = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));
-            held.fd = ::mkstemp(name.data());
-            if (held.fd < 0)
-                throw Failure{causeOfErrno(errno, folder)};
-            temporaryPath = QFile::decodeName(name);
-            // mkstemp makes it private to the owner; the export is an ordinary file.
-            ::fchmod(held.fd, 0644);
-            ::flock(held.fd, LOCK_EX);
-        }
+        Temporary temporary(folder, fileName);
         // Renaming over the open database would cut the program off its own file.
-        if (sameFile(target, sourcePath, temporaryPath))
-            throw Failure{QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target)};
-
-        {
-            // The copy is made and compared with the source under one read
-            // lock: equal bytes prove a complete, identical copy.
-            const ReadLock lock(source, sourcePath);
-            requireReadable(source);
-            SourceFile file;
-            file.path = sourcePath;
-            sqlite3_int64 size = 0;
-            if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file.file) != SQLITE_OK || !file.file
-                || !file.file->pMethods || file.file->pMethods->xFileSize(file.file, &size) != SQLITE_OK)
-                throw Failure{QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath)};
-            file.size = size;
-            copyBytes(file, temporaryPath, target);
-            if (afterSnapshotHook())
-                afterSnapshotHook()(temporaryPath);
-            requirePresent(temporaryPath, target);
-            if (!sameBytes(file, temporaryPath)) {
-                // Say what differs, as a check by content sees it.
-                verify(temporaryPath, digestOf(source), target);
-                throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target)};
-            }
-        }
-        struct stat written {};
-        if (::stat(QFile::encodeName(temporaryPath).constData(), &written) != 0)
-            throw Failure{causeOfErrno(errno, target)};
-
-        // What lies beside the target is dealt with, durably, before the
-        // copy takes its name.
-        if (clearCompanions(target, target))
-            fsyncPath(folder, true, folder);
-        if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
-            throw Failure{causeOfErrno(errno, target)};
-        temporaryPath.clear();
-        fsyncPath(folder, true, folder);
-        // The copy as it will be read from now on: under its own name the very
-        // file that was compared, nothing beside it, and SQLite opens it.
-        requirePresent(target, target);
-        struct stat now {};
-        if (::stat(QFile::encodeName(target).constData(), &now) != 0 || now.st_dev != written.st_dev
-            || now.st_ino != written.st_ino || now.st_size != written.st_size)
-            throw Failure{QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target)};
-        Connection copy;
-        copy.db = openOwn(target, SQLITE_OPEN_READONLY, target);
-        run(copy.db, "SELECT count(*) FROM sqlite_schema", target);
+        if (sameFile(target, sourcePath, temporary.path))
+            throw Failure(QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target));
+        snapshot(source, sourcePath, temporary.path, target);
+        requireInPlace(target, putInPlace(temporary, target, folder));
     } catch (const Failure &f) {
-        result.cause = f.cause;
+        return {target, f.message()};
     }
-    if (!temporaryPath.isEmpty()) {
-        QFile::remove(temporaryPath + QStringLiteral("-journal"));
-        QFile::remove(temporaryPath);
-    }
-    return result;
+    return {target, {}};
 }
 
 } // namespace SafeCopy

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Outcome.h"
+
 #include <QString>
 #include <functional>
 
@@ -24,11 +26,8 @@
 // name is left as it was.
 namespace SafeCopy {
 
-struct Result {
-    QString targetPath;  // the file written (or that would have been)
-    QString cause;       // Spanish, upper case; empty on success
-    bool ok() const { return cause.isEmpty(); }
-};
+// The value is the file written (or that would have been).
+using Result = Outcome<QString>;
 
 // `sourcePath` is the application database (opened through Database::connection);
 // the copy is written as `folder`/`fileName`.

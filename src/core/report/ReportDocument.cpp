@@ -1,5 +1,6 @@
 #include "core/report/ReportDocument.h"
-#include "core/report/ReportError.h"
+#include "core/Failure.h"
+#include "core/report/Cancelled.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -150,7 +151,7 @@ QString ReportDocument::fontFamily()
         const int id = QFontDatabase::addApplicationFont(file);
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())
-            throw ReportError(QStringLiteral("NO SE PUDO CARGAR LA LETRA DEL INFORME (%1)").arg(QFileInfo(file).fileName()));
+            throw Failure(QStringLiteral("NO SE PUDO CARGAR LA LETRA DEL INFORME (%1)").arg(QFileInfo(file).fileName()));
         if (found.isEmpty())
             found = families.first();
     }
@@ -183,12 +184,12 @@ ReportDocument::ReportDocument(const Report::Html &html, const QString &title, c
     m_footerTop = m_page.height() - bottom - footerHeight;
     m_bodyHeight = m_footerTop - mm(4) - m_bodyTop;
     if (m_bodyHeight < m_page.height() / 3)
-        throw ReportError(QStringLiteral("EL ENCABEZADO DE LA PLANTILLA NO DEJA LUGAR EN LA PAGINA"));
+        throw Failure(QStringLiteral("EL ENCABEZADO DE LA PLANTILLA NO DEJA LUGAR EN LA PAGINA"));
 
     // One long column, laid out without pages: the pages are cut from it below.
     m_body = makeDocument(html.body, m_bodyWidth, BodyPoints);
     if (m_body->toPlainText().trimmed().isEmpty())
-        throw ReportError(QStringLiteral("LA PLANTILLA NO TIENE NADA QUE IMPRIMIR"));
+        throw Failure(QStringLiteral("LA PLANTILLA NO TIENE NADA QUE IMPRIMIR"));
     paginate(poll);
 }
 
@@ -709,7 +710,7 @@ void ReportDocument::writePdf(const QString &path, const Poll &poll, int fromPag
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("NO SE PUEDE ESCRIBIR EL ARCHIVO %1 (%2)").arg(path, file.errorString().toUpper()));
+        throw Failure(QStringLiteral("NO SE PUEDE ESCRIBIR EL ARCHIVO %1 (%2)").arg(path, file.errorString().toUpper()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(LayoutDpi);
@@ -718,7 +719,7 @@ void ReportDocument::writePdf(const QString &path, const Poll &poll, int fromPag
         writer.setCreator(QStringLiteral("Solicitudes"));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw ReportError(QStringLiteral("NO SE PUEDE ESCRIBIR EL ARCHIVO %1").arg(path));
+            throw Failure(QStringLiteral("NO SE PUEDE ESCRIBIR EL ARCHIVO %1").arg(path));
         bool cancelled = false;
         const bool ok = paint(painter, [&] {
             cancelled = poll && !poll();
@@ -728,8 +729,8 @@ void ReportDocument::writePdf(const QString &path, const Poll &poll, int fromPag
         if (cancelled)
             throw Cancelled();  // the file is not committed: nothing is left of it
         if (!ok)
-            throw ReportError(QStringLiteral("NO SE PUDO COMPLETAR EL ARCHIVO %1").arg(path));
+            throw Failure(QStringLiteral("NO SE PUDO COMPLETAR EL ARCHIVO %1").arg(path));
     }
     if (!file.commit())
-        throw ReportError(QStringLiteral("NO SE PUDO GRABAR EL ARCHIVO %1 (%2)").arg(path, file.errorString().toUpper()));
+        throw Failure(QStringLiteral("NO SE PUDO GRABAR EL ARCHIVO %1 (%2)").arg(path, file.errorString().toUpper()));
 }

@@ -37,7 +37,7 @@ public:
     // layout does not depend on any screen or printer.
     static constexpr int LayoutDpi = 96;
 
-    // Lays out the rendered template. Throws ReportError (font missing, a
+    // Lays out the rendered template. Throws Failure (font missing, a
     // header taller than the page, nothing to print).
     // A long report is made in steps; between them `poll` is called (to keep
     // a window alive and ask whether the user cancelled): false stops it
@@ -68,12 +68,12 @@ public:
     bool paint(QPainter &painter, const std::function<bool()> &newPage, int fromPage = 0, int toPage = 0) const;
 
     // Writes the pages (fromPage..toPage, as paint() takes them) as a PDF
-    // file; the file is replaced only when complete. Throws ReportError, or
+    // file; the file is replaced only when complete. Throws Failure, or
     // Cancelled (nothing written) when `poll` said so.
     void writePdf(const QString &path, const Poll &poll = {}, int fromPage = 0, int toPage = 0) const;
 
     // The family of the font shipped with the program, registered on first use.
-    // Throws ReportError when it cannot be loaded.
+    // Throws Failure when it cannot be loaded.
     static QString fontFamily();
     // The report's look, for a bare document made like the report (the
     // benchmarks' baseline): its font at a size, its style sheet, its wrapping.

@@ -2,15 +2,13 @@
 #include "core/app/Kinds.h"
 #include "core/app/Provinces.h"
 #include "core/db/Database.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Schema.h"
-#include "core/report/ReportError.h"
+#include "core/report/Cancelled.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringDecoder>
 
 namespace Report {
@@ -52,7 +50,7 @@ private:
 
     [[noreturn]] void fail(int line, const QString &what) const
     {
-        throw ReportError(QStringLiteral("PLANTILLA %1, LINEA %2: %3").arg(m_fileName).arg(line).arg(what));
+        throw Failure(QStringLiteral("PLANTILLA %1, LINEA %2: %3").arg(m_fileName).arg(line).arg(what));
     }
 
     void tokenize(const QString &text)
@@ -333,15 +331,15 @@ Template Template::load(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw ReportError(QStringLiteral("NO SE ENCUENTRA LA PLANTILLA DEL INFORME %1").arg(path));
+        throw Failure(QStringLiteral("NO SE ENCUENTRA LA PLANTILLA DEL INFORME %1").arg(path));
     QFile f(path);
     if (!info.isFile() || !f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("NO SE PUEDE LEER LA PLANTILLA DEL INFORME %1").arg(path));
+        throw Failure(QStringLiteral("NO SE PUEDE LEER LA PLANTILLA DEL INFORME %1").arg(path));
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     if (utf8.hasError())
-        throw ReportError(QStringLiteral("LA PLANTILLA DEL INFORME %1 NO ESTA ESCRITA EN UTF-8").arg(path));
+        throw Failure(QStringLiteral("LA PLANTILLA DEL INFORME %1 NO ESTA ESCRITA EN UTF-8").arg(path));
     return parse(text, info.fileName());
 }
 
@@ -363,44 +361,40 @@ QStringList Template::bodyTableOrder() const
     return names;
 }
 
-Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &cancelled)
+Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled)
 {
-    const Database::ReadBudget budget(Database::handle(db), cancelled);
+    const Database::ReadBudget budget(db, cancelled);
     Data data;
     for (const TableUse &use : tpl.uses()) {
-        const QStringList present = Database::columns(db, use.table);
+        const QStringList present = Database::columns(db, use.table, QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(use.table));
         if (present.isEmpty())
-            throw ReportError(QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(use.table));
+            throw Failure(QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(use.table));
         QStringList selected;
         for (const QString &f : use.fields) {
             if (!present.contains(f))
-                throw ReportError(QStringLiteral("FALTA EL CAMPO %1 DE LA TABLA %2 EN LA BASE DE DATOS").arg(f, use.table));
+                throw Failure(QStringLiteral("FALTA EL CAMPO %1 DE LA TABLA %2 EN LA BASE DE DATOS").arg(f, use.table));
             selected << Database::quoted(f);
         }
         // Names checked against the file's own catalogue above; nothing here comes from a value.
         const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                 .arg(selected.isEmpty() ? QStringLiteral("1") : selected.join(QLatin1String(", ")),
                                      Database::quoted(use.table));
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        const auto failed = [&] {
-            if (budget.cancelled())
-                throw Cancelled();
-            throw DbError(QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::causeOf(q.lastError()));
-        };
-        if (!q.exec(sql))
-            failed();
         Data::Table t;
         t.fields = use.fields;
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(use.fields.size());
-            for (int i = 0; i < use.fields.size(); ++i)
-                row << q.value(i);
-            t.rows << row;
+        try {
+            Database::Statement q(db, sql, QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::Statement::Once);
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(use.fields.size());
+                for (int i = 0; i < use.fields.size(); ++i)
+                    row << q.value(i);
+                t.rows << row;
+            }
+        } catch (const Failure &) {
+            if (budget.cancelled())
+                throw Cancelled();
+            throw;
         }
-        if (q.lastError().isValid())
-            failed();
         data.tables.insert(use.table, t);
     }
     return data;

@@ -2,11 +2,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+
+struct sqlite3;
 
 // Report templates: HTML (Qt's rich-text subset) with tags in double braces.
 //
@@ -52,9 +53,9 @@ struct TableUse {
 class Template
 {
 public:
-    // Throws ReportError naming the file and line.
+    // Throws Failure naming the file and line.
     static Template parse(const QString &text, const QString &fileName);
-    // Reads the file (UTF-8) and parses it. Throws ReportError.
+    // Reads the file (UTF-8) and parses it. Throws Failure.
     static Template load(const QString &path);
 
     const QString &fileName() const { return m_fileName; }
@@ -81,10 +82,10 @@ struct Data {
 };
 
 // Reads every table the template uses, in rowid order, with plain SELECTs,
-// within a bounded amount of work (Database::ReadBudget). Throws DbError for a
-// failed statement, ReportError for a table or field missing from the file,
+// within a bounded amount of work (Database::ReadBudget). Throws Failure for a
+// failed statement, Failure for a table or field missing from the file,
 // Cancelled when `cancelled` said so.
-Data read(const Template &tpl, QSqlDatabase &db, const std::function<bool()> &cancelled = {});
+Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled = {});
 
 struct Html {
     QString header;

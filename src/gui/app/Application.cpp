@@ -135,7 +135,7 @@ bool declarationSound()
     if (verdict.ok())
         return true;
     refused() = true;
-    Messages::show(verdict.message, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+    Messages::show(verdict.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
     // A refusal during the start ends it there (startApplication returns 1).
     if (!starting())
         endProgram(1);
@@ -174,16 +174,16 @@ int startApplication(const QString &programDir, const QString &declaration)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(SOLICITUDES_APP_ID)));
     // A start is a new run: its application-wide values begin empty.
     Module1::session() = {};
-    const QString notMade = Location::setUp(programDir, declaration);
+    const Outcome<> setUp = Location::setUp(programDir, declaration);
     installSpanish();
-    if (!notMade.isEmpty()) {
-        Messages::show(notMade, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+    if (!setUp.ok()) {
+        Messages::show(setUp.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
     refused() = false;
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
-        Messages::show(r.message, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+        Messages::show(r.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
     static const QMetaObject::Connection watching =

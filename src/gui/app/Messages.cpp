@@ -1,6 +1,6 @@
 #include "gui/app/Messages.h"
 #include "gui/app/QtChildren.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "gui/app/Application.h"
 
 #include <QApplication>
@@ -105,7 +105,7 @@ Answer show(const QString &text, const QString &title, Buttons buttons, const QS
     }
 }
 
-void showDbError(const DbError &error)
+void showDbError(const Failure &error)
 {
     // A failure on a file whose check of every page is still running may be
     // that damage: the verdict first, and on a damaged file what the start
@@ -121,7 +121,7 @@ bool guarded(const std::function<void()> &operation)
     try {
         operation();
         return true;
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         showDbError(e);
         return false;
     }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-class DbError;
+class Failure;
 
 // Every modal box of the program goes through here: a QMessageBox without
 // icon. Tests install a handler that checks each box's exact text, title and
@@ -26,8 +26,8 @@ Answer show(const QString &text, const QString &title, Buttons buttons, const QS
             std::optional<Answer> defaultAnswer = std::nullopt);
 
 // The box for a failed database operation: what could not be done and why.
-void showDbError(const DbError &error);
-// Runs a database operation; on DbError shows its box and returns false.
+void showDbError(const Failure &error);
+// Runs a database operation; on Failure shows its box and returns false.
 bool guarded(const std::function<void()> &operation);
 
 using Handler = std::function<Answer(const Box &)>;

@@ -12,7 +12,7 @@ public:
     explicit PagePart(QObject *page) : QObject(page) {}
     // The design values: texts, lists, limits. Touches no database.
     virtual void prepare() {}
-    // Reads what the part shows from the database. Throws DbError.
+    // Reads what the part shows from the database. Throws Failure.
     virtual void open() = 0;
 };
 

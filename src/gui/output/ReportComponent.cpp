@@ -2,12 +2,12 @@
 #include "gui/app/Application.h"
 #include "gui/app/Messages.h"
 #include "gui/app/QtChildren.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
 #include "core/report/OutputTarget.h"
-#include "core/report/ReportError.h"
+#include "core/report/Cancelled.h"
 #include "gui/output/PrintQueue.h"
 
 #include <QApplication>
@@ -220,14 +220,14 @@ QString paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &pro
 const QString Printing = QStringLiteral("IMPRIMIENDO EL INFORME...");
 
 // Writes the PDF file at `path` (pages from..to, 0 for all), unless it would
-// replace an input of the program. Throws ReportError, or Cancelled (nothing
+// replace an input of the program. Throws Failure, or Cancelled (nothing
 // written).
 void writePdfFile(const ReportDocument &doc, const QString &path, const QString &templatePath, PrintProgress &progress,
                   int from = 0, int to = 0)
 {
     const QString refused = OutputTarget::refusal(path, OutputTarget::inputs(templatePath));
     if (!refused.isEmpty())
-        throw ReportError(refused);
+        throw Failure(refused);
     PrintProgress::Work work(progress, Printing);
     doc.writePdf(path, progress.poller(), from, to);
 }
@@ -238,7 +238,7 @@ constexpr int FollowMs = 20000;
 
 // Prints on what the system print dialog chose: its PDF file, or a printer of
 // the print service, whose queue is then followed until it has the pages
-// printed, says it failed, or is busy printing them. Throws ReportError, or
+// printed, says it failed, or is busy printing them. Throws Failure, or
 // Cancelled (the job is taken back from the queue).
 void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templatePath, PrintProgress &progress)
 {
@@ -256,20 +256,20 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
     }
     const QString name = printer.printerName();
     if (name.isEmpty())
-        throw ReportError(QStringLiteral("NO SE ELIGIO IMPRESORA NI ARCHIVO PDF"));
+        throw Failure(QStringLiteral("NO SE ELIGIO IMPRESORA NI ARCHIVO PDF"));
     if (QPrinterInfo::printerInfo(name).isNull())
-        throw ReportError(QStringLiteral("LA IMPRESORA %1 NO ESTA DISPONIBLE").arg(name.toUpper()));
+        throw Failure(QStringLiteral("LA IMPRESORA %1 NO ESTA DISPONIBLE").arg(name.toUpper()));
     const int before = PrintQueue::lastJob(name);
     {
         PrintProgress::Work work(progress, Printing);
         const QString cause = paintOn(printer, doc, progress);
         if (!cause.isEmpty())
-            throw ReportError(cause);
+            throw Failure(cause);
     }
     const int job = PrintQueue::jobAfter(name, printer.docName(), before);
     if (job == 0) {
         const QString why = PrintQueue::lastError();
-        throw ReportError(QStringLiteral("LA IMPRESORA %1 NO RECIBIO EL INFORME").arg(name.toUpper())
+        throw Failure(QStringLiteral("LA IMPRESORA %1 NO RECIBIO EL INFORME").arg(name.toUpper())
                           + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
     }
     PrintProgress::Work work(progress, QStringLiteral("ENVIANDO EL INFORME A LA IMPRESORA %1...").arg(name.toUpper()));
@@ -283,9 +283,9 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
             // Said not printed, it must not come out later, when the
             // printer is back (and the user has printed it again).
             if (!status.queued)
-                throw ReportError(status.cause);
+                throw Failure(status.cause);
             PrintQueue::cancel(name, job);
-            throw ReportError(status.cause + QStringLiteral("\rEL INFORME SE RETIRO DE LA COLA DE LA IMPRESORA"));
+            throw Failure(status.cause + QStringLiteral("\rEL INFORME SE RETIRO DE LA COLA DE LA IMPRESORA"));
         }
         if (clock.elapsed() > FollowMs)
             return;
@@ -356,7 +356,7 @@ void ReportComponent::printReport()
     const QScopedValueRollback running(m_running, true);
     try {
         if (m_destination != Window && m_destination != Printer && m_destination != PdfFile)
-            throw ReportError(QStringLiteral("DESTINO DE IMPRESION DESCONOCIDO (%1)").arg(m_destination));
+            throw Failure(QStringLiteral("DESTINO DE IMPRESION DESCONOCIDO (%1)").arg(m_destination));
         PrintProgress progress(window());
         std::unique_ptr<ReportDocument> doc;
         {
@@ -376,10 +376,8 @@ void ReportComponent::printReport()
         }
     } catch (const Cancelled &) {
         // Stopped by the user: nothing was made, nothing to tell.
-    } catch (const ReportError &e) {
-        showFailure(e.cause());
-    } catch (const DbError &e) {
-        showFailure(QStringLiteral("NO SE PUDO %1\r%2").arg(e.operation(), e.cause()));
+    } catch (const Failure &e) {
+        showFailure(e.operation().isEmpty() ? e.cause() : QStringLiteral("NO SE PUDO %1\r%2").arg(e.operation(), e.cause()));
     }
 }
 
@@ -407,7 +405,7 @@ void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progres
         } catch (const Cancelled &) {
             // A preview of part of the pages would show what is not the report.
             QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
-        } catch (const ReportError &e) {
+        } catch (const Failure &e) {
             showFailure(e.cause());
         }
     });

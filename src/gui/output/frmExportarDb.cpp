@@ -6,7 +6,7 @@
 #include "core/app/Kinds.h"
 #include "gui/app/Module1.h"
 #include "gui/app/Navigation.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/export/ExportTarget.h"
@@ -85,7 +85,7 @@ void frmExportarDb::showTarget()
 {
     const ExportTarget::Resolved now = ExportTarget::folderFor(targetText(), ExportTarget::systemProbe());
     // A path has no blanks to break at: it may break after each "/".
-    QString path = QDir::toNativeSeparators(QDir(now.folder).filePath(QString::fromLatin1(ExportTarget::FileName)));
+    QString path = QDir::toNativeSeparators(QDir(now.value).filePath(QString::fromLatin1(ExportTarget::FileName)));
     path.replace(QLatin1Char('/'), QStringLiteral("/") + QChar(0x200B));
     m_target->setText(now.ok() ? QStringLiteral("Se copiará en: ") + path : QString());
     m_target->setVisible(now.ok());
@@ -110,7 +110,7 @@ void frmExportarDb::Command3_Click()
     // removable media are.
     const ExportTarget::Probe probe = ExportTarget::systemProbe();
     const ExportTarget::Resolved now = ExportTarget::folderFor(targetText(), probe);
-    const QString start = now.ok() && QFileInfo(now.folder).isDir() ? now.folder
+    const QString start = now.ok() && QFileInfo(now.value).isDir() ? now.value
                                                                     : ExportTarget::browseStart(probe.removableMedia());
     const QString chosen = FileDialogs::existingFolder(QStringLiteral("Carpeta de destino de la exportación"), start);
     if (!chosen.isEmpty())
@@ -129,7 +129,7 @@ void frmExportarDb::Command1_Click()
     // A declaration already there is named, so that Cancel can keep it.
     QString there;
     if (const ExportTarget::Resolved now = ExportTarget::folderFor(boxText, ExportTarget::systemProbe()); now.ok()) {
-        const ExportTarget::Existing e = ExportTarget::existingDeclaration(now.folder);
+        const ExportTarget::Existing e = ExportTarget::existingDeclaration(now.value);
         if (!e.path.isEmpty() && e.cause.isEmpty())
             there = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): %2, CUIT %3, HUELLA %4. SI EXPORTA, "
                                    "SE REEMPLAZA; CANCELAR LA CONSERVA.")
@@ -154,16 +154,16 @@ void frmExportarDb::Command1_Click()
         const ExportTarget::Resolved target = ExportTarget::folderFor(boxText, ExportTarget::systemProbe());
         copied = {{}, target.cause};
         if (target.ok())
-            copied = SafeCopy::copyDatabase(Location::databasePath(), target.folder,
+            copied = SafeCopy::copyDatabase(Location::databasePath(), target.value,
                                             QString::fromLatin1(ExportTarget::FileName));
         // The fingerprint of what was written, read from the copy itself, for
         // the office to compare with the paper.
         if (copied.ok()) {
             try {
-                const QString fingerprint = Fingerprint::of(copied.targetPath);
-                Module1::session().LastExport = {QDir::toNativeSeparators(copied.targetPath), fingerprint};
+                const QString fingerprint = Fingerprint::of(copied.value);
+                Module1::session().LastExport = {QDir::toNativeSeparators(copied.value), fingerprint};
                 detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint;
-            } catch (const DbError &e) {
+            } catch (const Failure &e) {
                 detail = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA COPIA: ") + e.cause();
             }
         }

@@ -1,6 +1,6 @@
 #include "gui/forms/common/CompletenessPanel.h"
 #include "gui/app/Module1.h"
-#include "core/db/DbError.h"
+#include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/declaration/Completeness.h"
@@ -116,7 +116,7 @@ void CompletenessPanel::refresh()
     QString text;
     try {
         text = Completeness::summary(Completeness::missing(Location::databasePath(), m_kind));
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         text = QStringLiteral("No se pudo revisar la declaración: %1").arg(e.cause());
     }
     const Module1::Export &last = Module1::LastExport();

@@ -130,7 +130,7 @@ public:
     ListFill(QWidget *page, RecordSet &rs, QList<Source> sources);
     // Empties the lists.
     void prepare() override;
-    // Reads each table into its list. Throws DbError.
+    // Reads each table into its list. Throws Failure.
     void open() override;
 
 private:

@@ -70,7 +70,7 @@ public:
     // "Otra" controls in their opening state.
     void prepare() override;
     // Page open: Refresh both record sets (the catalogue then stands on its
-    // first row). Throws DbError.
+    // first row). Throws Failure.
     void open() override;
     // "&Agregar": appends one row to the target table, or shows why not. A
     // database failure is shown and leaves the page and the table as they were.

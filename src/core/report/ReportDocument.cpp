@@ -308,6 +308,7 @@ RowSpans measureRows(QTextDocument &doc, QTextTable *table, double top, double b
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     const QTextTableFormat format = table->format();
     const int rows = table->rows();
+    const int columns = table->columns();
     RowSpans spans{std::vector<double>(rows + 1, top + format.cellSpacing()), std::vector<int>(rows)};
     std::vector<double> &rowTop = spans.top;
     std::vector<int> &reach = spans.reach;
@@ -316,7 +317,7 @@ RowSpans measureRows(QTextDocument &doc, QTextTable *table, double top, double b
             step();
         reach[r] = r;
         bool found = false;
-        for (int c = 0; c < table->columns(); ++c) {
+        for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             if (!cell.isValid() || cell.row() != r || cell.column() != c)
                 continue;
@@ -386,6 +387,8 @@ void ReportDocument::keepIntroWithTable(QList<Unit> &out)
     }
 }
 
+// A table's units (its column headings, its groups of rows), its grid and its
+// entry in m_tables.
 void ReportDocument::tableUnits(QTextTable *table, const QString &heading, QHash<QString, int> &captions,
                                 const std::function<void()> &step, QList<Unit> &out)
 {
@@ -681,82 +684,102 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
     const int pages = pageCount();
     const int first = fromPage > 0 ? std::min(fromPage, pages) - 1 : 0;
     const int last = toPage > 0 ? std::min(toPage, pages) - 1 : pages - 1;
-    // The part from..to of the long column, drawn with its top at y.
-    const auto slice = [&](double from, double to, double y) {
-        p.save();
-        p.translate(m_left, y - from);
-        // A little wider than the column: the grid's outer lines lie on its edges.
-        p.setClipRect(QRectF(-Inside, from, m_bodyWidth + 2 * Inside, to - from));
-        drawDocument(p, *m_body, QRectF(0, from + Inside, m_bodyWidth, std::max(0.0, to - from - 2 * Inside)));
-        drawGrid(p, from, to);
-        p.restore();
-    };
     for (int i = first; i <= last; ++i) {
         if (i > first && !newPage())
             return false;
-        const Page &page = m_pages.at(i);
         p.save();
         p.scale(scale, scale);
-
-        p.save();
-        p.translate(m_left, m_top);
-        drawDocument(p, *m_header, QRectF(QPointF(0, 0), m_header->size()));
-        p.restore();
-
-        double y = m_bodyTop;
-        if (page.continued >= 0) {
-            const Table &t = m_tables.at(page.continued);
-            QTextDocument &caption = *m_captions.at(t.caption);
-            p.save();
-            p.translate(m_left, y);
-            drawDocument(p, caption, QRectF(QPointF(0, 0), caption.size()));
-            p.restore();
-            y += caption.size().height();
-            if (t.headerTo > t.headerFrom) {
-                slice(t.headerFrom, t.headerTo, y);
-                y += t.headerTo - t.headerFrom - t.spacing;
-            }
-        }
-        if (page.straddling.isEmpty()) {
-            slice(page.from, page.to, y);
-        } else {
-            // Qt draws a cut block from the line before the cut: it is left
-            // out, and its lines on this page are drawn here.
-            QList<QTextBlock> cut;
-            for (int n : page.straddling)
-                cut << m_body->findBlockByNumber(n);
-            for (QTextBlock &b : cut)
-                b.setVisible(false);
-            slice(page.from, page.to, y);
-            for (QTextBlock &b : cut)
-                b.setVisible(true);
-            QAbstractTextDocumentLayout *layout = m_body->documentLayout();
-            p.save();
-            p.translate(m_left, y - page.from);
-            p.setClipRect(QRectF(0, page.from, m_bodyWidth, page.to - page.from));
-            p.setPen(Qt::black);
-            for (const QTextBlock &b : cut) {
-                const QTextLayout *tl = b.layout();
-                const QPointF at = layout->blockBoundingRect(b).topLeft() - tl->boundingRect().topLeft();
-                for (int l = 0; l < tl->lineCount(); ++l) {
-                    const QTextLine line = tl->lineAt(l);
-                    const double top = at.y() + line.y();
-                    if (top >= page.from - Inside && top + line.height() <= page.to + Inside)
-                        line.draw(&p, at);
-                }
-            }
-            p.restore();
-        }
-
-        auto footer = makeDocument(footerHtml(i + 1, pages), m_bodyWidth, FooterPoints);
-        p.save();
-        p.translate(m_left, m_footerTop);
-        drawDocument(p, *footer, QRectF(QPointF(0, 0), footer->size()));
-        p.restore();
-
+        paintPage(p, i, pages);
         p.restore();
     }
     return true;
+}
+
+// Page `index` (0-based) of `pages`, in layout units.
+void ReportDocument::paintPage(QPainter &p, int index, int pages) const
+{
+    const Page &page = m_pages.at(index);
+    paintWhole(p, *m_header, m_top);
+    const double y = page.continued >= 0 ? paintContinuation(p, page.continued, m_bodyTop) : m_bodyTop;
+    paintBody(p, page, y);
+    auto footer = makeDocument(footerHtml(index + 1, pages), m_bodyWidth, FooterPoints);
+    paintWhole(p, *footer, m_footerTop);
+}
+
+// A whole document (header, caption, footer), its top at y.
+void ReportDocument::paintWhole(QPainter &p, QTextDocument &doc, double y) const
+{
+    p.save();
+    p.translate(m_left, y);
+    drawDocument(p, doc, QRectF(QPointF(0, 0), doc.size()));
+    p.restore();
+}
+
+// The line saying that `table` goes on from the page before, and its column
+// headings, from y down; returns where the page's body starts.
+double ReportDocument::paintContinuation(QPainter &p, int table, double y) const
+{
+    const Table &t = m_tables.at(table);
+    QTextDocument &caption = *m_captions.at(t.caption);
+    paintWhole(p, caption, y);
+    y += caption.size().height();
+    if (t.headerTo > t.headerFrom) {
+        paintSlice(p, t.headerFrom, t.headerTo, y);
+        y += t.headerTo - t.headerFrom - t.spacing;
+    }
+    return y;
+}
+
+// The part from..to of the long column, drawn with its top at y.
+void ReportDocument::paintSlice(QPainter &p, double from, double to, double y) const
+{
+    p.save();
+    p.translate(m_left, y - from);
+    // A little wider than the column: the grid's outer lines lie on its edges.
+    p.setClipRect(QRectF(-Inside, from, m_bodyWidth + 2 * Inside, to - from));
+    drawDocument(p, *m_body, QRectF(0, from + Inside, m_bodyWidth, std::max(0.0, to - from - 2 * Inside)));
+    drawGrid(p, from, to);
+    p.restore();
+}
+
+void ReportDocument::paintBody(QPainter &p, const Page &page, double y) const
+{
+    if (page.straddling.isEmpty()) {
+        paintSlice(p, page.from, page.to, y);
+        return;
+    }
+    // Qt draws a cut block from the line before the cut: it is left out, and
+    // its lines on this page are drawn one by one.
+    QList<QTextBlock> cut;
+    for (int n : page.straddling)
+        cut << m_body->findBlockByNumber(n);
+    for (QTextBlock &b : cut)
+        b.setVisible(false);
+    paintSlice(p, page.from, page.to, y);
+    for (QTextBlock &b : cut)
+        b.setVisible(true);
+    paintLines(p, cut, page, y);
+}
+
+// The lines of `blocks` that lie on `page`, its body's top at y.
+void ReportDocument::paintLines(QPainter &p, const QList<QTextBlock> &blocks, const Page &page, double y) const
+{
+    QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+    p.save();
+    p.translate(m_left, y - page.from);
+    p.setClipRect(QRectF(0, page.from, m_bodyWidth, page.to - page.from));
+    p.setPen(Qt::black);
+    for (const QTextBlock &b : blocks) {
+        const QTextLayout *tl = b.layout();
+        const QPointF at = layout->blockBoundingRect(b).topLeft() - tl->boundingRect().topLeft();
+        for (int l = 0; l < tl->lineCount(); ++l) {
+            const QTextLine line = tl->lineAt(l);
+            const double top = at.y() + line.y();
+            if (top >= page.from - Inside && top + line.height() <= page.to + Inside)
+                line.draw(&p, at);
+        }
+    }
+    p.restore();
 }
 
 void ReportDocument::writePdf(const QString &path, const Poll &poll, int fromPage, int toPage) const

@@ -107,6 +107,7 @@ private:
     void drawDocument(QPainter &p, QTextDocument &doc, const QRectF &clip) const;
     void paginate(const Poll &poll);
     QList<Unit> units(const Poll &poll);
+    // The steps of units():
     static void keepIntroWithTable(QList<Unit> &out);
     void tableUnits(QTextTable *table, const QString &heading, QHash<QString, int> &captions,
                     const std::function<void()> &step, QList<Unit> &out);
@@ -118,6 +119,13 @@ private:
     QList<int> straddling(const Unit &unit, double from) const;
     void addGrid(QTextTable *table, const std::vector<double> &rowTop);
     void drawGrid(QPainter &p, double from, double to) const;
+    // The steps of paint():
+    void paintPage(QPainter &p, int index, int pages) const;
+    void paintWhole(QPainter &p, QTextDocument &doc, double y) const;
+    double paintContinuation(QPainter &p, int table, double y) const;
+    void paintSlice(QPainter &p, double from, double to, double y) const;
+    void paintBody(QPainter &p, const Page &page, double y) const;
+    void paintLines(QPainter &p, const QList<QTextBlock> &blocks, const Page &page, double y) const;
     QString footerHtml(int page, int pages) const;
 
     QString m_title;

@@ -292,6 +292,56 @@ void ReportDocument::drawGrid(QPainter &p, double from, double to) const
     p.restore();
 }
 
+namespace {
+
+// Where a table's rows begin (each row's first own cell's content, less the
+// cell's padding; one more entry: where the last row ends), and how far down
+// the cells starting in each row reach.
+struct RowSpans {
+    std::vector<double> top;
+    std::vector<int> reach;
+};
+
+RowSpans measureRows(QTextDocument &doc, QTextTable *table, double top, double bottom,
+                     const std::function<void()> &step)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QTextTableFormat format = table->format();
+    const int rows = table->rows();
+    const int columns = table->columns();
+    RowSpans spans{std::vector<double>(rows + 1, top + format.cellSpacing()), std::vector<int>(rows)};
+    std::vector<double> &rowTop = spans.top;
+    std::vector<int> &reach = spans.reach;
+    for (int r = 0; r < rows; ++r) {
+        if ((r & 63) == 63)
+            step();
+        reach[r] = r;
+        bool found = false;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            reach[r] = std::max(reach[r], r + cell.rowSpan() - 1);
+            if (found)
+                continue;
+            found = true;
+            const QTextBlock block = cell.firstCursorPosition().block();
+            const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            const double padding = cf.hasProperty(QTextFormat::TableCellTopPadding) ? cf.topPadding()
+                                                                                     : format.cellPadding();
+            rowTop[r] = layout->blockBoundingRect(block).top() - block.blockFormat().topMargin() - padding;
+        }
+        if (!found && r > 0) {
+            rowTop[r] = rowTop[r - 1];
+            reach[r - 1] = std::max(reach[r - 1], r);
+        }
+    }
+    rowTop[rows] = bottom;
+    return spans;
+}
+
+} // namespace
+
 QList<ReportDocument::Unit> ReportDocument::units(const Poll &poll)
 {
     QAbstractTextDocumentLayout *layout = m_body->documentLayout();
@@ -299,144 +349,150 @@ QList<ReportDocument::Unit> ReportDocument::units(const Poll &poll)
     QString heading;
     QHash<QString, int> captions;
     int steps = 0;
-    const auto step = [&] {
+    const std::function<void()> step = [&] {
         if (poll && (++steps & 15) == 0 && !poll())
             throw Cancelled();
     };
     for (QTextFrame::iterator it = m_body->rootFrame()->begin(); !it.atEnd(); ++it) {
         step();
         if (QTextFrame *frame = it.currentFrame()) {
-            const QRectF box = layout->frameBoundingRect(frame);
             auto *table = qobject_cast<QTextTable *>(frame);
-            if (!table || table->rows() == 0) {
+            if (table && table->rows() > 0) {
+                keepIntroWithTable(out);
+                tableUnits(table, heading, captions, step, out);
+            } else {
+                const QRectF box = layout->frameBoundingRect(frame);
                 out.append({box.top(), box.bottom()});
-                continue;
             }
-            // A short paragraph between a heading and its table (a line
-            // saying what the table holds) goes with the table.
-            int introLines = 0;
-            for (qsizetype u = out.size() - 1; u >= 0 && out.at(u).table < 0; --u) {
-                if (out.at(u).keepWithNext) {
-                    for (qsizetype k = u + 1; k < out.size(); ++k)
-                        out[k].keepWithNext = true;
-                    break;
-                }
-                if (++introLines > 3)
-                    break;
-            }
-            const QTextTableFormat format = table->format();
-            const int rows = table->rows();
-            const int columns = table->columns();
-            const double spacing = format.cellSpacing();
-            const double top = box.top() + format.topMargin() + format.border() + format.padding();
-            const double bottom = box.bottom() - format.bottomMargin() - format.border() - format.padding();
-
-            // The top of each row (its first own cell's content, less the
-            // cell's padding), and how far down the cells starting in it reach.
-            std::vector<double> rowTop(rows + 1, top + spacing);
-            std::vector<int> reach(rows);
-            for (int r = 0; r < rows; ++r) {
-                if ((r & 63) == 63)
-                    step();
-                reach[r] = r;
-                bool found = false;
-                for (int c = 0; c < columns; ++c) {
-                    const QTextTableCell cell = table->cellAt(r, c);
-                    if (!cell.isValid() || cell.row() != r || cell.column() != c)
-                        continue;
-                    reach[r] = std::max(reach[r], r + cell.rowSpan() - 1);
-                    if (found)
-                        continue;
-                    found = true;
-                    const QTextBlock block = cell.firstCursorPosition().block();
-                    const QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                    const double padding = cf.hasProperty(QTextFormat::TableCellTopPadding) ? cf.topPadding()
-                                                                                             : format.cellPadding();
-                    rowTop[r] = layout->blockBoundingRect(block).top() - block.blockFormat().topMargin() - padding;
-                }
-                if (!found && r > 0) {
-                    rowTop[r] = rowTop[r - 1];
-                    reach[r - 1] = std::max(reach[r - 1], r);
-                }
-            }
-            rowTop[rows] = bottom;
-            addGrid(table, rowTop);
-
-            Table t;
-            t.spacing = spacing;
-            const QString caption = heading.isEmpty() ? QStringLiteral("(continuación)")
-                                                      : heading + QStringLiteral(" (continuación)");
-            auto c = captions.find(caption);
-            if (c == captions.end()) {
-                m_captions.push_back(makeDocument(QStringLiteral("<p style=\"margin-bottom: 3px\"><b>%1</b></p>")
-                                                      .arg(caption.toHtmlEscaped()),
-                                                  m_bodyWidth, BodyPoints));
-                c = captions.insert(caption, int(m_captions.size()) - 1);
-            }
-            t.caption = *c;
-            const int index = int(m_tables.size());
-            const int firstUnit = int(out.size());
-            const int headerRows = std::min(format.headerRowCount(), rows);
-            int r = 0;
-            if (headerRows > 0) {
-                r = headerRows;
-                while (r < rows && *std::max_element(reach.begin(), reach.begin() + r) >= r)
-                    ++r;
-                t.headerFrom = rowTop[0] - spacing;
-                t.headerTo = rowTop[r];
-                Unit u{t.headerFrom, t.headerTo, true, index, true};
-                out.append(u);
-            }
-            while (r < rows) {
-                int end = reach[r];
-                for (int k = r; k <= end && k < rows; ++k)
-                    end = std::max(end, reach[k]);
-                end = std::min(end, rows - 1);
-                Unit u{rowTop[r] - spacing, rowTop[end + 1], false, index};
-                u.rows = table;
-                u.rowFrom = r;
-                u.rowTo = end;
-                out.append(u);
-                r = end + 1;
-            }
-            if (!out.isEmpty() && int(out.size()) > firstUnit)
-                out.last().bottom = bottom;
-            // A small table stays whole: no page ends inside it.
-            if (bottom - (rowTop[0] - spacing) <= m_bodyHeight * SmallTable)
-                for (int u = firstUnit; u + 1 < int(out.size()); ++u)
-                    out[u].keepWithNext = true;
-            m_tables.append(t);
-            continue;
-        }
-        const QTextBlock block = it.currentBlock();
-        const QTextBlockFormat format = block.blockFormat();
-        // Empty blocks (the ones Qt puts around tables, line breaks alone) are
-        // only space: a page may begin or end in them.
-        if (block.text().trimmed().isEmpty() && !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
-            continue;
-        const QRectF box = layout->blockBoundingRect(block);
-        if (format.headingLevel() > 0) {
-            heading = block.text().simplified();
-            out.append({box.top(), box.bottom(), true});
-            continue;
-        }
-        const QTextLayout *lines = block.layout();
-        const int count = lines ? lines->lineCount() : 0;
-        if (count <= 1) {
-            out.append({box.top(), box.bottom()});
-            continue;
-        }
-        for (int i = 0; i < count; ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const double top = i == 0 ? box.top() : box.top() + line.y();
-            const double bottom = i == count - 1 ? box.bottom() : box.top() + line.y() + line.height();
-            Unit u{top, bottom};
-            u.block = block.blockNumber();
-            u.line = i;
-            out.append(u);
+        } else {
+            blockUnits(it.currentBlock(), heading, out);
         }
     }
     return out;
+}
+
+// A short paragraph between a heading and its table (a line saying what the
+// table holds) goes with the table.
+void ReportDocument::keepIntroWithTable(QList<Unit> &out)
+{
+    int introLines = 0;
+    for (qsizetype u = out.size() - 1; u >= 0 && out.at(u).table < 0; --u) {
+        if (out.at(u).keepWithNext) {
+            for (qsizetype k = u + 1; k < out.size(); ++k)
+                out[k].keepWithNext = true;
+            break;
+        }
+        if (++introLines > 3)
+            break;
+    }
+}
+
+// A table's units (its column headings, its groups of rows), its grid and its
+// entry in m_tables.
+void ReportDocument::tableUnits(QTextTable *table, const QString &heading, QHash<QString, int> &captions,
+                                const std::function<void()> &step, QList<Unit> &out)
+{
+    const QRectF box = m_body->documentLayout()->frameBoundingRect(table);
+    const QTextTableFormat format = table->format();
+    const double spacing = format.cellSpacing();
+    const double top = box.top() + format.topMargin() + format.border() + format.padding();
+    const double bottom = box.bottom() - format.bottomMargin() - format.border() - format.padding();
+    const RowSpans spans = measureRows(*m_body, table, top, bottom, step);
+    addGrid(table, spans.top);
+
+    Table t;
+    t.spacing = spacing;
+    t.caption = captionFor(heading, captions);
+    const int firstUnit = int(out.size());
+    rowUnits(table, spans.top, spans.reach, t, out);
+    if (!out.isEmpty() && int(out.size()) > firstUnit)
+        out.last().bottom = bottom;
+    // A small table stays whole: no page ends inside it.
+    if (bottom - (spans.top[0] - spacing) <= m_bodyHeight * SmallTable)
+        for (int u = firstUnit; u + 1 < int(out.size()); ++u)
+            out[u].keepWithNext = true;
+    m_tables.append(t);
+}
+
+// The line that heads a table's part on a later page, made once for each
+// heading.
+int ReportDocument::captionFor(const QString &heading, QHash<QString, int> &captions)
+{
+    const QString caption = heading.isEmpty() ? QStringLiteral("(continuación)")
+                                              : heading + QStringLiteral(" (continuación)");
+    auto c = captions.find(caption);
+    if (c == captions.end()) {
+        m_captions.push_back(makeDocument(QStringLiteral("<p style=\"margin-bottom: 3px\"><b>%1</b></p>")
+                                              .arg(caption.toHtmlEscaped()),
+                                          m_bodyWidth, BodyPoints));
+        c = captions.insert(caption, int(m_captions.size()) - 1);
+    }
+    return *c;
+}
+
+// The table's column headings (with the rows that spanning cells join to
+// them), then its rows in groups that spanning cells join; `t` (the table to
+// be added) learns where its headings are.
+void ReportDocument::rowUnits(QTextTable *table, const std::vector<double> &rowTop, const std::vector<int> &reach,
+                              Table &t, QList<Unit> &out) const
+{
+    const int rows = table->rows();
+    const int index = int(m_tables.size());
+    const int headerRows = std::min(table->format().headerRowCount(), rows);
+    int r = 0;
+    if (headerRows > 0) {
+        r = headerRows;
+        while (r < rows && *std::max_element(reach.begin(), reach.begin() + r) >= r)
+            ++r;
+        t.headerFrom = rowTop[0] - t.spacing;
+        t.headerTo = rowTop[r];
+        Unit u{t.headerFrom, t.headerTo, true, index, true};
+        out.append(u);
+    }
+    while (r < rows) {
+        int end = reach[r];
+        for (int k = r; k <= end && k < rows; ++k)
+            end = std::max(end, reach[k]);
+        end = std::min(end, rows - 1);
+        Unit u{rowTop[r] - t.spacing, rowTop[end + 1], false, index};
+        u.rows = table;
+        u.rowFrom = r;
+        u.rowTo = end;
+        out.append(u);
+        r = end + 1;
+    }
+}
+
+// A block outside the tables: a heading (remembered for the captions of the
+// tables after it), a paragraph line by line, a rule.
+void ReportDocument::blockUnits(const QTextBlock &block, QString &heading, QList<Unit> &out) const
+{
+    const QTextBlockFormat format = block.blockFormat();
+    // Empty blocks (the ones Qt puts around tables, line breaks alone) are
+    // only space: a page may begin or end in them.
+    if (block.text().trimmed().isEmpty() && !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        return;
+    const QRectF box = m_body->documentLayout()->blockBoundingRect(block);
+    if (format.headingLevel() > 0) {
+        heading = block.text().simplified();
+        out.append({box.top(), box.bottom(), true});
+        return;
+    }
+    const QTextLayout *lines = block.layout();
+    const int count = lines ? lines->lineCount() : 0;
+    if (count <= 1) {
+        out.append({box.top(), box.bottom()});
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const QTextLine line = lines->lineAt(i);
+        const double top = i == 0 ? box.top() : box.top() + line.y();
+        const double bottom = i == count - 1 ? box.bottom() : box.top() + line.y() + line.height();
+        Unit u{top, bottom};
+        u.block = block.blockNumber();
+        u.line = i;
+        out.append(u);
+    }
 }
 
 double ReportDocument::prefixHeight(int table) const
@@ -628,82 +684,102 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
     const int pages = pageCount();
     const int first = fromPage > 0 ? std::min(fromPage, pages) - 1 : 0;
     const int last = toPage > 0 ? std::min(toPage, pages) - 1 : pages - 1;
-    // The part from..to of the long column, drawn with its top at y.
-    const auto slice = [&](double from, double to, double y) {
-        p.save();
-        p.translate(m_left, y - from);
-        // A little wider than the column: the grid's outer lines lie on its edges.
-        p.setClipRect(QRectF(-Inside, from, m_bodyWidth + 2 * Inside, to - from));
-        drawDocument(p, *m_body, QRectF(0, from + Inside, m_bodyWidth, std::max(0.0, to - from - 2 * Inside)));
-        drawGrid(p, from, to);
-        p.restore();
-    };
     for (int i = first; i <= last; ++i) {
         if (i > first && !newPage())
             return false;
-        const Page &page = m_pages.at(i);
         p.save();
         p.scale(scale, scale);
-
-        p.save();
-        p.translate(m_left, m_top);
-        drawDocument(p, *m_header, QRectF(QPointF(0, 0), m_header->size()));
-        p.restore();
-
-        double y = m_bodyTop;
-        if (page.continued >= 0) {
-            const Table &t = m_tables.at(page.continued);
-            QTextDocument &caption = *m_captions.at(t.caption);
-            p.save();
-            p.translate(m_left, y);
-            drawDocument(p, caption, QRectF(QPointF(0, 0), caption.size()));
-            p.restore();
-            y += caption.size().height();
-            if (t.headerTo > t.headerFrom) {
-                slice(t.headerFrom, t.headerTo, y);
-                y += t.headerTo - t.headerFrom - t.spacing;
-            }
-        }
-        if (page.straddling.isEmpty()) {
-            slice(page.from, page.to, y);
-        } else {
-            // Qt draws a cut block from the line before the cut: it is left
-            // out, and its lines on this page are drawn here.
-            QList<QTextBlock> cut;
-            for (int n : page.straddling)
-                cut << m_body->findBlockByNumber(n);
-            for (QTextBlock &b : cut)
-                b.setVisible(false);
-            slice(page.from, page.to, y);
-            for (QTextBlock &b : cut)
-                b.setVisible(true);
-            QAbstractTextDocumentLayout *layout = m_body->documentLayout();
-            p.save();
-            p.translate(m_left, y - page.from);
-            p.setClipRect(QRectF(0, page.from, m_bodyWidth, page.to - page.from));
-            p.setPen(Qt::black);
-            for (const QTextBlock &b : cut) {
-                const QTextLayout *tl = b.layout();
-                const QPointF at = layout->blockBoundingRect(b).topLeft() - tl->boundingRect().topLeft();
-                for (int l = 0; l < tl->lineCount(); ++l) {
-                    const QTextLine line = tl->lineAt(l);
-                    const double top = at.y() + line.y();
-                    if (top >= page.from - Inside && top + line.height() <= page.to + Inside)
-                        line.draw(&p, at);
-                }
-            }
-            p.restore();
-        }
-
-        auto footer = makeDocument(footerHtml(i + 1, pages), m_bodyWidth, FooterPoints);
-        p.save();
-        p.translate(m_left, m_footerTop);
-        drawDocument(p, *footer, QRectF(QPointF(0, 0), footer->size()));
-        p.restore();
-
+        paintPage(p, i, pages);
         p.restore();
     }
     return true;
+}
+
+// Page `index` (0-based) of `pages`, in layout units.
+void ReportDocument::paintPage(QPainter &p, int index, int pages) const
+{
+    const Page &page = m_pages.at(index);
+    paintWhole(p, *m_header, m_top);
+    const double y = page.continued >= 0 ? paintContinuation(p, page.continued, m_bodyTop) : m_bodyTop;
+    paintBody(p, page, y);
+    auto footer = makeDocument(footerHtml(index + 1, pages), m_bodyWidth, FooterPoints);
+    paintWhole(p, *footer, m_footerTop);
+}
+
+// A whole document (header, caption, footer), its top at y.
+void ReportDocument::paintWhole(QPainter &p, QTextDocument &doc, double y) const
+{
+    p.save();
+    p.translate(m_left, y);
+    drawDocument(p, doc, QRectF(QPointF(0, 0), doc.size()));
+    p.restore();
+}
+
+// The line saying that `table` goes on from the page before, and its column
+// headings, from y down; returns where the page's body starts.
+double ReportDocument::paintContinuation(QPainter &p, int table, double y) const
+{
+    const Table &t = m_tables.at(table);
+    QTextDocument &caption = *m_captions.at(t.caption);
+    paintWhole(p, caption, y);
+    y += caption.size().height();
+    if (t.headerTo > t.headerFrom) {
+        paintSlice(p, t.headerFrom, t.headerTo, y);
+        y += t.headerTo - t.headerFrom - t.spacing;
+    }
+    return y;
+}
+
+// The part from..to of the long column, drawn with its top at y.
+void ReportDocument::paintSlice(QPainter &p, double from, double to, double y) const
+{
+    p.save();
+    p.translate(m_left, y - from);
+    // A little wider than the column: the grid's outer lines lie on its edges.
+    p.setClipRect(QRectF(-Inside, from, m_bodyWidth + 2 * Inside, to - from));
+    drawDocument(p, *m_body, QRectF(0, from + Inside, m_bodyWidth, std::max(0.0, to - from - 2 * Inside)));
+    drawGrid(p, from, to);
+    p.restore();
+}
+
+void ReportDocument::paintBody(QPainter &p, const Page &page, double y) const
+{
+    if (page.straddling.isEmpty()) {
+        paintSlice(p, page.from, page.to, y);
+        return;
+    }
+    // Qt draws a cut block from the line before the cut: it is left out, and
+    // its lines on this page are drawn one by one.
+    QList<QTextBlock> cut;
+    for (int n : page.straddling)
+        cut << m_body->findBlockByNumber(n);
+    for (QTextBlock &b : cut)
+        b.setVisible(false);
+    paintSlice(p, page.from, page.to, y);
+    for (QTextBlock &b : cut)
+        b.setVisible(true);
+    paintLines(p, cut, page, y);
+}
+
+// The lines of `blocks` that lie on `page`, its body's top at y.
+void ReportDocument::paintLines(QPainter &p, const QList<QTextBlock> &blocks, const Page &page, double y) const
+{
+    QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+    p.save();
+    p.translate(m_left, y - page.from);
+    p.setClipRect(QRectF(0, page.from, m_bodyWidth, page.to - page.from));
+    p.setPen(Qt::black);
+    for (const QTextBlock &b : blocks) {
+        const QTextLayout *tl = b.layout();
+        const QPointF at = layout->blockBoundingRect(b).topLeft() - tl->boundingRect().topLeft();
+        for (int l = 0; l < tl->lineCount(); ++l) {
+            const QTextLine line = tl->lineAt(l);
+            const double top = at.y() + line.y();
+            if (top >= page.from - Inside && top + line.height() <= page.to + Inside)
+                line.draw(&p, at);
+        }
+    }
+    p.restore();
 }
 
 void ReportDocument::writePdf(const QString &path, const Poll &poll, int fromPage, int toPage) const

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QRectF>
 #include <QList>
 #include <QSizeF>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QPainter;
+class QTextBlock;
 class QTextDocument;
 class QTextTable;
 class QPdfWriter;
@@ -105,10 +107,25 @@ private:
     void drawDocument(QPainter &p, QTextDocument &doc, const QRectF &clip) const;
     void paginate(const Poll &poll);
     QList<Unit> units(const Poll &poll);
+    // The steps of units():
+    static void keepIntroWithTable(QList<Unit> &out);
+    void tableUnits(QTextTable *table, const QString &heading, QHash<QString, int> &captions,
+                    const std::function<void()> &step, QList<Unit> &out);
+    int captionFor(const QString &heading, QHash<QString, int> &captions);
+    void rowUnits(QTextTable *table, const std::vector<double> &rowTop, const std::vector<int> &reach, Table &t,
+                  QList<Unit> &out) const;
+    void blockUnits(const QTextBlock &block, QString &heading, QList<Unit> &out) const;
     double prefixHeight(int table) const;
     QList<int> straddling(const Unit &unit, double from) const;
     void addGrid(QTextTable *table, const std::vector<double> &rowTop);
     void drawGrid(QPainter &p, double from, double to) const;
+    // The steps of paint():
+    void paintPage(QPainter &p, int index, int pages) const;
+    void paintWhole(QPainter &p, QTextDocument &doc, double y) const;
+    double paintContinuation(QPainter &p, int table, double y) const;
+    void paintSlice(QPainter &p, double from, double to, double y) const;
+    void paintBody(QPainter &p, const Page &page, double y) const;
+    void paintLines(QPainter &p, const QList<QTextBlock> &blocks, const Page &page, double y) const;
     QString footerHtml(int page, int pages) const;
 
     QString m_title;

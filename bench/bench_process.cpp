@@ -1,6 +1,6 @@
 // Whole processes, each run to its end, its time and peak memory taken:
 // - start of the program to Form1 shown with its stored record, against the
-//   bare program (harness_bare: the same modules, Form1's design built bare,
+//   bare program (harness_bare: Qt's modules and SQLite, Form1's design built bare,
 //   its record read in one SELECT) on the same file, and at 0.1, 10 and 100 MB
 //   of declaration; also against the smallest Qt Widgets programs;
 // - the peak memory at that start and after walking every page, against the

@@ -1,6 +1,7 @@
 // The like-for-like baseline of the program's start and memory: a bare
-// program linking the same modules (Qt Widgets, Qt SQL, Qt Print Support,
-// SQLite) that loads the same Qt translation, opens the database with Qt's
+// program linking Qt Widgets, Qt SQL, Qt Print Support and SQLite (the
+// program itself no longer needs Qt SQL: the baseline opens the file the way
+// a plain Qt program would) that loads the same Qt translation, opens the database with Qt's
 // SQLite driver, builds Form1's design bare (BarePages.h) with its record read
 // in one SELECT, and ends after its first paint. No start-up check, record
 // sets or page layer.

@@ -11,7 +11,7 @@ import textwrap
 
 LIKE = "like for like: "
 BARE_PAGE = "the page's design built bare (uic), QSqlQueryModel over the same tables, the record in one SELECT, same window size"
-BARE_PROGRAM = "bare program: same modules, Form1's design built bare, its record in one SELECT"
+BARE_PROGRAM = "bare program: Qt Widgets, SQL and Print Support, Form1's design built bare, its record in one SELECT"
 
 # what, ours, baseline, figure, the baseline, goal ("" for none).
 ROWS = [

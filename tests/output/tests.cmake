@@ -9,3 +9,6 @@ target_compile_definitions(tst_reportrender PRIVATE RENDERDECLARATION_PATH="$<TA
 # Without root (or without CUPS) the print service test cannot start its own
 # service and says so: CTest counts it as skipped, not as passed.
 set_tests_properties(tst_printservice PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : tst_PrintService::initTestCase")
+# It points the print service's library at the service it starts.
+find_package(Cups REQUIRED)
+target_link_libraries(tst_printservice PRIVATE Cups::Cups)

@@ -32,7 +32,7 @@ Q_DECLARE_METATYPE(StartupCheck::Problem)
 namespace {
 
 enum class Fixture {
-    Good, Missing, Directory, Empty, Text, Jet, Ace, ShortHeader, WalHeader, Truncated, DamagedPages, DamagedSchema,
+    Good, Missing, Directory, Empty, Text, Jet, Ace, ShortHeader, WalHeader, LaterWriteFormat, Truncated, DamagedPages, DamagedSchema,
     TableMissing, FieldMissing, ReadOnlyFile, ReadOnlyFolder, InUse, StaleLock,
     LockFromAnotherMachine, LockEmpty, LockGarbled, LockFolder, LockLink,
     StrayWal, StrayShm, HotJournal, JournalOfAnOlderCopy,
@@ -192,6 +192,9 @@ void TestStartup::check_data()
     QTest::newRow("short header") << Fixture::ShortHeader << Problem::Damaged << "LA BASE DE DATOS ESTA DAÑADA" << "";
     QTest::newRow("WAL file") << Fixture::WalHeader << Problem::OtherFormat
                               << "LA BASE DE DATOS FUE GRABADA POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA" << "";
+    QTest::newRow("written in a later format") << Fixture::LaterWriteFormat << Problem::ReadOnly
+                                               << "LA BASE DE DATOS ES DE SOLO LECTURA"
+                                               << "FUE GRABADA EN UN FORMATO POSTERIOR AL QUE ESTE PROGRAMA PUEDE GRABAR";
     QTest::newRow("truncated") << Fixture::Truncated << Problem::Damaged << "NO SE PUEDE ABRIR LA BASE DE DATOS"
                                << "EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO";
     QTest::newRow("damaged pages") << Fixture::DamagedPages << Problem::Damaged << "LA BASE DE DATOS ESTA DAÑADA" << "";
@@ -315,6 +318,11 @@ void TestStartup::check()
         QVERIFY(f.resize(60));
         break;
     }
+    case Fixture::LaterWriteFormat:
+        // Byte 18, the format a writer must know: above 2, SQLite reads the
+        // file and writes nothing into it.
+        QVERIFY(overwrite(db, 18, QByteArray("\x03", 1)));
+        break;
     case Fixture::WalHeader: {
         // What SQLite writes when a file goes to WAL mode: versions 2 and 2.
         QFile f(db);

@@ -170,10 +170,14 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes, co
     } else {
         failure = QStringLiteral("start-up returned %1").arg(rc);
     }
-    // (A store into such a file may still fail with its clear message: one
-    // whose header asks for a newer SQLite to write it is read alike, and
-    // written by none.)
-    if (undamaged && (rc != 0 || refusedAtStore || boxesAtStart != 0))
+    // One whose header asks for a later format to write it is read alike and
+    // written by none: the start refuses it as read only, with the reason.
+    const bool laterWriteFormat = bytes.size() > 18 && quint8(bytes.at(18)) > 2;
+    if (undamaged && laterWriteFormat) {
+        if (rc != 1 || !boxes.value(0).text.endsWith(QLatin1String("FUE GRABADA EN UN FORMATO POSTERIOR AL QUE ESTE PROGRAMA PUEDE GRABAR")))
+            failure = QStringLiteral("a file in a later format for writers was not refused at the start as read only (%1)")
+                          .arg(boxes.isEmpty() ? QString() : boxes[0].text);
+    } else if (undamaged && (rc != 0 || refusedAtStore || boxesAtStart != 0))
         failure = QStringLiteral("SQLite reads it as the original, yet it did not start normally (%1)")
                       .arg(boxes.isEmpty() ? QString() : boxes[0].text);
     if (afterwards && failure.isEmpty())
@@ -322,7 +326,7 @@ void TestDamagedDb::everyDamageEndsCleanly()
 
     qInfo("damaged databases: %d cases, %d refused with a message at the start, %d normal starts (%d with a message "
           "after the start, %d refused with a message at the first store), %d read by SQLite as the original (each "
-          "must start normally), %d with a FIFO, a folder or a link under a side file's name or names in other "
+          "must start normally, or be refused as read only where its header names a later format for writers), %d with a FIFO, a folder or a link under a side file's name or names in other "
           "capitals, %lld failures",
           cases, m_refused, m_started, m_startedWithMessage, m_refusedAtStore, m_undamaged, m_besides,
           qlonglong(failures.size()));

@@ -611,7 +611,15 @@ Result openAndCompare(const QString &path)
     } catch (const Failure &e) {
         return fail(Problem::Damaged, QStringLiteral("NO SE PUEDE ABRIR LA BASE DE DATOS"), path, e.cause());
     }
-    return catalogueOf(db, path);
+    if (Result r = catalogueOf(db, path); !r.ok())
+        return r;
+    // A file whose header names a later format for writers is read by SQLite
+    // but never written: refused here, before the user types anything that
+    // no store could keep.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return fail(Problem::ReadOnly, QStringLiteral("LA BASE DE DATOS ES DE SOLO LECTURA"), path,
+                    QStringLiteral("FUE GRABADA EN UN FORMATO POSTERIOR AL QUE ESTE PROGRAMA PUEDE GRABAR"));
+    return {};
 }
 
 } // namespace

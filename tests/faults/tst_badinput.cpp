@@ -334,9 +334,8 @@ void TestBadInput::cuitWithDashes()
     QFETCH(QString, held);
     TestProgramDir dir;
     BoxScript boxes;
-    QVERIFY(Navigation::show(page));
-    QWidget *p = activate(page);
-    QVERIFY(p && p->isActiveWindow());
+    QWidget *p = openActive(page);
+    QVERIFY(p);
     paste(p, box, pasted);
     auto *line = control<QLineEdit>(p, box);
     QCOMPARE(line->text(), held);

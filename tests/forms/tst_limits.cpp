@@ -71,9 +71,7 @@ private slots:
     // province code boxes only show a code and take no typing).
     void theTableIsEveryLimitedBox_data()
     {
-        QTest::addColumn<QString>("page");
-        for (const QString &name : Navigation::pageNames())
-            QTest::newRow(qPrintable(name)) << name;
+        everyPageRows();
     }
     void theTableIsEveryLimitedBox()
     {
@@ -113,9 +111,8 @@ private slots:
         QFETCH(QString, otra);
         TestProgramDir dir;
         BoxScript boxes;
-        QVERIFY(Navigation::show(page));
-        QWidget *p = activate(page);
-        QVERIFY(p && p->isActiveWindow());
+        QWidget *p = openActive(page);
+        QVERIFY(p);
         if (!otra.isEmpty())
             control<QCheckBox>(p, otra)->click();
         auto *e = control<QLineEdit>(p, box);

@@ -27,9 +27,7 @@ private slots:
 
     void everyNameFindsItsControl_data()
     {
-        QTest::addColumn<QString>("page");
-        for (const QString &page : Navigation::pageNames())
-            QTest::newRow(qPrintable(page)) << page;
+        everyPageRows();
     }
     void everyNameFindsItsControl()
     {

@@ -20,9 +20,7 @@ private slots:
 
     void everyWindowFits_data()
     {
-        QTest::addColumn<QString>("page");
-        for (const QString &name : Navigation::pageNames())
-            QTest::newRow(qPrintable(name)) << name;
+        everyPageRows();
     }
     void everyWindowFits()
     {

@@ -17,12 +17,6 @@
 
 namespace {
 
-QWidget *openActive(const QString &name)
-{
-    QWidget *p = Navigation::show(name) ? activate(name) : nullptr;
-    return p && p->isActiveWindow() ? p : nullptr;
-}
-
 // A box that is read only shows something and takes no input: no stop.
 bool takesInput(const QWidget *w)
 {

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 #include "gui/app/Application.h"
+#include "gui/app/Navigation.h"
 #include "core/db/Database.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
@@ -426,6 +427,13 @@ int rowsWhenScrolled(QAbstractItemView *view)
     return model->rowCount();
 }
 
+void everyPageRows()
+{
+    QTest::addColumn<QString>("page");
+    for (const QString &name : Navigation::pageNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
 QWidget *activate(const QString &windowName)
 {
     QWidget *w = openWindow(windowName);
@@ -435,6 +443,12 @@ QWidget *activate(const QString &windowName)
             qWarning("%s did not become active", qPrintable(windowName));
     }
     return w;
+}
+
+QWidget *openActive(const QString &page)
+{
+    QWidget *p = Navigation::show(page) ? activate(page) : nullptr;
+    return p && p->isActiveWindow() ? p : nullptr;
 }
 
 QString squashed(QString text)

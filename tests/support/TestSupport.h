@@ -126,8 +126,14 @@ void enterAll(QWidget *page, const BoxValues &values);
 // as they come into view).
 int gridRows(QWidget *page, const QString &grid);
 int rowsWhenScrolled(QAbstractItemView *view);
+// The rows of a test that runs once for every page: one column "page", a row
+// named after each page.
+void everyPageRows();
 // Brings a window forward and waits until it is active.
 QWidget *activate(const QString &windowName);
+// Opens a page through navigation and brings it forward; null unless it is
+// then the active window.
+QWidget *openActive(const QString &page);
 // Text with its whitespace and ligatures taken out, for finding a value in a
 // printout that breaks lines where it likes.
 QString squashed(QString text);

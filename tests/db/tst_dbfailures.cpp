@@ -13,6 +13,7 @@
 #include "core/report/ReportDocument.h"
 #include "support/TmpfsMount.h"
 #include "support/TestSupport.h"
+#include "gui/app/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,8 @@ private slots:
     void endlessViewEndsWithAMessage();
     void failedRemovalEndsItsTransaction();
     void namesMatchedAlikeEverywhere();
+    void guardedFailureSaysWhatFailed_data();
+    void guardedFailureSaysWhatFailed();
 };
 
 enum class Fault { DropTable, DropField, RefusedValue, IgnoredStore, ReadOnlyMount, DiskFull };
@@ -205,6 +208,31 @@ void TestDbFailures::failedStore()
     const QStringList expected = (fault == Fault::DropTable ? QStringList{} : before) + QStringList{"C"};
     QCOMPARE(names(rs), expected);
     QCOMPARE(fileNames(db), expected);
+}
+
+// A failure reaching a page names what could not be done, when there is
+// such a thing; one whose cause says it all (a template) is shown alone.
+void TestDbFailures::guardedFailureSaysWhatFailed_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("an operation") << "GRABAR EN LA TABLA ADMINIST" << "NO HAY ESPACIO LIBRE EN EL DISCO"
+                                  << "NO SE PUDO GRABAR EN LA TABLA ADMINIST\rNO HAY ESPACIO LIBRE EN EL DISCO";
+    QTest::newRow("the cause alone") << "" << "NO SE ENCUENTRA LA PLANTILLA DEL INFORME /x/GENERADOR.RPT"
+                                     << "NO SE ENCUENTRA LA PLANTILLA DEL INFORME /x/GENERADOR.RPT";
+}
+
+void TestDbFailures::guardedFailureSaysWhatFailed()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, cause);
+    QFETCH(QString, shown);
+    TestProgramDir dir;
+    BoxScript boxes;
+    boxes.expect(shown, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok, Messages::Answer::Ok);
+    QVERIFY(!Messages::guarded([&] { throw Failure(operation, cause); }));
+    VERIFY_BOXES(boxes);
 }
 
 void TestDbFailures::missingTableAtRefresh()

@@ -72,6 +72,7 @@ private slots:
     void namesMatchedAlikeEverywhere();
     void guardedFailureSaysWhatFailed_data();
     void guardedFailureSaysWhatFailed();
+    void statementsOfOneSql();
 };
 
 enum class Fault { DropTable, DropField, RefusedValue, IgnoredStore, ReadOnlyMount, DiskFull };
@@ -362,6 +363,43 @@ void TestDbFailures::namesMatchedAlikeEverywhere()
     QTemporaryDir target;
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
     QCOMPARE(r.cause, "NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: " + missing);
+}
+
+// Two statements of the same SQL on one connection each keep their own place
+// (the inner one does not start the outer one's loop over), and a value for a
+// parameter the statement does not have is refused, never stored as null.
+void TestDbFailures::statementsOfOneSql()
+{
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('A'), ('B'), ('C')"));
+    sqlite3 *h = Database::connection(db);
+    const QString sql = QStringLiteral("SELECT NOMBRE FROM ADMINIST ORDER BY rowid");
+    QStringList seen;
+    for (int round = 0; round < 2; ++round) {
+        seen.clear();
+        Database::Statement outer(h, sql, QStringLiteral("LEER LA TABLA ADMINIST"));
+        while (outer.next() && seen.size() < 10) {
+            Database::Statement inner(h, sql, QStringLiteral("LEER LA TABLA ADMINIST"));
+            int rows = 0;
+            while (inner.next())
+                ++rows;
+            seen << outer.text(0) + QString::number(rows);
+        }
+        // The second round takes the kept statement again.
+        QCOMPARE(seen, (QStringList{"A3", "B3", "C3"}));
+    }
+    try {
+        Database::Statement st(h, QStringLiteral("INSERT INTO ADMINIST (NOMBRE, CARGO) VALUES (?1, ?2)"),
+                               QStringLiteral("GRABAR EN LA TABLA ADMINIST"));
+        st.bind(1, QVariant(QStringLiteral("D")));
+        st.bind(3, QVariant(QStringLiteral("GERENTE")));
+        st.done();
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
+        QCOMPARE(e.message(), QStringLiteral("GRABAR EN LA TABLA ADMINIST: LA CONSULTA NO TIENE EL PARAMETRO 3"));
+    }
+    QCOMPARE(fileNames(db), (QStringList{"A", "B", "C"}));
 }
 
 QTEST_MAIN(TestDbFailures)

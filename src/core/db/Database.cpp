@@ -18,9 +18,15 @@
 
 namespace {
 
-QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> &statements()
+// A statement kept for its SQL, and whether a Statement is using it now.
+struct KeptStatement {
+    sqlite3_stmt *statement = nullptr;
+    bool inUse = false;
+};
+
+QHash<sqlite3 *, QHash<QString, KeptStatement>> &statements()
 {
-    static QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> kept;
+    static QHash<sqlite3 *, QHash<QString, KeptStatement>> kept;
     return kept;
 }
 
@@ -97,13 +103,13 @@ void Connection::close()
 {
     if (!m_db)
         return;
-    QHash<QString, sqlite3_stmt *> kept;
+    QHash<QString, KeptStatement> kept;
     {
         const std::lock_guard<std::mutex> lock(statementsLock());
         kept = statements().take(m_db);
     }
-    for (sqlite3_stmt *st : kept)
-        sqlite3_finalize(st);
+    for (const KeptStatement &k : kept)
+        sqlite3_finalize(k.statement);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -149,34 +155,37 @@ void closeAll()
         closeShared(shared().begin());
 }
 
-sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation)
-{
-    if (!db)
-        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
-    const std::lock_guard<std::mutex> lock(statementsLock());
-    QHash<QString, sqlite3_stmt *> &kept = statements()[db];
-    if (sqlite3_stmt *st = kept.value(sql))
-        return st;
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        throw Failure(operation, causeOfLast(db));
-    }
-    kept.insert(sql, st);
-    return st;
-}
-
 Statement::Statement(sqlite3 *db, const QString &sql, const QString &operation, Keeping keeping)
     : m_db(db), m_operation(operation), m_keeping(keeping)
 {
-    if (keeping == Kept) {
-        m_st = prepared(db, sql, operation);
-        return;
-    }
     if (!db)
         throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     const QByteArray utf8 = sql.toUtf8();
+    if (keeping == Kept) {
+        const std::lock_guard<std::mutex> lock(statementsLock());
+        KeptStatement &kept = statements()[db][sql];
+        // One in use is never handed out twice: resetting it would restart
+        // the loop of the Statement that holds it. A second one of the same
+        // SQL meanwhile gets a statement of its own.
+        if (kept.statement && !kept.inUse) {
+            kept.inUse = true;
+            m_st = kept.statement;
+            m_sql = sql;
+            return;
+        }
+        if (!kept.statement) {
+            if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &m_st, nullptr)
+                != SQLITE_OK) {
+                sqlite3_finalize(m_st);
+                statements()[db].remove(sql);
+                throw Failure(operation, causeOfLast(db));
+            }
+            kept = {m_st, true};
+            m_sql = sql;
+            return;
+        }
+        m_keeping = Once;
+    }
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_st);
         throw Failure(operation, causeOfLast(db));
@@ -191,45 +200,62 @@ Statement::~Statement()
     }
     sqlite3_reset(m_st);
     sqlite3_clear_bindings(m_st);
+    const std::lock_guard<std::mutex> lock(statementsLock());
+    if (const auto db = statements().find(m_db); db != statements().end())
+        if (const auto k = db->find(m_sql); k != db->end() && k->statement == m_st)
+            k->inUse = false;
+}
+
+void Statement::check(int rc, int index) const
+{
+    if (rc == SQLITE_OK)
+        return;
+    // A value bound nowhere would leave its parameter null, and the row
+    // would be stored without it.
+    if (rc == SQLITE_RANGE)
+        throw Failure(m_operation, QStringLiteral("LA CONSULTA NO TIENE EL PARAMETRO %1").arg(index));
+    throw Failure(m_operation, causeOfSqliteCode(rc, QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
 Statement &Statement::bind(int index, qint64 value)
 {
-    sqlite3_bind_int64(m_st, index, value);
+    check(sqlite3_bind_int64(m_st, index, value), index);
     return *this;
 }
 
 Statement &Statement::bind(int index, const QVariant &v)
 {
+    int rc = SQLITE_OK;
     if (v.isNull()) {
-        sqlite3_bind_null(m_st, index);
-        return *this;
+        rc = sqlite3_bind_null(m_st, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(m_st, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_st, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(m_st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
     }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        sqlite3_bind_int64(m_st, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(m_st, index, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob64(m_st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray utf8 = v.toString().toUtf8();
-        sqlite3_bind_text64(m_st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-    }
-    }
+    check(rc, index);
     return *this;
 }
 

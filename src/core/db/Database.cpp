@@ -1,6 +1,7 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -58,6 +60,82 @@ void closeShared(std::map<QString, std::unique_ptr<Database::Connection>>::itera
 {
     ++closings();
     shared().erase(it);
+}
+
+// Which file a name stood for: its device and inode.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+std::optional<FileId> idOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The file each shared connection opened, by the name it was opened under;
+// kept when SQLite's trouble closes the connection (Database::rollback), so
+// that opening the name again never reaches another file put there
+// meanwhile. Forgotten when the program closes the connection itself.
+std::map<QString, FileId> &openedFiles()
+{
+    static std::map<QString, FileId> files;
+    return files;
+}
+
+// Where the file open as `id` is now, as the system tells it for the
+// program's own descriptor of it: its path, or empty when nothing holds it
+// open. `deleted` says whether it has no name left at all.
+QString whereOpenFileIs(const FileId &id, bool *deleted)
+{
+    const QString fds = QStringLiteral("/proc/self/fd");
+    for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+        const QByteArray link = QFile::encodeName(fds + QLatin1Char('/') + fd);
+        struct stat st {};
+        if (::stat(link.constData(), &st) != 0 || st.st_dev != id.device || st.st_ino != id.inode)
+            continue;
+        *deleted = st.st_nlink == 0;
+        QString target = QFile::symLinkTarget(QFile::decodeName(link));
+        if (const QLatin1String gone(" (deleted)"); *deleted && target.endsWith(gone))
+            target.chop(gone.size());
+        return target;
+    }
+    return {};
+}
+
+// Why nothing may be stored any more into the declaration at `path`: the
+// file the program opened under that name is no longer there under it.
+QString movedCause(const QString &path)
+{
+    const QString name = QFileInfo(path).absoluteFilePath();
+    const QString shown = QDir::toNativeSeparators(name);
+    QString now;
+    bool deleted = false;
+    if (const auto it = openedFiles().find(name); it != openedFiles().end())
+        now = whereOpenFileIs(it->second, &deleted);
+    const bool replaced = QFileInfo::exists(name) || QFileInfo(name).isSymLink();
+    const QString keep = QStringLiteral("LO GRABADO SOLO QUEDA EN EL PROGRAMA ABIERTO: EXPORTE LA DECLARACION ANTES DE CERRARLO");
+    const QString reopen = QStringLiteral("CIERRE EL PROGRAMA Y ABRA LA DECLARACION DONDE ESTA AHORA");
+    if (replaced) {
+        QString cause = QStringLiteral("EL ARCHIVO DE LA DECLARACION FUE REEMPLAZADO POR OTRO MIENTRAS EL PROGRAMA LO TENIA "
+                                       "ABIERTO: %1\rNO SE GRABA NADA EN EL ARCHIVO NUEVO").arg(shown);
+        if (deleted)
+            return cause + QStringLiteral("; ") + keep;
+        if (!now.isEmpty())
+            return cause + QStringLiteral("; EL QUE ESTABA ABIERTO AHORA ES %1: ").arg(QDir::toNativeSeparators(now)) + reopen;
+        return cause;
+    }
+    if (deleted)
+        return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE BORRO MIENTRAS EL PROGRAMA LO TENIA ABIERTO: %1\r").arg(shown) + keep;
+    if (!now.isEmpty())
+        return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE MOVIO O CAMBIO DE NOMBRE MIENTRAS EL PROGRAMA LO TENIA ABIERTO: "
+                              "AHORA ES %1\r").arg(QDir::toNativeSeparators(now)) + reopen;
+    return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE MOVIO, SE BORRO O FUE REEMPLAZADO MIENTRAS EL PROGRAMA LO TENIA "
+                          "ABIERTO: %1").arg(shown);
 }
 
 } // namespace
@@ -120,6 +198,8 @@ sqlite3 *connection(const QString &path)
     if (const auto it = shared().find(name); it != shared().end())
         return it->second->handle();
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(name);
+    if (const auto it = openedFiles().find(name); it != openedFiles().end() && idOf(name) != it->second)
+        throw Failure(operation, movedCause(name));
     if (!QFileInfo::exists(path))
         throw Failure(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
     if (const QString stray = strayCompanion(path); !stray.isEmpty())
@@ -133,6 +213,8 @@ sqlite3 *connection(const QString &path)
         throw Failure(operation, db->cause());
     exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
     exec(*db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
+    if (const std::optional<FileId> id = idOf(name))
+        openedFiles().emplace(name, *id);
     sqlite3 *h = db->handle();
     shared()[name] = std::move(db);
     return h;
@@ -140,6 +222,7 @@ sqlite3 *connection(const QString &path)
 
 void close(const QString &path)
 {
+    openedFiles().erase(QFileInfo(path).absoluteFilePath());
     if (const auto it = shared().find(QFileInfo(path).absoluteFilePath()); it != shared().end())
         closeShared(it);
 }
@@ -151,6 +234,7 @@ quint64 generation()
 
 void closeAll()
 {
+    openedFiles().clear();
     while (!shared().empty())
         closeShared(shared().begin());
 }
@@ -581,6 +665,9 @@ QString quoted(const QString &identifier)
 
 QString causeOfSqliteCode(int code, const QString &detail)
 {
+    if (code == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS SE MOVIO, SE BORRO O FUE REEMPLAZADO MIENTRAS EL PROGRAMA LO "
+                              "TENIA ABIERTO");
     switch (code & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
@@ -702,6 +789,11 @@ int syncFolder(const QString &path)
 
 QString causeOfLast(sqlite3 *db)
 {
+    // SQLite refuses to write a file that is no longer under the name it was
+    // opened by, and says so as "read only".
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
+        if (const char *path = sqlite3_db_filename(db, "main"); path && *path)
+            return movedCause(QFile::decodeName(path));
     return causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

@@ -573,8 +573,8 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     BoxScript boxes;
     QCOMPARE(startApplication(program.path(), "file:empresa.mdb"), 0);
     QCOMPARE(Location::databasePath(), file);
-    QVERIFY(QFileInfo::exists(file + ".lock"));
-    QVERIFY(!QFileInfo::exists(program.databasePath() + ".lock"));
+    QVERIFY(QFileInfo::exists(StartupCheck::lockPath(file)));
+    QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(program.databasePath())));
     QVERIFY(Module1::BuildConnectionString().contains("\\file:empresa.mdb;"));
 
     QWidget *form1 = openWindow("Form1");

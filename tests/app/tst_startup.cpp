@@ -10,6 +10,7 @@
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"
 #include "support/TestSupport.h"
+#include "support/FatMount.h"
 #include "support/TmpfsMount.h"
 
 #include <QCryptographicHash>
@@ -168,6 +169,8 @@ private slots:
     void damagedRefusedBeforeAnyStore();
     void storeWaitsForTheCheck();
     void quitWhileChecking();
+    void oneLockPerFile_data();
+    void oneLockPerFile();
 
 private:
     QString m_mount;
@@ -210,16 +213,16 @@ void TestStartup::check_data()
     QTest::newRow("open in another copy") << Fixture::InUse << Problem::InUse
                                           << "LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA" << "";
     QTest::newRow("lock left by a killed copy") << Fixture::StaleLock << Problem::None << "" << "";
-    // Nobody holds these locks: stale, removed, and the program starts.
+    // Nobody holds these locks: stale, taken over, and the program starts.
     QTest::newRow("lock written on another machine") << Fixture::LockFromAnotherMachine << Problem::None << "" << "";
     QTest::newRow("empty lock") << Fixture::LockEmpty << Problem::None << "" << "";
     QTest::newRow("garbled lock") << Fixture::LockGarbled << Problem::None << "" << "";
     QTest::newRow("folder as lock") << Fixture::LockFolder << Problem::LockNotAFile
                                     << "EN LUGAR DEL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS HAY UNA CARPETA; QUITELA PARA ABRIR EL PROGRAMA"
-                                    << "<db>.lock";
+                                    << "<lock>";
     QTest::newRow("link as lock") << Fixture::LockLink << Problem::LockNotAFile
                                   << "EL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS ES UN ENLACE A OTRO LUGAR; QUITELO PARA ABRIR EL PROGRAMA"
-                                  << "<db>.lock";
+                                  << "<lock>";
 
     const QString stray = "JUNTO A LA BASE DE DATOS HAY UN ARCHIVO QUE ESTE PROGRAMA NO USA Y QUE CAMBIARIA SUS DATOS; MUEVALO A OTRA CARPETA";
     QTest::newRow("-wal of an older copy") << Fixture::StrayWal << Problem::StrayFile << stray << "<db>-wal";
@@ -256,7 +259,7 @@ void TestStartup::check_data()
                                             "SUS ARCHIVOS; QUITELO PARA ABRIR EL PROGRAMA"
                                          << "<db>-journal: UNA TUBERIA (FIFO)";
     QTest::newRow("FIFO as the -wal") << Fixture::FifoWal << Problem::StrayFile << stray << "<db>-wal";
-    QTest::newRow("disk full: the lock cannot be written") << Fixture::DiskFullAtLock << Problem::DiskFull
+    QTest::newRow("disk full: nothing can be written beside it") << Fixture::DiskFullAtLock << Problem::DiskFull
                                                            << "NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"
                                                            << "NO HAY ESPACIO LIBRE EN EL DISCO";
 }
@@ -276,6 +279,8 @@ void TestStartup::check()
     QProcess holder;
     std::unique_ptr<Fifo> fifo;
     int residues = -1;  // GEN_RESI rows once the check is done (opening the file applies what lies beside it)
+    // Where the file's lock goes, while it is there to be looked at.
+    const QString lock = StartupCheck::lockPath(db);
     auto cleanup = qScopeGuard([&] {
         if (holder.state() != QProcess::NotRunning) {
             holder.kill();
@@ -285,6 +290,10 @@ void TestStartup::check()
         Database::closeAll();
         if (immutable)
             run("chattr", {"-i", program.path()});
+        if (fixture == Fixture::LockFolder)
+            QDir().rmdir(lock);
+        if (fixture == Fixture::LockLink)
+            QFile::remove(lock);
     });
     auto fiveResidues = [&] {
         return execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
@@ -381,24 +390,24 @@ void TestStartup::check()
         if (fixture == Fixture::StaleLock) {
             ::kill(pid_t(holder.processId()), SIGKILL);
             QVERIFY(holder.waitForFinished(5000));
-            QVERIFY(QFile::exists(db + ".lock"));
+            QVERIFY(QFile::exists(StartupCheck::lockPath(db)));
         }
         break;
     }
     case Fixture::LockFromAnotherMachine:
-        QVERIFY(writeFile(db + ".lock", "4242\nsolicitudes\notra-maquina\n"));
+        QVERIFY(writeFile(lock, "4242\nsolicitudes\notra-maquina\n"));
         break;
     case Fixture::LockEmpty:
-        QVERIFY(writeFile(db + ".lock", {}));
+        QVERIFY(writeFile(lock, {}));
         break;
     case Fixture::LockGarbled:
-        QVERIFY(writeFile(db + ".lock", QByteArray("\x01\xff garbage\n\n\n\x7f", 15)));
+        QVERIFY(writeFile(lock, QByteArray("\x01\xff garbage\n\n\n\x7f", 15)));
         break;
     case Fixture::LockFolder:
-        QVERIFY(QDir().mkdir(db + ".lock"));
+        QVERIFY(QDir().mkdir(lock));
         break;
     case Fixture::LockLink:
-        QVERIFY(QFile::link("/nonexistent/elsewhere.lock", db + ".lock"));
+        QVERIFY(QFile::link("/nonexistent/elsewhere.lock", lock));
         break;
     case Fixture::StrayWal: {
         // An older copy of the folder, its file emptied in WAL mode by another program.
@@ -495,7 +504,9 @@ void TestStartup::check()
         const QStringList lines = r.cause.split('\r');
         QCOMPARE(lines.value(0), what + ":");
         QCOMPARE(lines.value(1), QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath()));
-        QCOMPARE(lines.mid(2).join('\r'), QString(detail).replace("<db>", QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())));
+        QCOMPARE(lines.mid(2).join('\r'), QString(detail)
+                                               .replace("<db>", QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath()))
+                                               .replace("<lock>", lock));
         QVERIFY(!r.cause.contains('\n'));
         QCOMPARE(lines.value(0), lines.value(0).toUpper());
     }
@@ -515,8 +526,13 @@ void TestStartup::check()
         QCOMPARE(residueCount(db), residues);
     if (fifo)
         QVERIFY2(!fifo->opened(), "the FIFO beside the database was opened");
-    if (problem != Problem::InUse && problem != Problem::LockNotAFile)
-        QVERIFY(!QFileInfo::exists(db + ".lock") && !QFileInfo(db + ".lock").isSymLink());  // nothing left behind
+    if (problem != Problem::InUse && problem != Problem::LockNotAFile && !lock.isEmpty())
+        QVERIFY(!QFileInfo::exists(lock) && !QFileInfo(lock).isSymLink());  // nothing left behind
+    // Nothing is written beside the file but what SQLite writes while it stores.
+    if (QFileInfo(db).isFile())
+        QCOMPARE(QDir(QFileInfo(db).absolutePath()).entryList({QFileInfo(db).fileName() + ".lock", ".solicitudes-*"},
+                                                               QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList());
 }
 
 void TestStartup::startApplicationShowsWhy()
@@ -671,7 +687,70 @@ void TestStartup::quitWhileChecking()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(child.readAllStandardOutput(), QByteArray("checking\n"));
-    QVERIFY(!QFileInfo::exists(program.databasePath() + ".lock"));
+    QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(program.databasePath())));
+}
+
+void TestStartup::oneLockPerFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a hard link") << "hard link";
+    QTest::newRow("a symbolic link") << "symbolic link";
+    QTest::newRow("other capitals on a FAT stick") << "fat";
+}
+
+// One file under another name is the same file: a second copy of the program
+// finds it open, and trying leaves the first copy's lock as it was; once that
+// copy is gone, its lock is taken over under either name.
+void TestStartup::oneLockPerFile()
+{
+    QFETCH(QString, how);
+    TestProgramDir program;
+    QTemporaryDir elsewhere;
+    std::unique_ptr<FatMount> fat;
+    QString first = program.databasePath(), second;
+    if (how == "hard link") {
+        second = elsewhere.filePath("otra.mdb");
+        QVERIFY(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0);
+    } else if (how == "symbolic link") {
+        second = elsewhere.filePath("enlace.mdb");
+        QVERIFY(QFile::link(first, second));
+    } else {
+        fat = std::make_unique<FatMount>(elsewhere.filePath("fat"));
+        SKIP_UNLESS_FAT(*fat);
+        first = fat->path() + "/Solicitudes.mdb";
+        QVERIFY(QFile::copy(deliveredDatabasePath(), first));
+        second = fat->path() + "/SOLICITUDES.MDB";
+    }
+    QProcess holder;
+    auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished(5000);
+        StartupCheck::releaseLocks();
+        Database::closeAll();
+    });
+    holder.start(QStringLiteral(CRASHCHILD_PATH), {"lock", first});
+    QVERIFY(holder.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains('\n') && holder.waitForReadyRead(10000))
+        out += holder.readAllStandardOutput();
+    QCOMPARE(out, QByteArray("locked\n"));
+    const QString lock = StartupCheck::lockPath(first);
+    QVERIFY(QFileInfo::exists(lock));
+    for (const QString &name : {second, second, first}) {
+        const StartupCheck::Result r = StartupCheck::check(name);
+        QCOMPARE(r.value.problem, Problem::InUse);
+        QCOMPARE(r.cause, "LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA:\r"
+                              + QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
+        QVERIFY(QFileInfo::exists(lock));
+    }
+    holder.kill();
+    QVERIFY(holder.waitForFinished(5000));
+    const StartupCheck::Result taken = StartupCheck::check(second);
+    QVERIFY2(taken.ok(), qPrintable(taken.cause));
+    QCOMPARE(StartupCheck::check(first).value.problem, Problem::InUse);
+    StartupCheck::releaseLocks();
+    Database::closeAll();
+    QVERIFY(!QFileInfo::exists(lock));
 }
 
 QTEST_MAIN(TestStartup)

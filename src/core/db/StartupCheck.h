@@ -84,6 +84,13 @@ IntegrityNotifier &notifier();
 // Runs in the check's thread before it reads the file (tests hold it there).
 void setBeforeIntegrityHook(std::function<void()> hook);
 
+// Where the single-instance lock of the database file at `databasePath` is
+// taken, whatever name the file is given: a file of the machine's lock folder
+// (/run/lock) named after the file's device and inode, or, in a folder that
+// does not tell capitals apart, after its real path. Empty when the file
+// cannot be looked at.
+QString lockPath(const QString &databasePath);
+
 // Forgets every file checked: stops a check of every page still running
 // (SQLite's interrupt) and waits for its thread, and releases the
 // single-instance locks (tests: a second copy, the next case). At the end of

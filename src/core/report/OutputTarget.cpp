@@ -32,7 +32,7 @@ bool sameFile(const QString &a, const QString &b)
 QList<Input> declarationFiles(const QString &path, const QString &what)
 {
     QList<Input> list = {{path, what}};
-    for (const char *side : {"-journal", "-wal", "-shm", ".lock"})
+    for (const char *side : {"-journal", "-wal", "-shm"})
         list.append({path + QLatin1String(side), QStringLiteral("A UN ARCHIVO DE LA DECLARACION")});
     return list;
 }

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 // Where a printed declaration may be written. An output never replaces an
-// input of the program: the declaration and its side files (journal, lock),
+// input of the program: the declaration and its side files (journal, -wal, -shm),
 // the report templates, the program itself.
 namespace OutputTarget {
 
@@ -15,7 +15,7 @@ struct Input {
     QString what;
 };
 QList<Input> inputs(const QString &templatePath);
-// A declaration file and its side files (journal, lock...), as inputs.
+// A declaration file and its side files (journal, -wal, -shm), as inputs.
 QList<Input> declarationFiles(const QString &path, const QString &what);
 
 // Why a file may not be written at `path`, upper case and naming the file, or

@@ -103,19 +103,6 @@ bool leaveKilledWriter(const QString &db, const char *how)
     return p.waitForFinished(20000) && p.exitStatus() == QProcess::CrashExit;
 }
 
-// Garbage over some pages of GEN_RESI, which Form1 never reads; page 1
-// (header and schema) is intact.
-void damagePages(const QString &db)
-{
-    QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                       "INSERT INTO GEN_RESI (RESIDUO) SELECT 'R' || i FROM n"));
-    const int pageSize = queryRows(db, "PRAGMA page_size").value(0).value(0).toInt();
-    const int pages = queryRows(db, "PRAGMA page_count").value(0).value(0).toInt();
-    QVERIFY(pages > 20);
-    for (int p = pages - 12; p < pages - 2; p += 3)
-        QVERIFY(overwrite(db, qint64(p) * pageSize + 8, QByteArray(pageSize - 16, char(0xA5))));
-}
-
 // Holds the check of every page before it reads, until released (or ten
 // seconds have passed), and calls `meanwhile` in its thread once released.
 class HeldCheck
@@ -346,7 +333,7 @@ void TestStartup::check()
         break;
     }
     case Fixture::DamagedPages:
-        damagePages(db);
+        QVERIFY(damagePages(db));
         break;
     case Fixture::DamagedSchema:
         QVERIFY(overwrite(db, 100, QByteArray(3000, char(0x5A))));
@@ -598,7 +585,7 @@ void TestStartup::damagedRefusedBeforeAnyStore()
     TestProgramDir program;
     const QString db = program.databasePath();
     QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('PEREZ')"));
-    damagePages(db);
+    QVERIFY(damagePages(db));
     const QByteArray before = hashOf(db);
     BoxScript boxes;
     if (action == "removal")

@@ -96,8 +96,11 @@ BoxScript::BoxScript()
         } else {
             const Expected e = m_expected.takeFirst();
             if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons
-                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer))
+                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer)) {
+                if (e.meanwhile)
+                    e.meanwhile();
                 return e.answer;
+            }
             failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
         }
         m_failures << failure;
@@ -134,6 +137,13 @@ BoxScript &BoxScript::expect(const QString &text, const QString &title, Messages
 BoxScript &BoxScript::expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer)
 {
     m_expected.append({Messages::Box{QStringLiteral("(any text)"), title, buttons, {}, {}}, answer, true});
+    return *this;
+}
+
+BoxScript &BoxScript::whileShown(std::function<void()> meanwhile)
+{
+    if (!m_expected.isEmpty())
+        m_expected.last().meanwhile = std::move(meanwhile);
     return *this;
 }
 
@@ -456,6 +466,23 @@ QString squashed(QString text)
     text = text.normalized(QString::NormalizationForm_KC);
     text.remove(QRegularExpression(QStringLiteral("\\s+")));
     return text;
+}
+
+bool damagePages(const QString &databasePath, bool fill)
+{
+    if (fill && !execOn(databasePath, ResiduesForDamage))
+        return false;
+    const int pageSize = queryRows(databasePath, "PRAGMA page_size").value(0).value(0).toInt();
+    const int pages = queryRows(databasePath, "PRAGMA page_count").value(0).value(0).toInt();
+    if (pages <= 20)
+        return false;
+    QFile f(databasePath);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    for (int p = pages - 12; p < pages - 2; p += 3)
+        if (!f.seek(qint64(p) * pageSize + 8) || f.write(QByteArray(pageSize - 16, char(0xA5))) != pageSize - 16)
+            return false;
+    return true;
 }
 
 QList<QVariantList> allRows(const QString &databasePath, const QString &table)

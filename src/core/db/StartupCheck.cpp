@@ -472,6 +472,14 @@ Integrities &integrities()
     return all;
 }
 
+// What a later check (the export's) found of a file that had passed: its
+// verdict from then on. Used only by the thread that calls check().
+std::map<QString, Result> &damagedLater()
+{
+    static std::map<QString, Result> found;
+    return found;
+}
+
 // The application ends: no check may still run (and tell its verdict) once
 // the event loop's machinery is gone.
 void haltAtExit()
@@ -717,6 +725,7 @@ void releaseLocks()
     Integrities &all = integrities();
     all.haltAll();
     all.byFile.clear();
+    damagedLater().clear();
     locks().clear();
 }
 
@@ -728,6 +737,8 @@ void beginIntegrity(const QString &databasePath)
 
 Result integrity(const QString &databasePath)
 {
+    if (const auto later = damagedLater().find(QFileInfo(databasePath).absoluteFilePath()); later != damagedLater().end())
+        return later->second;
     Integrity *i = dueFor(databasePath);
     if (!i)
         return {};
@@ -739,6 +750,8 @@ Result integrity(const QString &databasePath)
 
 bool integrityPending(const QString &databasePath)
 {
+    if (damagedLater().count(QFileInfo(databasePath).absoluteFilePath()))
+        return false;
     Integrity *i = dueFor(databasePath);
     if (!i)
         return false;
@@ -778,6 +791,15 @@ Result check(const QString &databasePath)
     }
     due(path);
     return {};
+}
+
+Result checkPages(sqlite3 *db, const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    Result r = integrityOf(db, file);
+    if (!r.ok() && r.value.problem == Problem::Damaged)
+        damagedLater()[file] = r;
+    return r;
 }
 
 Result examine(sqlite3 *db, const QString &path)

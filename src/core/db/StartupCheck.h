@@ -58,6 +58,15 @@ Result check(const QString &databasePath);
 // or made otherwise). Reads only; `path` names the file in the message.
 Result examine(sqlite3 *db, const QString &path);
 
+// The check of every page of the file open on `db` (SQLite's quick check),
+// run again after the start (the export runs it before the file leaves): the
+// message is the one a damaged file gets at the start. A file it finds
+// damaged has that verdict from then on (integrity()), so that nothing more
+// is stored into it. Reads only; pages the connection keeps in memory are
+// read as they are there, so a caller that needs the file's own bytes frees
+// them first.
+Result checkPages(sqlite3 *db, const QString &path);
+
 // Begins the check of every page that check() left due for the file, in its
 // thread (once; integrity() begins it too).
 void beginIntegrity(const QString &databasePath);
@@ -67,7 +76,8 @@ void beginIntegrity(const QString &databasePath);
 // Database::ReadBudget). Its problem is Damaged, with the message a damaged
 // file gets ("LA BASE DE DATOS ESTA DAÑADA"), CannotOpen when the check could
 // not read the file or was stopped, or None when the file passed or when no
-// check was begun for it (a file the program was not started on).
+// check was begun for it (a file the program was not started on). A later
+// check that found the file damaged (checkPages) is the verdict from then on.
 Result integrity(const QString &databasePath);
 // Whether integrity() would wait.
 bool integrityPending(const QString &databasePath);

@@ -172,7 +172,8 @@ void TestStartup::check_data()
 
     QTest::newRow("good") << Fixture::Good << Problem::None << "" << "";
     QTest::newRow("missing") << Fixture::Missing << Problem::Missing << "NO SE ENCUENTRA LA BASE DE DATOS" << "";
-    QTest::newRow("a folder") << Fixture::Directory << Problem::NotAFile << "LA BASE DE DATOS NO ES UN ARCHIVO" << "";
+    QTest::newRow("a folder") << Fixture::Directory << Problem::NotAFile << "LA BASE DE DATOS NO ES UN ARCHIVO"
+                              << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA";
     QTest::newRow("empty") << Fixture::Empty << Problem::Empty << "EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO" << "";
     QTest::newRow("text") << Fixture::Text << Problem::NotADatabase << "EL ARCHIVO NO ES UNA BASE DE DATOS" << "";
     const QString access = "LA BASE DE DATOS ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE "

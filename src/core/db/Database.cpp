@@ -491,6 +491,12 @@ QString kindOfOddFile(const QString &path, bool followLinks)
     return QStringLiteral("UN ARCHIVO ESPECIAL");
 }
 
+QString notAPlainFile(const QString &path)
+{
+    const QString kind = kindOfOddFile(path, true);
+    return kind.isEmpty() ? QString() : QStringLiteral("NO ES UN ARCHIVO COMUN SINO %1").arg(kind);
+}
+
 QString oddSideFile(const QString &path)
 {
     for (const char *suffix : {"-journal", "-wal", "-shm"}) {
@@ -526,8 +532,8 @@ QString readOnlyRefusal(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return QStringLiteral("NO EXISTE EL ARCHIVO");
-    if (const QString kind = kindOfOddFile(path, true); !kind.isEmpty())
-        return QStringLiteral("NO ES UN ARCHIVO COMUN SINO %1").arg(kind);
+    if (const QString odd = notAPlainFile(path); !odd.isEmpty())
+        return odd;
     if (!info.exists())
         return QStringLiteral("NO EXISTE EL ARCHIVO");
     if (const QString odd = oddSideFile(path); !odd.isEmpty())

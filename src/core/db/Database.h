@@ -71,6 +71,10 @@ QString strayCompanion(const QString &path);
 // is told it ("UNA CARPETA", "UNA TUBERIA (FIFO)", "UN DISPOSITIVO", ...);
 // empty for a plain file or nothing. `followLinks` false names a link itself.
 QString kindOfOddFile(const QString &path, bool followLinks);
+// Why what stands at `path` is not a file to read or write, as every command
+// says it ("NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)"), following
+// links; empty for a plain file or nothing.
+QString notAPlainFile(const QString &path);
 // The first side file of the database at `path` that SQLite would open (its
 // -journal, -wal, -shm) and that is there but is not a plain file, with what
 // it is ("/x/Solicitudes.mdb-journal: UNA TUBERIA (FIFO)"); empty when none.

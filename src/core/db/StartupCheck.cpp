@@ -563,7 +563,7 @@ Result fileRefusal(const QFileInfo &info, const QString &path, QByteArray *heade
     if (!info.exists())
         return fail(Problem::Missing, QStringLiteral("NO SE ENCUENTRA LA BASE DE DATOS"), path);
     if (!info.isFile())
-        return fail(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path);
+        return fail(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path, Database::notAPlainFile(path));
     if (info.size() == 0)
         return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
 

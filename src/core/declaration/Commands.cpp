@@ -92,9 +92,12 @@ private:
 
 int fingerprints(const QStringList &files)
 {
+    const QString operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION");
     int rc = Exit::Done;
     for (const QString &file : files) {
         try {
+            // A file is refused for what the other commands refuse it for, in their words.
+            { const Reading reading(file, operation); }
             print(stdout, Fingerprint::of(file) + QStringLiteral("  ") + file + QLatin1Char('\n'));
         } catch (const Failure &e) {
             failure(file, e.operation(), e.cause());

@@ -21,8 +21,9 @@ QList<Input> declarationFiles(const QString &path, const QString &what);
 // Why a file may not be written at `path`, upper case and naming the file, or
 // empty when it may. Refused: a path that is, or resolves to (through links,
 // "..", a file system that ignores case, a second hard link), one of `inputs`;
-// and a symbolic link, which a save would follow to replace whatever it
-// points at.
+// a symbolic link, which a save would follow to replace whatever it points
+// at; and a name that is there but is not a plain file (a FIFO, a device, a
+// folder), said as an input of that kind is.
 QString refusal(const QString &path, const QList<Input> &inputs);
 
 } // namespace OutputTarget

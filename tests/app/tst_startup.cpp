@@ -103,6 +103,19 @@ bool leaveKilledWriter(const QString &db, const char *how)
     return p.waitForFinished(20000) && p.exitStatus() == QProcess::CrashExit;
 }
 
+// Another copy of the program holding the file's lock (crashchild lock),
+// once it says so.
+bool holdLock(QProcess &holder, const QString &db)
+{
+    holder.start(QStringLiteral(CRASHCHILD_PATH), {"lock", db});
+    if (!holder.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    while (!out.contains('\n') && holder.waitForReadyRead(10000))
+        out += holder.readAllStandardOutput();
+    return out == "locked\n";
+}
+
 // Holds the check of every page before it reads, until released (or ten
 // seconds have passed), and calls `meanwhile` in its thread once released.
 class HeldCheck
@@ -369,12 +382,7 @@ void TestStartup::check()
         break;
     case Fixture::InUse:
     case Fixture::StaleLock: {
-        holder.start(QStringLiteral(CRASHCHILD_PATH), {"lock", db});
-        QVERIFY(holder.waitForStarted(10000));
-        QByteArray out;
-        while (!out.contains('\n') && holder.waitForReadyRead(10000))
-            out += holder.readAllStandardOutput();
-        QCOMPARE(out, QByteArray("locked\n"));
+        QVERIFY(holdLock(holder, db));
         if (fixture == Fixture::StaleLock) {
             ::kill(pid_t(holder.processId()), SIGKILL);
             QVERIFY(holder.waitForFinished(5000));
@@ -716,12 +724,7 @@ void TestStartup::oneLockPerFile()
         StartupCheck::releaseLocks();
         Database::closeAll();
     });
-    holder.start(QStringLiteral(CRASHCHILD_PATH), {"lock", first});
-    QVERIFY(holder.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains('\n') && holder.waitForReadyRead(10000))
-        out += holder.readAllStandardOutput();
-    QCOMPARE(out, QByteArray("locked\n"));
+    QVERIFY(holdLock(holder, first));
     const QString lock = StartupCheck::lockPath(first);
     QVERIFY(QFileInfo::exists(lock));
     for (const QString &name : {second, second, first}) {

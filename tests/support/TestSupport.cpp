@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -640,8 +641,10 @@ Fifo::Fifo(const QString &path) : m_path(path), m_state(std::make_shared<std::at
     if (!m_made)
         return;
     auto state = m_state;
+    auto thread = m_thread;
     // A writer for every reader that comes, until the test lets it go.
-    m_writer.reset(QThread::create([name, state] {
+    m_writer.reset(QThread::create([name, state, thread] {
+        *thread = ::pthread_self();
         while (*state != 2) {
             const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
             int expected = 0;
@@ -662,10 +665,21 @@ bool Fifo::opened()
     QThread::msleep(100);
     const bool seen = *m_state == 1;
     *m_state = 2;
+    // A signal with no handler of note ends the writer's wait in open() when
+    // the FIFO is no longer under its name (the program under test put a
+    // file in its place), where no reader can reach it.
+    static const bool interruptible = [] {
+        struct sigaction quiet {};
+        quiet.sa_handler = [](int) {};
+        ::sigemptyset(&quiet.sa_mask);
+        return ::sigaction(SIGUSR1, &quiet, nullptr) == 0;
+    }();
     while (!m_writer->wait(10)) {
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
             ::close(fd);
+        if (interruptible && *m_thread)
+            ::pthread_kill(*m_thread, SIGUSR1);
     }
     return seen;
 }

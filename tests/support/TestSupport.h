@@ -8,6 +8,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <pthread.h>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -251,6 +252,7 @@ private:
     QString m_path;
     bool m_made = false;
     std::shared_ptr<std::atomic<int>> m_state;  // 0 waiting, 1 someone opened it, 2 released by the test
+    std::shared_ptr<std::atomic<pthread_t>> m_thread = std::make_shared<std::atomic<pthread_t>>(0);  // the writer
     std::unique_ptr<QThread> m_writer;
 };
 

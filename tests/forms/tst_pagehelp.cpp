@@ -312,9 +312,10 @@ private slots:
         HelpWindow *h = HelpWindow::open();
         auto *search = control<QLineEdit>(h, QStringLiteral("Buscar"));
         auto *count = control<QLabel>(h, QStringLiteral("Resultado"));
+        auto *cut = control<QLabel>(h, QStringLiteral("Recorte"));
         const auto searched = [&](const QString &text) {
             search->setText(text);
-            return qMakePair(h->matchCount(), count->text());
+            return qMakePair(h->matchCount(), count->text() + (cut->isVisible() ? "; " + cut->text() : QString()));
         };
         const auto once = searched(QStringLiteral("e"));
         QVERIFY(once.first > 1000);
@@ -334,14 +335,16 @@ private slots:
         const QString ten = QStringLiteral("e a o s n r i l d t");
         const int tenPlaces = searched(ten).first;
         QCOMPARE(searched(ten + QStringLiteral(" c u")),
-                 qMakePair(tenPlaces, QStringLiteral("%1 lugares (se buscaron las primeras 10 palabras)").arg(tenPlaces)));
+                 qMakePair(tenPlaces, QStringLiteral("%1 lugares; Se buscaron solo las primeras 10 palabras distintas de lo "
+                                                     "escrito.").arg(tenPlaces)));
         // 6,000 characters of one-letter words: the first 100 characters.
         QString pasted;
         for (int i = 0; pasted.size() < 6000; ++i)
             pasted += QChar(QLatin1Char(char('a' + i % 26))) + QLatin1Char(' ');
         const int first = searched(pasted.left(100)).first;
         QCOMPARE(searched(pasted),
-                 qMakePair(first, QStringLiteral("%1 lugares (se buscó en los primeros 100 caracteres)").arg(first)));
+                 qMakePair(first, QStringLiteral("%1 lugares; Se buscó solo en los primeros 100 caracteres de lo escrito.")
+                                      .arg(first)));
         QCOMPARE(search->text(), pasted);
     }
 

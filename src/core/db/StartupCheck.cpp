@@ -789,6 +789,9 @@ Result check(const QString &databasePath)
         locks().erase(path);
         return r;
     }
+    // A new start of the file: what an earlier run's later check found is
+    // found again by this one's, or not.
+    damagedLater().erase(path);
     due(path);
     return {};
 }

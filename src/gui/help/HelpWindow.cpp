@@ -42,6 +42,11 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     label->setBuddy(m_search);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("Resultado"));
+    // What the search left out of a text longer than its bounds, under the box.
+    m_cut = new QLabel;
+    m_cut->setObjectName(QStringLiteral("Recorte"));
+    m_cut->setWordWrap(true);
+    m_cut->hide();
     m_topics = new QListWidget;
     m_topics->setObjectName(QStringLiteral("Temas"));
     // The page titles are long: they wrap rather than being cut.
@@ -68,6 +73,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     split->setSizes({280, 620});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_cut);
     layout->addWidget(split, 1);
 
     const Guide::Document &g = Guide::program();
@@ -185,12 +191,15 @@ void HelpWindow::search()
         count = QStringLiteral("sin resultados");
     else
         count = m_matches.size() == 1 ? QStringLiteral("1 lugar") : QStringLiteral("%1 lugares").arg(m_matches.size());
+    m_count->setText(count);
     // What was left out of the search is said.
+    QString cut;
     if (q.cutCharacters)
-        count += QStringLiteral(" (se buscó en los primeros %1 caracteres)").arg(Guide::MaxQueryCharacters);
+        cut = QStringLiteral("Se buscó solo en los primeros %1 caracteres de lo escrito.").arg(Guide::MaxQueryCharacters);
     else if (q.cutWords)
-        count += QStringLiteral(" (se buscaron las primeras %1 palabras)").arg(Guide::MaxQueryWords);
-    m_count->setText(count.trimmed());
+        cut = QStringLiteral("Se buscaron solo las primeras %1 palabras distintas de lo escrito.").arg(Guide::MaxQueryWords);
+    m_cut->setText(cut);
+    m_cut->setVisible(!cut.isEmpty());
     if (!m_matches.isEmpty()) {
         QTextCursor c = m_text->textCursor();
         c.setPosition(0);

@@ -47,6 +47,7 @@ private:
 
     QLineEdit *m_search;
     QLabel *m_count;
+    QLabel *m_cut;
     QListWidget *m_topics;
     QTextBrowser *m_text;
     QList<int> m_headingPos;       // document position of each guide heading

@@ -286,6 +286,8 @@ void TestStartup::check()
         if (holder.state() != QProcess::NotRunning) {
             holder.kill();
             holder.waitForFinished(5000);
+            // A killed copy leaves its lock for the next one to take over; this one is the test's to tidy.
+            QFile::remove(lock);
         }
         StartupCheck::releaseLocks();
         Database::closeAll();
@@ -552,6 +554,7 @@ void TestStartup::startApplicationShowsWhy()
     auto stopFirst = qScopeGuard([&] {
         first.kill();
         first.waitForFinished(5000);
+        QFile::remove(StartupCheck::lockPath(program.databasePath()));
     });
     first.start(QStringLiteral(CRASHCHILD_PATH), {"lock", program.databasePath()});
     QVERIFY(first.waitForStarted(10000) && first.waitForReadyRead(10000));

@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -113,10 +114,12 @@ QString lockFolder()
 
 // What identifies the database file at `path`, whatever name it is opened
 // under: its device and inode, so that a hard link or a symbolic link finds
-// the lock of the file itself. A folder that does not tell capitals apart
-// (FAT through FUSE) gives one file other inode numbers under other
-// spellings: there the file is its real path with capitals folded. Empty when
-// the file cannot be looked at.
+// the lock of the file itself, and the moment the file was made where the
+// file system keeps it (an inode number freed by a file deleted while its
+// program ran is soon given to a new file). A folder that does not tell
+// capitals apart (FAT through FUSE) gives one file other inode numbers under
+// other spellings: there the file is its real path with capitals folded.
+// Empty when the file cannot be looked at.
 QString lockKey(const QString &path, bool ignoresCase)
 {
     if (ignoresCase) {
@@ -126,10 +129,15 @@ QString lockKey(const QString &path, bool ignoresCase)
         return QStringLiteral("nombre-")
             + QString::fromLatin1(QCryptographicHash::hash(real.toCaseFolded().toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
     }
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &st) != 0)
         return {};
-    return QStringLiteral("%1-%2").arg(quint64(st.st_dev), 0, 16).arg(quint64(st.st_ino), 0, 16);
+    QString key = QStringLiteral("%1-%2")
+                      .arg(quint64(::makedev(st.stx_dev_major, st.stx_dev_minor)), 0, 16)
+                      .arg(quint64(st.stx_ino), 0, 16);
+    if (st.stx_mask & STATX_BTIME)
+        key += QStringLiteral("-%1.%2").arg(st.stx_btime.tv_sec, 0, 16).arg(st.stx_btime.tv_nsec, 0, 16);
+    return key;
 }
 
 QString lockFileFor(const QString &key)

@@ -2,6 +2,7 @@
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
 #include "core/Failure.h"
+#include "core/db/StoredText.h"
 #include "core/input/InputTests.h"
 
 #include <QHash>
@@ -130,9 +131,9 @@ QString cuitFault(const QString &cuit)
         break;
     case InputTests::CuitFault::NotElevenDigits:
         return cuit.isEmpty() ? QStringLiteral("no está grabado")
-                              : QStringLiteral("el grabado, «%1», no es un número de 11 dígitos").arg(cuit);
+                              : QStringLiteral("el grabado, «%1», no es un número de 11 dígitos").arg(StoredText::shown(cuit));
     case InputTests::CuitFault::WrongCheckDigit:
-        return QStringLiteral("el grabado, %1, tiene mal el dígito verificador").arg(cuit);
+        return QStringLiteral("el grabado, %1, tiene mal el dígito verificador").arg(StoredText::shown(cuit));
     }
     return {};
 }
@@ -157,7 +158,7 @@ QList<Item> wrongCuits(sqlite3 *db, FirstRows &first)
             const QString fault = cuitFault(q.value(1).toString());
             if (fault.isEmpty())
                 continue;
-            const QString name = q.value(0).toString().simplified();
+            const QString name = StoredText::shown(q.value(0).toString().simplified());
             out.append({QStringLiteral("CUIT/L válido de %1 (%2): %3")
                             .arg(name.isEmpty() ? QStringLiteral("una persona sin nombre") : name,
                                  QString::fromUtf8(c.group), fault),

@@ -70,6 +70,15 @@ QList<QStringList> pagesOf(const QString &pdf)
     return pages;
 }
 
+// Whether any page has a line holding `text`.
+bool printed(const QList<QStringList> &pages, const QString &text)
+{
+    for (const QStringList &page : pages)
+        if (page.join('\n').contains(text))
+            return true;
+    return false;
+}
+
 // The same pages, line for line; a line may differ only in its digits (the
 // time of printing).
 void samePages(const QList<QStringList> &a, const QList<QStringList> &b)
@@ -277,7 +286,8 @@ void TestCommandLine::eachKindCompleteOrNot()
     const QList<QStringList> pages = pagesOf(pdf);
     for (const QStringList &page : pages)
         QVERIFY(page.join(' ').contains("Huella de la declaración: " + fingerprint));
-    QCOMPARE(pages.last().contains("DECLARACIÓN INCOMPLETA"), !complete);
+    QCOMPARE(printed(pages, "DECLARACIÓN INCOMPLETA"), !complete);
+    QVERIFY(printed(pages.mid(pages.size() - 1), "PARA USO DEL REGISTRO"));
 
     // The print dialog of the program started on that file.
     QTemporaryDir printed;
@@ -316,9 +326,9 @@ void TestCommandLine::severalFilesAtOnce()
     QCOMPARE(r.err, missing + ": " + PdfFailed + "\nNO EXISTE EL ARCHIVO\n");
     QCOMPARE(r.exitCode, 2);
     QVERIFY(pagesOf(named).first().join(' ').contains(Fingerprint::of(complete)));
-    QVERIFY(!pagesOf(named).last().contains("DECLARACIÓN INCOMPLETA"));
+    QVERIFY(!printed(pagesOf(named), "DECLARACIÓN INCOMPLETA"));
     QVERIFY(pagesOf(proposed).first().join(' ').contains(Fingerprint::of(incomplete)));
-    QVERIFY(pagesOf(proposed).last().contains("DECLARACIÓN INCOMPLETA"));
+    QVERIFY(printed(pagesOf(proposed), "DECLARACIÓN INCOMPLETA"));
 
     r = runSolicitudes({"--huella", complete, incomplete});
     QCOMPARE(r.out, Fingerprint::of(complete) + "  " + complete + "\n" + Fingerprint::of(incomplete) + "  " + incomplete + "\n");
@@ -336,7 +346,7 @@ void TestCommandLine::badFilesChangeNothing_data()
     const QString same;
     QTest::newRow("damaged") << "damaged" << "LA BASE DE DATOS ESTA DAÑADA" << "EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO";
     QTest::newRow("another program's database")
-        << "other" << "FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS: TABLA SOL_GENERAL; TABLA ADMINIST; ..."
+        << "other" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: TABLA SOL_GENERAL; TABLA ADMINIST; ..."
         << "FALTA LA TABLA ADMINIST";
     QTest::newRow("an endless view under a table's name")
         << "view" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: LA TABLA GEN_PERS ES UNA VISTA; HAY UNA VISTA GEN_PERS"
@@ -362,6 +372,22 @@ void TestCommandLine::badFilesChangeNothing_data()
         << "capitals" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: EL NOMBRE DE LA TABLA SOL_GENERAL ESTA ESCRITO sol_general"
         << "FALTA LA TABLA SOL_GENERAL";
     QTest::newRow("written meanwhile by another program") << "busy" << "LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA" << same;
+    // What the program never makes is neither read, printed nor covered by
+    // the fingerprint: such a file is refused, and what is there is named,
+    // as stored.
+    const QString notOurs = "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: ";
+    const QList<std::pair<const char *, QString>> foreign = {
+        {"CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)", "HAY UNA TABLA CLIENTES QUE NO ES DEL PROGRAMA"},
+        {"ALTER TABLE GEN_RESI ADD COLUMN PCB TEXT", "LA TABLA GEN_RESI TIENE UN CAMPO PCB QUE NO ES DEL PROGRAMA"},
+        {"ALTER TABLE SOL_GENERAL ADD COLUMN OTRO TEXT GENERATED ALWAYS AS (NOMBRE || 'X') VIRTUAL",
+         "LA TABLA SOL_GENERAL TIENE UN CAMPO OTRO QUE NO ES DEL PROGRAMA"},
+        {"CREATE INDEX POR_CODIGO ON OPE_DOCU (CODIGO)", "HAY UN INDICE POR_CODIGO EN LA TABLA OPE_DOCU"},
+        {"CREATE TRIGGER AVISO AFTER INSERT ON OPE_DOCU BEGIN SELECT 1; END", "HAY UN DISPARADOR AVISO EN LA TABLA OPE_DOCU"},
+        {"CREATE VIEW RESUMEN AS SELECT NOMBRE FROM SOL_GENERAL", "HAY UNA VISTA RESUMEN"},
+        {"CREATE TABLE \"OCULTA\u202E\u200B\" (X)", "HAY UNA TABLA OCULTA[U+202E][U+200B] QUE NO ES DEL PROGRAMA"},
+    };
+    for (const auto &[sql, line] : foreign)
+        QTest::newRow(qPrintable("foreign: " + QString::fromUtf8(sql).section(' ', 0, 2))) << "sql:" + QString::fromUtf8(sql) << notOurs + line << line;
 }
 
 void TestCommandLine::badFilesChangeNothing()
@@ -434,6 +460,8 @@ void TestCommandLine::badFilesChangeNothing()
     } else if (situation == "capitals") {
         QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
         QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
+    } else if (situation.startsWith("sql:")) {
+        QVERIFY(execOn(db, situation.mid(4)));
     } else if (situation == "busy") {
         other.start(QStringLiteral(CRASHCHILD_PATH), {"hold", db});
         QVERIFY(other.waitForStarted() && other.waitForReadyRead(20000));

@@ -760,11 +760,11 @@ void tst_ReportRender::emptyDeclarationIsTheWholeForm()
                               .remove(QRegularExpression("\\{\\{!.*?!\\}\\}", QRegularExpression::DotMatchesEverythingOption))
                               .count(QRegularExpression("\\{\\{\\^\\w+\\}\\}")));
     QCOMPARE(doc->bodyText().count("SIN DATOS"), lists);
-    const QString last = pdfText(pdf, doc->pageCount());
-    QVERIFY(last.contains(Declaration::MissingHeading));
+    const QString all = pdfText(pdf);
+    QVERIFY(all.contains(Declaration::MissingHeading));
     sqlite3 *db = Database::connection(dir.databasePath());
     for (const Completeness::Item &item : Completeness::missing(db, kind))
-        QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
+        QVERIFY2(squeezed(all).contains(squeezed(item.what)), qPrintable(item.what));
 }
 
 // The sections stand where they stand whether their lists are empty or hold
@@ -1062,7 +1062,8 @@ void tst_ReportRender::samePagesWithAnyFonts()
     }
 }
 
-// Every page's footer carries the fingerprint of the database printed.
+// Every page's footer carries the fingerprint of the database printed, all
+// of it on the footer's one line, beside the page's number.
 void tst_ReportRender::footerCarriesTheFingerprint()
 {
     TestProgramDir dir;
@@ -1071,12 +1072,13 @@ void tst_ReportRender::footerCarriesTheFingerprint()
     const QString pdf = dir.path() + "/out.pdf";
     doc->writePdf(pdf);
     const QString fingerprint = Fingerprint::of(dir.databasePath());
-    QVERIFY(QRegularExpression("^[0-9A-F]{4}(-[0-9A-F]{4}){3}$").match(fingerprint).hasMatch());
+    QVERIFY(QRegularExpression("^[0-9A-F]{4}(-[0-9A-F]{4}){7}$").match(fingerprint).hasMatch());
     QVERIFY(doc->pageCount() > 3);
+    const QStringList lines = printedLines(printedWords(pdf));
     for (int p = 1; p <= doc->pageCount(); ++p) {
-        const QString text = pdfText(pdf, p);
-        QVERIFY2(text.contains("Huella de la declaración: " + fingerprint), qPrintable(QString("page %1").arg(p)));
-        QVERIFY2(text.contains(QString("Página %1 de %2").arg(p).arg(doc->pageCount())), qPrintable(QString("page %1").arg(p)));
+        const QString footer = QString("Huella de la declaración: %1 Página %2 de %3").arg(fingerprint).arg(p).arg(doc->pageCount());
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.simplified() == footer; }),
+                 qPrintable(footer));
     }
     // Another declaration, another fingerprint on the paper.
     QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET NOMBRE = NOMBRE || 'X'"));
@@ -1086,7 +1088,8 @@ void tst_ReportRender::footerCarriesTheFingerprint()
     QVERIFY(pdfText(other, 1).contains("Huella de la declaración: " + Fingerprint::of(dir.databasePath())));
 }
 
-// A draft says on its last page what it lacks; a complete declaration does not.
+// A draft says what it lacks, under the signature and before the registry's
+// box; a complete declaration does not.
 void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
 {
     TestProgramDir draft;
@@ -1097,14 +1100,14 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
     const auto doc = Declaration::print(draft.path() + "/OPERADOR.RPT", draft.databasePath());
     const QString pdf = draft.path() + "/borrador.pdf";
     doc->writePdf(pdf);
-    const QString last = pdfText(pdf, doc->pageCount());
-    QVERIFY(last.contains(Declaration::MissingHeading));
+    const QString all = pdfText(pdf);
+    QCOMPARE(all.count(Declaration::MissingHeading), 1);
+    const qsizetype list = all.indexOf(Declaration::MissingHeading);
+    QVERIFY(all.indexOf("LUGAR Y FECHA") < list && list < all.indexOf("PARA USO DEL REGISTRO"));
     for (const Completeness::Item &item : missing) {
-        QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
-        QVERIFY2(squeezed(last).contains(squeezed(item.page)), qPrintable(item.page));
+        QVERIFY2(squeezed(all.mid(list)).contains(squeezed(item.what)), qPrintable(item.what));
+        QVERIFY2(squeezed(all.mid(list)).contains(squeezed(item.page)), qPrintable(item.page));
     }
-    for (int p = 1; p < doc->pageCount(); ++p)
-        QVERIFY(!pdfText(pdf, p).contains(Declaration::MissingHeading));
 
     TestProgramDir complete;
     fill(complete.databasePath(), 2, "OPE_", 2);

@@ -221,7 +221,7 @@ QStringList foreignAmong(sqlite3 *db, const QList<QVariantList> &objects)
             // fields of one made otherwise are looked at (a virtual one is
             // not a table the program reads).
             else if (t && o[3].toString() != t->statement
-                     && !Database::asciiUpper(o[3].toString()).contains(QLatin1String("VIRTUAL")))
+                     && !Database::asciiUpper(o[3].toString()).startsWith(QLatin1String("CREATE VIRTUAL")))
                 remade << name;
         }
     }

@@ -48,6 +48,19 @@ QString proposedFileName(const QString &name, const QString &storedCuit)
     return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
+// What the file holds and the paper does not show, before what it lacks.
+QString hiddenHtml(const QStringList &hidden)
+{
+    if (hidden.isEmpty())
+        return {};
+    QString lines;
+    for (const QString &h : hidden)
+        lines += QStringLiteral("<p><b>%1.</b></p>\n").arg(h.toHtmlEscaped());
+    return QStringLiteral("<h2>LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME</h2>\n") + lines
+           + QStringLiteral("<p>El programa no hace esto: el archivo se cambió fuera de él, y esta declaración impresa no "
+                            "muestra todo lo que tiene.</p>\n");
+}
+
 } // namespace
 
 const QString MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
@@ -62,9 +75,14 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
 
     const QString kind = kindOfTemplate(templatePath);
     QList<QPair<QString, QString>> missing;
-    for (const Completeness::Item &item : Completeness::missing(db, kind))
-        missing.append({item.what, item.page});
-    data.missing = missingHtml(missing);
+    QStringList hidden;
+    for (const Completeness::Item &item : Completeness::missing(db, kind)) {
+        if (item.hidden)
+            hidden << item.what;
+        else
+            missing.append({item.what, item.page});
+    }
+    data.missing = hiddenHtml(hidden) + missingHtml(missing);
     const QByteArray digest = Fingerprint::digest(databasePath);
     const QString cuit = storedCuit(db);
     if (!kind.isEmpty())

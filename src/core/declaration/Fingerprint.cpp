@@ -45,7 +45,7 @@ void readCanonical(const QString &databasePath, TableContent::Sink &out)
         sqlite3_reset(*kind);
         kind.bind(1, t->name);
         const bool isTable = kind.next() && kind.text(0) == QLatin1String("table")
-            && !Database::asciiUpper(kind.text(1)).contains(QLatin1String("VIRTUAL"));
+            && !Database::asciiUpper(kind.text(1)).startsWith(QLatin1String("CREATE VIRTUAL"));
         if (!isTable)
             fail(QStringLiteral("FALTA LA TABLA %1").arg(t->name));
         QStringList quoted;

@@ -9,6 +9,7 @@
 #include "core/db/Database.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
+#include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
@@ -48,9 +49,10 @@ void makeDeclaration(const QString &path, const QString &kind, const QString &ch
     Database::closeAll();
 }
 
+// The stored CUIT's letters and digits, as the proposed PDF's name has them.
 QString cuitOf(const QString &path)
 {
-    return queryRows(path, "SELECT CUIT FROM SOL_GENERAL").value(0).value(0).toString();
+    return queryRows(path, "SELECT CUIT FROM SOL_GENERAL").value(0).value(0).toString().remove(QRegularExpression("[^A-Za-z0-9]"));
 }
 
 // Each page of a PDF as its printed lines.
@@ -169,6 +171,12 @@ void TestCommandLine::parse_data()
                                                << QStringList{"a.mdb", "b.mdb"} << none << none << "";
     QTest::newRow("a lone dash is a file") << QStringList{"--huella", "-"} << Action::Fingerprint << QStringList{"-"} << none
                                            << none << "";
+    QTest::newRow("the whole fingerprint") << QStringList{"--completa", "--huella", "a.mdb"} << Action::Fingerprint
+                                           << QStringList{"a.mdb"} << none << none << "";
+    QTest::newRow("whole with another command") << QStringList{"--faltantes", "--completa", "a.mdb"} << Action::Mistake << none
+                                                << none << none << "LA OPCION --completa SOLO SE USA CON --huella";
+    QTest::newRow("whole alone") << QStringList{"--completa", "a.mdb"} << Action::Mistake << none << none << none
+                                 << "LA OPCION --completa SOLO SE USA CON --huella";
     QTest::newRow("a PDF before its file") << QStringList{"--pdf", "a.pdf", "a.mdb"} << Action::Mistake << none << none << none
                                            << "EL PDF a.pdf NO SIGUE A UN ARCHIVO DE DECLARACION";
     QTest::newRow("two PDFs for one file") << QStringList{"--pdf", "a.mdb", "a.pdf", "b.pdf"} << Action::Mistake << none
@@ -197,6 +205,7 @@ void TestCommandLine::parse()
     const CommandLine::Request r = CommandLine::parse(arguments);
     QCOMPARE(r.action, action);
     QCOMPARE(r.mistake, mistake);
+    QCOMPARE(r.whole, action == Action::Fingerprint && arguments.contains("--completa"));
     QCOMPARE(r.files, files);
     QCOMPARE(r.pdfs, pdfs);
     QCOMPARE(r.toolkit, toolkit);
@@ -217,6 +226,8 @@ void TestCommandLine::helpAndVersionWithoutDisplay()
         const QString entry = QString::fromLatin1(option).replace("-", "\\\\-");
         QVERIFY2(manual.contains(QRegularExpression("\n\\.TP\n\\.BI? " + entry + "[ \n]")), option);
     }
+    QVERIFY(r.out.contains("--huella --completa"));
+    QVERIFY(manual.contains("\\-\\-huella \\-\\-completa"));
 
     r = runSolicitudes({"--version"});
     QCOMPARE(r.err, QString());
@@ -248,6 +259,25 @@ void TestCommandLine::eachKindCompleteOrNot_data()
     QTest::newRow("transporter, incomplete")
         << "TRANSPORTISTA" << "DELETE FROM REPLEGAL; UPDATE TRA_MTEC SET MEMORIA = '  '"
         << "Faltan: representante legal (página de la empresa); memoria técnica (página 5 del transportista).";
+    // What the file holds and the paper does not show is said first: the
+    // paper shows the first company and plant, not the second.
+    QTest::newRow("operator, second rows")
+        << "OPERADOR"
+        << "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (2, 'OTRA EMPRESA SRL', '30698765433'); "
+           "INSERT INTO OPE_UBIC (CALLE, LOCALIDAD, CODPOS) VALUES ('OTRA PLANTA', 'ESCOBAR', '1625')"
+        << "EL ARCHIVO TIENE 2 FILAS EN SOL_GENERAL; SE IMPRIME LA PRIMERA. "
+           "EL ARCHIVO TIENE 2 FILAS EN OPE_UBIC; SE IMPRIME LA PRIMERA.";
+    QTest::newRow("generator, a billing record not the program's")
+        << "GENERADOR" << "INSERT INTO GEN_FACT (FACTURA) VALUES ('1500 t')"
+        << "EL ARCHIVO TIENE 1 FILA CON UN VALOR DE GEN_FACT.FACTURA QUE EL PROGRAMA NO GRABA; NO SE IMPRIME.";
+    QTest::newRow("transporter, a constant not the program's")
+        << "TRANSPORTISTA" << "UPDATE TRA_VEHI SET SOLICITUD = 1500 WHERE rowid = 1"
+        << "EL ARCHIVO TIENE 1 FILA CON UN VALOR DE TRA_VEHI.SOLICITUD QUE EL PROGRAMA NO GRABA; NO SE IMPRIME.";
+    // A stored value is shown as stored, its hidden characters visible.
+    QTest::newRow("generator, a hidden character in the CUIT")
+        << "GENERADOR" << "UPDATE SOL_GENERAL SET CUIT = char(8203) || CUIT"
+        << "Faltan: CUIT válido de la empresa: el grabado, «[U+200B]30712345671», no es un número de 11 dígitos "
+           "(página de la empresa).";
 }
 
 void TestCommandLine::eachKindCompleteOrNot()
@@ -273,6 +303,12 @@ void TestCommandLine::eachKindCompleteOrNot()
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out, fingerprint + "  " + file + "\n");
     QCOMPARE(r.exitCode, 0);
+    // The whole SHA-256, whose first 32 digits are the fingerprint shown.
+    r = runSolicitudes({"--huella", "--completa", file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, Fingerprint::whole(Fingerprint::digest(file)) + "  " + file + "\n");
+    QVERIFY(r.out.startsWith(QString(fingerprint).remove('-')));
+    QCOMPARE(r.exitCode, 0);
     QCOMPARE(folderContents(received.path()), before);
 
     r = runSolicitudes({"--pdf", file});
@@ -286,7 +322,16 @@ void TestCommandLine::eachKindCompleteOrNot()
     const QList<QStringList> pages = pagesOf(pdf);
     for (const QStringList &page : pages)
         QVERIFY(page.join(' ').contains("Huella de la declaración: " + fingerprint));
-    QCOMPARE(printed(pages, "DECLARACIÓN INCOMPLETA"), !complete);
+    QCOMPARE(printed(pages, "DECLARACIÓN INCOMPLETA") || printed(pages, "LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME"), !complete);
+    // In the order it was written (a cell's lines together), without blanks.
+    QProcess raw;
+    raw.start("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
+    QVERIFY(raw.waitForFinished(60000));
+    const QString all = QString::fromUtf8(raw.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    for (const Completeness::Item &item : Completeness::missing(file, kind))
+        QVERIFY2(all.contains(QString(item.what).remove(QRegularExpression("\\s"))), qPrintable(item.what));
+    Database::closeAll();
+    QVERIFY(!all.contains("OTRAEMPRESA") && !all.contains("OTRAPLANTA"));
     QVERIFY(printed(pages.mid(pages.size() - 1), "PARA USO DEL REGISTRO"));
 
     // The print dialog of the program started on that file.

@@ -191,7 +191,7 @@ void tst_ReportTemplate::listAndCodeWhereTheTemplatePutsThem()
     data.missing = "<p>FALTA</p>";
     data.code = "DDJJ;OPERADOR;3071234567%3B1;00";
     QCOMPARE(render(t, data).body, "a<p>FALTA</p>b" + codeImage(data.code) + "c");
-    QCOMPARE(codeImage(data.code), "<img src=\"qr:DDJJ%3BOPERADOR%3B3071234567%253B1%3B00\" width=\"120\" height=\"120\"/>");
+    QCOMPARE(codeImage(data.code), "<img src=\"qr:DDJJ%3BOPERADOR%3B3071234567%253B1%3B00\" width=\"102\" height=\"102\"/>");
 }
 
 void tst_ReportTemplate::sectionsFollowTheRows()

@@ -83,6 +83,9 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
             missing.append({item.what, item.page});
     }
     data.missing = hiddenHtml(hidden) + missingHtml(missing);
+    // Apart from what follows it (the registry's box).
+    if (!data.missing.isEmpty())
+        data.missing += QStringLiteral("<br/>\n");
     const QByteArray digest = Fingerprint::digest(databasePath);
     const QString cuit = storedCuit(db);
     if (!kind.isEmpty())

@@ -436,8 +436,9 @@ QString codeImage(const QByteArray &code)
 {
     if (code.isEmpty())
         return {};
-    // About 32 mm on paper: modules of half a millimetre and more.
-    return QStringLiteral("<img src=\"%1\" width=\"120\" height=\"120\"/>").arg(QrCode::source(code).toHtmlEscaped());
+    // About 27 mm on paper: modules of half a millimetre (a CUIT of up to
+    // 11 characters), the smallest a phone reads well at arm's length.
+    return QStringLiteral("<img src=\"%1\" width=\"102\" height=\"102\"/>").arg(QrCode::source(code).toHtmlEscaped());
 }
 
 QString escapeValue(const QString &value)

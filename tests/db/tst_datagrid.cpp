@@ -318,11 +318,25 @@ void TestDataGrid::unreadableRowsSaySo()
     }
     QCOMPARE(m_rs->readFailure(300), cause);
     QCOMPARE(m_rs->readFailure(0), QString());
-    // Rows that cannot even be counted are not fetched again and again.
+    // Rows that cannot even be counted: one row that cannot be read stands
+    // where they would be, never silently fewer rows; they are not fetched
+    // again and again.
+    RecordSetModel rows(&unfetched, {{"NOMBRE", "NOMBRE"}});
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
     unfetched.fetchMore();
-    QVERIFY(!unfetched.canFetchMore() || unfetched.knownRowCount() == RecordSet::BlockRows);
+    QCOMPARE(unfetched.knownRowCount(), RecordSet::BlockRows + 1);
     unfetched.fetchMore();
-    QCOMPARE(unfetched.knownRowCount(), RecordSet::BlockRows);
+    QCOMPARE(rows.rowCount(), RecordSet::BlockRows + 1);
+    QCOMPARE(rows.index(RecordSet::BlockRows - 1, 0).data().toString(), QStringLiteral("PERSONA 256"));
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data().toString(), QStringLiteral("NO SE PUDO LEER"));
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data(Qt::ToolTipRole).toString(), cause);
+    // Once the table can be read again, counting it gives its rows, and no
+    // row stands for them any more.
+    QVERIFY(execOn(db(), "ALTER TABLE ADMINIST_OTRA RENAME TO ADMINIST"));
+    QCOMPARE(unfetched.RecordCount(), 400);
+    QCOMPARE(rows.rowCount(), 400);
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data().toString(), QStringLiteral("PERSONA 257"));
+    QCOMPARE(unfetched.readFailure(RecordSet::BlockRows), QString());
 }
 
 // Appends, removals and refreshes are announced to the view in the order item

@@ -9,6 +9,9 @@
 #include "gui/app/Page.h"
 #include "core/db/Database.h"
 #include "core/db/Location.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Records.h"
+#include "core/db/StartupCheck.h"
 #include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/export/ExportTarget.h"
@@ -128,6 +131,8 @@ private slots:
         ExportTarget::setSystemProbe(std::nullopt);
         SafeCopy::setAfterSnapshotHook({});
         closeAllWindows();
+        StartupCheck::releaseLocks();
+        Database::closeAll();
         while (Busy::active())
             Busy::end();
         medium.reset();  // unmounts, also after a failed check
@@ -337,6 +342,8 @@ private slots:
         probe.removableMedia = [&] {
             return QList<ExportTarget::Medium>{{"MI_USB", folders[0]}, {"USB", folders[1]}, {"USB", folders[2]}};
         };
+        // The folders stand for the media mounted there.
+        probe.isMountPoint = [&](const QString &folder) { return folders.contains(folder); };
         ExportTarget::setSystemProbe(probe);
         QWidget *d = open();
         QVERIFY(d);
@@ -433,6 +440,109 @@ private slots:
         if (there == "declaration")
             unbreakable(detail, Fingerprint::of(file));
         QCOMPARE(readAll(file), before);
+        verifyReady(d);
+    }
+
+    // A page of the declaration damaged after the start-up check had passed
+    // (another program, a failing disk), behind pages the program has read:
+    // the export refuses it as the start refuses a damaged file, nothing is
+    // written on the medium, and nothing more is stored into it.
+    void damagedDeclarationIsNotExported()
+    {
+        const QString db = program->databasePath();
+        QVERIFY(execOn(db, ResiduesForDamage));
+        QVERIFY(StartupCheck::check(db).ok());
+        QVERIFY(StartupCheck::integrity(db).ok());
+        // Every page in the program's memory, as after a long session.
+        QVERIFY(StartupCheck::checkPages(Database::connection(db), db).ok());
+        QVERIFY(damagePages(db, false));
+        // Stores that read none of the damaged pages are taken, as before.
+        RecordSet officers("ADMINIST");
+        QVERIFY(Messages::guarded([&] {
+            officers.Refresh();
+            Records::append(officers, {{"NOMBRE", "ANTES"}});
+        }));
+
+        QWidget *d = open();
+        QVERIFY(d);
+        typeTarget(d, scratch->path());
+        EndProgramSpy ended;
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok)
+            .expect("LA BASE DE DATOS ESTA DAÑADA:\r" + QDir::toNativeSeparators(db), "BASE DE DATOS", Buttons::Ok, Answer::Ok);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(QDir(scratch->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList());
+        QVERIFY(!Messages::guarded([&] { Records::append(officers, {{"NOMBRE", "DESPUES"}}); }));
+        QCOMPARE(queryRows(db, "SELECT NOMBRE FROM ADMINIST"), (QList<QVariantList>{{"ANTES"}}));
+    }
+
+    // A medium chosen from the list and pulled out before the copy, its mount
+    // folder left behind as a plain folder of the disk underneath: refused
+    // with the medium's name, nothing written there; put back, the copy goes
+    // onto it.
+    void mediumPulledOutBeforeTheCopy()
+    {
+        const QString folder = QDir(scratch->path()).filePath("PENDRIVE");
+        medium = std::make_unique<TmpfsMount>(folder, "size=4m");
+        SKIP_UNLESS_MOUNTED(*medium);
+        ExportTarget::Probe probe = ExportTarget::systemProbe();
+        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", folder}}; };
+        ExportTarget::setSystemProbe(probe);
+        QWidget *d = open();
+        QVERIFY(d);
+        pick(d, "Combo1", "PENDRIVE");
+        const auto pullOut = [&] { medium->unmount(); };
+        const auto everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+        for (const char *when : {"after the listing", "while the prompt waits"}) {
+            BoxScript boxes;
+            boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok);
+            if (when == QLatin1String("after the listing")) {
+                pullOut();
+            } else {
+                medium = std::make_unique<TmpfsMount>(folder, "size=4m");
+                boxes.whileShown(pullOut);
+            }
+            boxes.expect(Failed, Title, Buttons::Ok, Answer::Ok);
+            QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+            VERIFY_BOXES(boxes);
+            QCOMPARE(boxes.shown().last().detail,
+                     "EL DISCO PENDRIVE YA NO ESTA EN " + folder
+                         + ": SE RETIRO O SE DESMONTO. COLOQUELO DE NUEVO Y VUELVA A EXPORTAR, O ELIJA OTRO DESTINO");
+            QVERIFY(QFileInfo(folder).isDir());
+            QCOMPARE(QDir(folder).entryList(everything), QStringList());
+            verifyReady(d);
+        }
+        medium = std::make_unique<TmpfsMount>(folder, "size=4m");
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(queryRows(QDir(folder).filePath("SOLICITUDES.MDB"), "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0),
+                 QVariant("ACME S.A."));
+    }
+
+    // The declaration itself at the target (a second hard link under the
+    // target's name): refused at once, before any question about a
+    // declaration there that the export would replace.
+    void theDeclarationItselfIsRefusedFirst()
+    {
+        const QString file = QDir(scratch->path()).filePath("SOLICITUDES.MDB");
+        QVERIFY(::link(QFile::encodeName(program->databasePath()).constData(), QFile::encodeName(file).constData()) == 0);
+        const QByteArray before = readAll(program->databasePath());
+        QWidget *d = open();
+        QVERIFY(d);
+        typeTarget(d, scratch->path());
+        BoxScript boxes;
+        boxes.expect(Failed, Title, Buttons::Ok, Answer::Ok);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(boxes.shown().last().detail, "EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: " + file);
+        QCOMPARE(readAll(program->databasePath()), before);
+        QCOMPARE(QDir(scratch->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{"SOLICITUDES.MDB"});
         verifyReady(d);
     }
 

@@ -14,8 +14,9 @@
 //   against the sqlite3 shell running the same statements on the same file
 //   (those the program ran, with their values: bench/sqltrace.cpp), and
 //   against the floor of a program linking Qt Core (bench/harness_sql.cpp);
-// - batches: 10, 100 and 1,000 declarations in one call of --faltantes,
-//   --huella and --pdf, against as many calls of one declaration each.
+// - batches: 10, 100 and 1,000 copies of the applicant's declaration in one
+//   call of --faltantes, --huella and --pdf, against as many calls of one
+//   declaration each.
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -298,15 +299,15 @@ void HuellaCall_floor(benchmark::State &state)
            dir.databasePath());
 }
 
-// `n` copies of the 100 KB declaration, each with the name of its PDF, made
-// once per run.
+// `n` copies of the applicant's declaration (a two-page print), each with the
+// name of its PDF, made once per run.
 struct Batch {
     QStringList files, pdfs;
 };
 Batch batchOf(int n)
 {
-    BenchProgramDir source = sizedDir(100);
-    const QString folder = QDir(Bench::scratchRoot()).filePath(QStringLiteral("batch"));
+    BenchProgramDir source = applicantDir();
+    const QString folder = QDir(Bench::scratchRoot()).filePath(QStringLiteral("batch-applicant"));
     QDir().mkpath(folder);
     Batch b;
     for (int i = 0; i < n; ++i) {

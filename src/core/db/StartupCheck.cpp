@@ -314,25 +314,38 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
     return missing + differ;
 }
 
+// A file that could not be read to its end: damaged, or stopped at a bound
+// (`bound`), which `cause` names.
+Result unread(const QString &path, const QString &cause, bool bound)
+{
+    if (bound)
+        return fail(Problem::BoundReached, QStringLiteral("NO SE PUDO REVISAR LA BASE DE DATOS"), path, cause);
+    return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, cause);
+}
+
 // SQLite's quick_check of the file on `db`: every page read, every b-tree and
 // record format checked. The messages are those the start-up gives.
 Result integrityOf(sqlite3 *db, const QString &path)
 {
     QStringList problems;
     QString cause;
+    bool bound = false;
     int rc = SQLITE_DONE;
     try {
         Database::Statement st(db, QStringLiteral("PRAGMA quick_check"), QString(), Database::Statement::Once);
         while ((rc = st.step()) == SQLITE_ROW)
             problems << st.text(0);
         // A failure before the first line of the answer says why.
-        if (rc != SQLITE_DONE && problems.isEmpty())
+        if (rc != SQLITE_DONE && problems.isEmpty()) {
             cause = st.cause();
+            bound = Database::boundReached(db);
+        }
     } catch (const Failure &e) {
         cause = e.cause();
+        bound = Database::boundReached(db);
     }
     if (!cause.isEmpty())
-        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, cause);
+        return unread(path, cause, bound);
     if (rc != SQLITE_DONE || problems != QStringList{QStringLiteral("ok")})
         return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
     return {};
@@ -346,17 +359,19 @@ Result catalogueOf(sqlite3 *db, const QString &path)
     QStringList differences;
     bool onlyMissing = true;
     QString unreadable;
+    bool bound = false;
     try {
         differences = catalogueDifferences(db, &onlyMissing);
     } catch (const Failure &e) {
         unreadable = e.cause();
+        bound = Database::boundReached(db);
     }
     if (unreadable.isEmpty() && differences.isEmpty())
         return {};
     if (const Result damaged = integrityOf(db, path); !damaged.ok())
         return damaged;
     if (!unreadable.isEmpty())
-        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, unreadable);
+        return unread(path, unreadable, bound);
     const int shown = 12;
     QStringList lines = differences.mid(0, shown);
     if (differences.size() > shown)
@@ -448,9 +463,13 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
         if (hook)
             hook();
         if (!self->stop) {
-            const Database::ReadBudget budget(db, [self] { return self->stop.load(); });
+            const Database::ReadBudget budget(db, [self] { return self->stop.load(); }, Database::ReadBudget::Clock::Counted);
             verdict = integrityOf(db, path);
         }
+        // What a check that could not end means for the user.
+        if (verdict.value.problem == Problem::BoundReached)
+            verdict = fail(Problem::BoundReached, verdict.value.what, path,
+                           verdict.value.detail + QStringLiteral("\rSIN ESA REVISION NO SE GRABA NADA EN EL ARCHIVO"));
         const std::lock_guard<std::mutex> lock(self->mutex);
         self->db = nullptr;
     }
@@ -508,6 +527,8 @@ Result fileRefusal(const QFileInfo &info, const QString &path, QByteArray *heade
         return fail(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path);
     if (info.size() == 0)
         return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
+    if (const QString tooLarge = Database::sizeRefusal(info.size()); !tooLarge.isEmpty())
+        return fail(Problem::TooLarge, QStringLiteral("LA BASE DE DATOS ES DEMASIADO GRANDE"), path, tooLarge);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -611,8 +632,13 @@ Result openAndCompare(const QString &path)
     } catch (const Failure &e) {
         return fail(Problem::Damaged, QStringLiteral("NO SE PUEDE ABRIR LA BASE DE DATOS"), path, e.cause());
     }
-    if (Result r = catalogueOf(db, path); !r.ok())
-        return r;
+    {
+        // A catalogue that is not the program's gets the check of every page
+        // here, before any page: within its bounds.
+        const Database::ReadBudget budget(db, {}, Database::ReadBudget::Clock::Counted);
+        if (Result r = catalogueOf(db, path); !r.ok())
+            return r;
+    }
     // A file whose header names a later format for writers is read by SQLite
     // but never written: refused here, before the user types anything that
     // no store could keep.
@@ -696,6 +722,7 @@ Result check(const QString &databasePath)
 
 Result examine(sqlite3 *db, const QString &path)
 {
+    const Database::ReadBudget budget(db, {}, Database::ReadBudget::Clock::Counted);
     if (Result r = integrityOf(db, path); !r.ok())
         return r;
     return catalogueOf(db, path);

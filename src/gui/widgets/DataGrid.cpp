@@ -319,7 +319,7 @@ void DataGrid::removeCurrentRow()
                        Messages::Buttons::YesNo, {}, Messages::Answer::No)
         != Messages::Answer::Yes)
         return;
-    Messages::guarded([&] { rs->removeRow(row); });
+    Messages::guardedStore([&] { rs->removeRow(row); }, true);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)

@@ -173,7 +173,7 @@ void Single::open()
 bool Single::save(const Records::FieldValues &first, const QStringList &omit)
 {
     const Records::FieldValues v = first + values(omit);
-    return Messages::guarded([&] { Records::saveSingle(m_rs, v); });
+    return Messages::guardedStore([&] { Records::saveSingle(m_rs, v); });
 }
 
 List::List(QWidget *page, RecordSet &rs, QList<Box> boxes, const char *grid, QList<GridColumn> columns,
@@ -196,7 +196,7 @@ void List::open()
 bool List::append(const QStringList &omit)
 {
     const Records::FieldValues v = values(omit);
-    if (!Messages::guarded([&] { Records::append(m_rs, v); }))
+    if (!Messages::guardedStore([&] { Records::append(m_rs, v); }))
         return false;  // the boxes keep what was typed, to try again
     for (const Bound &b : m_boxes)
         if (b.box.reset != Keep)

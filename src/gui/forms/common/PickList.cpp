@@ -216,7 +216,7 @@ void PickList::add()
             where->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const bool stored = Messages::guarded([&] {
+    const bool stored = Messages::guardedStore([&] {
         Records::FieldValues values = m_config.constants;
         if (other) {
             values.append({codeField, QString::fromLatin1(m_config.otherCode)});

@@ -388,7 +388,7 @@ struct Integrity {
     const QString path;
     std::thread thread;
     std::mutex mutex;  // guards db and verdict
-    std::condition_variable done;
+    std::condition_variable done;  // a verdict, or the thread's end
     sqlite3 *db = nullptr;  // while the check reads: what an interrupt stops
     std::optional<Result> verdict;
     std::atomic<bool> stop{false};
@@ -401,13 +401,13 @@ struct Integrity {
     void halt()
     {
         stop = true;
-        while (begun && !finished) {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (begun && !finished) {
                 if (db)
                     sqlite3_interrupt(db);
+                done.wait_for(lock, std::chrono::milliseconds(1));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (thread.joinable())
             thread.join();
@@ -449,7 +449,14 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
 {
     struct Finished {
         Integrity *self;
-        ~Finished() { self->finished = true; }
+        ~Finished()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(self->mutex);
+                self->finished = true;
+            }
+            self->done.notify_all();
+        }
     } finished{self};
     Result verdict;
     Database::Connection db(path, SQLITE_OPEN_READONLY, 3000);

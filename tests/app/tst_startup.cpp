@@ -39,7 +39,7 @@ enum class Fixture {
     LockFromAnotherMachine, LockEmpty, LockGarbled, LockFolder, LockLink,
     StrayWal, StrayShm, HotJournal, JournalOfAnOlderCopy,
     TriggerIgnore, RowidField, IntegerType, NumericType, ViewInPlace, IntegerKey, RemadeAlike,
-    TableOtherCapitals, FieldOtherCapitals, FifoJournal, FifoWal, DiskFullAtLock
+    TableOtherCapitals, FieldOtherCapitals, FifoJournal, FifoWal, DiskFullAtLock, ForeignTable, ForeignField, ForeignIndex
 };
 
 QByteArray hashOf(const QString &path)
@@ -238,6 +238,14 @@ void TestStartup::check_data()
     const QString differs = "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA";
     QTest::newRow("trigger that drops appends") << Fixture::TriggerIgnore << Problem::SchemaMismatch << differs
                                                 << "HAY UN DISPARADOR NO_AGREGAR EN LA TABLA ADMINIST";
+    // Nothing the program never makes: it would be neither read, printed nor
+    // covered by the fingerprint.
+    QTest::newRow("a table not the program's") << Fixture::ForeignTable << Problem::SchemaMismatch << differs
+                                                << "HAY UNA TABLA NOTAS QUE NO ES DEL PROGRAMA";
+    QTest::newRow("a field not the program's") << Fixture::ForeignField << Problem::SchemaMismatch << differs
+                                                << "LA TABLA GEN_RESI TIENE UN CAMPO PCB QUE NO ES DEL PROGRAMA";
+    QTest::newRow("an index not the program's") << Fixture::ForeignIndex << Problem::SchemaMismatch << differs
+                                                 << "HAY UN INDICE POR_NOMBRE EN LA TABLA ADMINIST";
     QTest::newRow("field named rowid") << Fixture::RowidField << Problem::SchemaMismatch << differs
                                        << "LA TABLA GEN_RESI TIENE UN CAMPO LLAMADO ROWID";
     QTest::newRow("INTEGER text field") << Fixture::IntegerType << Problem::SchemaMismatch << differs
@@ -443,6 +451,15 @@ void TestStartup::check()
         break;
     case Fixture::RemadeAlike:
         QVERIFY(remakeTable(db, "ADMINIST", {{"NOMBRE", "NOMBRE text"}}));
+        break;
+    case Fixture::ForeignTable:
+        QVERIFY(execOn(db, "CREATE TABLE NOTAS (TEXTO TEXT)"));
+        break;
+    case Fixture::ForeignField:
+        QVERIFY(execOn(db, "ALTER TABLE GEN_RESI ADD COLUMN PCB TEXT"));
+        break;
+    case Fixture::ForeignIndex:
+        QVERIFY(execOn(db, "CREATE INDEX POR_NOMBRE ON ADMINIST (NOMBRE)"));
         break;
     case Fixture::TableOtherCapitals:
         QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -42,6 +44,34 @@ QStringList leftovers(const QString &folder)
 }
 
 const QByteArray Earlier = QByteArray("an earlier export\n").repeated(200);
+
+// No line of `text`, laid out as a word-wrapping label lays it out at any
+// width, begins inside the fingerprint it shows.
+void unbreakable(const QString &text, const QString &fingerprint)
+{
+    const QString shown = Fingerprint::unbroken(fingerprint);
+    const int from = int(text.indexOf(shown)), to = from + int(shown.size());
+    QVERIFY2(from >= 0, qPrintable(text));
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    for (int at = from + 1; at < to; ++at) {
+        lines.setPosition(at);
+        QVERIFY2(!lines.isAtBoundary(), qPrintable(QString("a line may begin at %1 of %2").arg(at - from).arg(shown)));
+    }
+    const QFontMetrics metrics(QApplication::font());
+    for (int width = metrics.horizontalAdvance(text); width > 20; width -= 7) {
+        QTextLayout layout(text, QApplication::font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QVERIFY2(line.textStart() <= from || line.textStart() >= to,
+                     qPrintable(QString("at %1 px a line begins with %2").arg(width).arg(text.mid(line.textStart(), 12))));
+        }
+        layout.endLayout();
+    }
+}
 
 } // namespace
 
@@ -279,14 +309,18 @@ private slots:
         VERIFY_BOXES(boxes);
         const QString copy = QDir(scratch->path()).filePath("SOLICITUDES.MDB");
         const QString fingerprint = Fingerprint::of(copy);
-        QCOMPARE(boxes.shown().last().detail, QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint);
+        const QString detail = boxes.shown().last().detail;
+        QCOMPARE(detail, QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + Fingerprint::unbroken(fingerprint));
+        unbreakable(detail, fingerprint);
         QCOMPARE(Module1::LastExport().path, copy);
         QCOMPARE(Module1::LastExport().fingerprint, fingerprint);
 
         processDeletes();
         QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
         QWidget *closing = Navigation::find("frmOpe1");
-        QVERIFY(control<QLabel>(closing, "CompletenessText")->text().contains(fingerprint));
+        const QString panel = control<QLabel>(closing, "CompletenessText")->text();
+        QVERIFY(panel.contains(Fingerprint::unbroken(fingerprint)));
+        unbreakable(panel, fingerprint);
     }
 
     // After "A:" and "B:" the list offers the removable media mounted now,
@@ -379,7 +413,7 @@ private slots:
             QVERIFY(execOn(file, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (1, 'OTRA EMPRESA SRL', '30698765433')"));
             detail = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): OTRA EMPRESA SRL, CUIT 30698765433, HUELLA %2. "
                                     "SI EXPORTA, SE REEMPLAZA; CANCELAR LA CONSERVA.")
-                         .arg(file, Fingerprint::of(file));
+                         .arg(file, Fingerprint::unbroken(Fingerprint::of(file)));
         } else if (there == "junk") {
             QVERIFY(writeFile(file, Earlier));
             detail = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (").arg(file);
@@ -396,6 +430,8 @@ private slots:
             QVERIFY2(boxes.shown().last().detail.startsWith(detail), qPrintable(boxes.shown().last().detail));
         else
             QCOMPARE(boxes.shown().last().detail, detail);
+        if (there == "declaration")
+            unbreakable(detail, Fingerprint::of(file));
         QCOMPARE(readAll(file), before);
         verifyReady(d);
     }

@@ -343,6 +343,23 @@ QString Statement::columnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(m_st, column));
 }
 
+namespace {
+
+// A stored text as it is: QString::fromUtf8 drops a byte order mark at the
+// start, which is a character of the value like any other.
+QString storedText(const char *text, int size)
+{
+    static const char Bom[] = "\xEF\xBB\xBF";
+    int marks = 0;
+    while (size - 3 * marks >= 3 && std::memcmp(text + 3 * marks, Bom, 3) == 0)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(text, size);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(text + 3 * marks, size - 3 * marks);
+}
+
+} // namespace
+
 QVariant Statement::value(int i) const
 {
     switch (sqlite3_column_type(m_st, i)) {
@@ -356,7 +373,7 @@ QVariant Statement::value(int i) const
     }
     case SQLITE_TEXT: {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
-        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)));
+        return QVariant(storedText(t, sqlite3_column_bytes(m_st, i)));
     }
     default:
         return QVariant();
@@ -379,7 +396,7 @@ qint64 Statement::integer(int column) const
 QString Statement::text(int column) const
 {
     const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
-    return QString::fromUtf8(t, sqlite3_column_bytes(m_st, column));
+    return storedText(t, sqlite3_column_bytes(m_st, column));
 }
 
 QString Statement::cause() const

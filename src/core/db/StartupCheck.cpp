@@ -2,6 +2,7 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
+#include "core/db/StoredText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,20 +164,6 @@ bool journalOfAnotherFile(const QString &journalPath, const QByteArray &header, 
     return false;
 }
 
-// The views and triggers among the catalogue's objects (type, name,
-// tbl_name, sql), which the program never makes.
-QStringList viewsAndTriggers(const QList<QVariantList> &objects)
-{
-    QStringList found;
-    for (const QVariantList &o : objects) {
-        if (o[0].toString() == QLatin1String("view"))
-            found << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
-        else if (o[0].toString() == QLatin1String("trigger"))
-            found << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
-    }
-    return found;
-}
-
 // The rows of a statement on the file's catalogue.
 QList<QVariantList> catalogueRows(sqlite3 *db, const QString &sql, const QVariantList &binds = {})
 {
@@ -184,6 +171,73 @@ QList<QVariantList> catalogueRows(sqlite3 *db, const QString &sql, const QVarian
     for (int i = 0; i < binds.size(); ++i)
         q.bind(i + 1, binds[i]);
     return q.rows();
+}
+
+// A name from the file, as a message shows it: as stored, and not longer
+// than a line.
+QString nameFromFile(const QVariant &name)
+{
+    QString n = name.toString();
+    if (n.size() > 60)
+        n = n.left(59) + QChar(0x2026);
+    return StoredText::shown(n);
+}
+
+bool hidesRowid(const QString &field)
+{
+    return field.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
+           || field.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0
+           || field.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0;
+}
+
+// What among the catalogue's objects (type, name, tbl_name, sql) the program
+// never makes: a table, view, trigger or index of its own, and a field of a
+// program's table that is none of its fields. A program's table whose name
+// is only spelled in other capitals is told as such by the table check.
+QStringList foreignAmong(sqlite3 *db, const QList<QVariantList> &objects)
+{
+    QHash<QString, const Schema::Table *> program, byCapitals;
+    for (const Schema::Table &t : Schema::tables()) {
+        program.insert(t.name, &t);
+        byCapitals.insert(Database::asciiUpper(t.name), &t);
+    }
+    QStringList found, remade;
+    for (const QVariantList &o : objects) {
+        const QString type = o[0].toString(), name = o[1].toString();
+        if (type == QLatin1String("view")) {
+            found << QStringLiteral("HAY UNA VISTA %1").arg(nameFromFile(name));
+        } else if (type == QLatin1String("trigger")) {
+            found << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(nameFromFile(name), nameFromFile(o[2]));
+        } else if (type == QLatin1String("index")) {
+            // One without a statement comes with a constraint of its table,
+            // which the table check tells.
+            if (!o[3].isNull())
+                found << QStringLiteral("HAY UN INDICE %1 EN LA TABLA %2").arg(nameFromFile(name), nameFromFile(o[2]));
+        } else if (type == QLatin1String("table")) {
+            const Schema::Table *t = program.value(name);
+            if (!t && !byCapitals.contains(Database::asciiUpper(name)))
+                found << QStringLiteral("HAY UNA TABLA %1 QUE NO ES DEL PROGRAMA").arg(nameFromFile(name));
+            // A table made as the program makes it has only its fields; the
+            // fields of one made otherwise are looked at (a virtual one is
+            // not a table the program reads).
+            else if (t && o[3].toString() != t->statement
+                     && !Database::asciiUpper(o[3].toString()).startsWith(QLatin1String("CREATE VIRTUAL")))
+                remade << name;
+        }
+    }
+    if (remade.isEmpty())
+        return found;
+    const QVariant names = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(remade)).toJson(QJsonDocument::Compact));
+    for (const QVariantList &r : catalogueRows(db, QStringLiteral("SELECT t.value, x.name FROM json_each(?) AS t "
+                                                                  "JOIN pragma_table_xinfo(t.value) AS x ORDER BY t.key, x.cid"),
+                                               {names})) {
+        const QString table = r[0].toString(), field = r[1].toString();
+        if (hidesRowid(field))
+            found << QStringLiteral("LA TABLA %1 TIENE UN CAMPO LLAMADO %2").arg(table, nameFromFile(field.toUpper()));
+        else if (!program.value(table)->fields.contains(Database::asciiUpper(field)))
+            found << QStringLiteral("LA TABLA %1 TIENE UN CAMPO %2 QUE NO ES DEL PROGRAMA").arg(table, nameFromFile(field));
+    }
+    return found;
 }
 
 // Whether the file's CREATE statement of every table is the program's own,
@@ -245,7 +299,7 @@ void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &
     const auto kind = f.kinds.constFind(t.name);
     if (kind == f.kinds.constEnd()) {
         if (const QString other = f.spelled.value(t.name); !other.isEmpty())
-            differ << QStringLiteral("EL NOMBRE DE LA TABLA %1 ESTA ESCRITO %2").arg(t.name, other);
+            differ << QStringLiteral("EL NOMBRE DE LA TABLA %1 ESTA ESCRITO %2").arg(t.name, nameFromFile(other));
         else
             missing << QStringLiteral("TABLA %1").arg(t.name);
         return;
@@ -261,13 +315,6 @@ void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &
     if ((*kind)[2].toInt() != 0)
         differ << QStringLiteral("LA TABLA %1 NO TIENE ROWID").arg(t.name);
     const QList<QVariantList> columns = f.columnsOf.value(t.name);
-    for (const QVariantList &c : columns) {
-        const QString name = c[0].toString();
-        if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0)
-            differ << QStringLiteral("LA TABLA %1 TIENE UN CAMPO LLAMADO %2").arg(t.name, name.toUpper());
-    }
     for (int i = 0; i < t.fields.size(); ++i) {
         const auto c = std::find_if(columns.begin(), columns.end(), [&](const QVariantList &r) {
             return Database::asciiUpper(r[0].toString()) == t.fields[i];
@@ -276,7 +323,7 @@ void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &
         if (c == columns.end())
             missing << QStringLiteral("CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
         else if ((*c)[0].toString() != t.fields[i])
-            differ << QStringLiteral("EL NOMBRE DEL CAMPO %1 DE LA TABLA %2 ESTA ESCRITO %3").arg(t.fields[i], t.name, (*c)[0].toString());
+            differ << QStringLiteral("EL NOMBRE DEL CAMPO %1 DE LA TABLA %2 ESTA ESCRITO %3").arg(t.fields[i], t.name, nameFromFile((*c)[0]));
         else if ((*c)[4].toInt() != 0)
             differ << where + QStringLiteral(" ES CALCULADO");
         else if ((*c)[1].toString().compare(t.types[i], Qt::CaseInsensitive) != 0)
@@ -288,13 +335,12 @@ void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &
     }
     // A UNIQUE or PRIMARY KEY constraint may replace or drop stored rows.
     for (const QVariantList &i : f.uniqueOf.value(t.name))
-        differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, i[0].toString());
+        differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, nameFromFile(i[0]));
 }
 
 // The file's catalogue against the program's schema: every table an ordinary
 // rowid table with the fields as declared (no key, no default, not computed),
-// no field that hides the rowid, and no trigger or view, which the program
-// never makes. Table and field names are the program's exactly, as every
+// and nothing the program never makes (foreignAmong). Table and field names are the program's exactly, as every
 // reader of the file (record sets, report, fingerprint, export) looks them
 // up: a name spelled in other capitals is a difference. Missing tables and
 // fields go first, then what differs.
@@ -309,7 +355,7 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
         for (const Schema::Table &t : Schema::tables())
             tableDifferences(t, tables, missing, differ);
     }
-    differ << viewsAndTriggers(objects);
+    differ << foreignAmong(db, objects);
     *onlyMissing = differ.isEmpty();
     return missing + differ;
 }
@@ -725,6 +771,11 @@ Result check(const QString &databasePath)
     }
     due(path);
     return {};
+}
+
+QStringList foreignObjects(sqlite3 *db)
+{
+    return foreignAmong(db, catalogueRows(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid")));
 }
 
 Result examine(sqlite3 *db, const QString &path)

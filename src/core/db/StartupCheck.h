@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct sqlite3;
@@ -61,6 +62,13 @@ Result check(const QString &databasePath);
 // time (BoundReached when it is spent, naming the bound); `path` names the
 // file in the message.
 Result examine(sqlite3 *db, const QString &path);
+
+// What the file at `db` holds that the program never makes, one line each
+// ("HAY UNA TABLA CLIENTES QUE NO ES DEL PROGRAMA"): a table, view, trigger or
+// index, a field of one of its tables that is none of the program's. None of
+// it is read by the program, printed or covered by the fingerprint, so such a
+// file is refused (check, examine, the fingerprint). Throws Failure.
+QStringList foreignObjects(sqlite3 *db);
 
 // Begins the check of every page that check() left due for the file, in its
 // thread (once; integrity() begins it too).

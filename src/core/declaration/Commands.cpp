@@ -90,12 +90,14 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-int fingerprints(const QStringList &files)
+int fingerprints(const QStringList &files, bool whole)
 {
     int rc = Exit::Done;
     for (const QString &file : files) {
         try {
-            print(stdout, Fingerprint::of(file) + QStringLiteral("  ") + file + QLatin1Char('\n'));
+            const QByteArray digest = Fingerprint::digest(file);
+            print(stdout, (whole ? Fingerprint::whole(digest) : Fingerprint::shown(digest)) + QStringLiteral("  ") + file
+                              + QLatin1Char('\n'));
         } catch (const Failure &e) {
             failure(file, e.operation(), e.cause());
             rc = Exit::FingerprintUnreadable;
@@ -214,7 +216,7 @@ int run(const CommandLine::Request &request, char *programName)
         rc = missing(request.files);
         break;
     default:
-        rc = fingerprints(request.files);
+        rc = fingerprints(request.files, request.whole);
         break;
     }
     std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include "gui/app/Navigation.h"
 #include "core/Failure.h"
 #include "core/db/Location.h"
+#include "core/db/StoredText.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/export/ExportTarget.h"
 #include "core/export/SafeCopy.h"
@@ -133,8 +134,8 @@ void frmExportarDb::Command1_Click()
         if (!e.path.isEmpty() && e.cause.isEmpty())
             there = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): %2, CUIT %3, HUELLA %4. SI EXPORTA, "
                                    "SE REEMPLAZA; CANCELAR LA CONSERVA.")
-                        .arg(QDir::toNativeSeparators(e.path), e.name.isEmpty() ? QStringLiteral("SIN NOMBRE") : e.name,
-                             e.cuit.isEmpty() ? QStringLiteral("SIN CUIT") : e.cuit, e.fingerprint);
+                        .arg(QDir::toNativeSeparators(e.path), e.name.isEmpty() ? QStringLiteral("SIN NOMBRE") : StoredText::shown(e.name),
+                             e.cuit.isEmpty() ? QStringLiteral("SIN CUIT") : StoredText::shown(e.cuit), Fingerprint::unbroken(e.fingerprint));
         else if (!e.path.isEmpty())
             there = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (%2). SI "
                                    "EXPORTA, SE REEMPLAZA; CANCELAR LO CONSERVA.")
@@ -162,7 +163,7 @@ void frmExportarDb::Command1_Click()
             try {
                 const QString fingerprint = Fingerprint::of(copied.value);
                 Module1::session().LastExport = {QDir::toNativeSeparators(copied.value), fingerprint};
-                detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint;
+                detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + Fingerprint::unbroken(fingerprint);
             } catch (const Failure &e) {
                 detail = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA COPIA: ") + e.cause();
             }

@@ -171,8 +171,10 @@ private slots:
     void storeWaitsForTheCheck();
     void storeWaitsWithTheWindowGoingOn_data();
     void storeWaitsWithTheWindowGoingOn();
-    void costlyFileInTheWindow_data();
-    void costlyFileInTheWindow();
+    void checkReachingItsBound_data();
+    void checkReachingItsBound();
+    void costlyFileRefusedAtTheStart_data();
+    void costlyFileRefusedAtTheStart();
     void quitWhileChecking();
 
 private:
@@ -790,44 +792,36 @@ void TestStartup::storeWaitsWithTheWindowGoingOn()
     QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), (QList<QVariantList>{{"OTRA RAZON SOCIAL SA"}}));
 }
 
-// A file made to cost more than any declaration (costly fields of a table of
-// its own, see addCostlyTable), opened in the window: its first "&Grabar"
-// waits for the check, which stops at its bound; the user is told which bound
-// and what it means, and the program ends having stored nothing. While it
-// runs, the box says so; given up, the store is not made, and the bound is
-// told once it is reached.
-void TestStartup::costlyFileInTheWindow_data()
+// The check of every page that reaches its bound in time (held here past a
+// bound made short) while the first "&Grabar" waits: the user is told which
+// bound and what it means, and the program ends having stored nothing. Given
+// up meanwhile, the store is not made, and the bound is told once the check
+// reaches it.
+void TestStartup::checkReachingItsBound_data()
 {
-    QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("giveUp");
-    QTest::addColumn<QString>("bound");
-    const QString ends = " Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO";
-    QTest::newRow("SQLite's functions") << "functions" << false
-                                        << "EL ARCHIVO CALCULA VALORES CON LA FUNCION printf DE SQLITE, QUE ESTE PROGRAMA NO EVALUA (NINGUNO DE SUS ARCHIVOS LA USA)";
-    const QString time = "LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TIEMPO (1,5 SEGUNDOS PARA UN ARCHIVO DE <MB> MB)" + ends;
-    QTest::newRow("minutes of work, waited for") << "time" << false << time;
-    QTest::newRow("minutes of work, given up") << "time" << true << time;
+    QTest::newRow("waited for") << false;
+    QTest::newRow("given up") << true;
 }
 
-void TestStartup::costlyFileInTheWindow()
+void TestStartup::checkReachingItsBound()
 {
-    QFETCH(QString, kind);
     QFETCH(bool, giveUp);
-    QFETCH(QString, bound);
     TestProgramDir program;
     const QString db = program.databasePath();
     QVERIFY(loadSample(db));
-    QVERIFY(addCostlyTable(db, kind));
-    bound.replace("<MB>", QString::number(QFileInfo(db).size() / 1048576.0, 'f', 1).replace('.', ','));
     const QByteArray before = hashOf(db);
-    // The bound of the check in time, shorter than its own for the file's size.
-    Database::ReadBudget::setMillisecondsForTests(1500);
+    Database::ReadBudget::setMillisecondsForTests(100);
     auto restore = qScopeGuard([] { Database::ReadBudget::setMillisecondsForTests(0); });
+    HeldCheck held;
     BoxScript boxes;
     if (giveUp)
         boxes.expect(GivenUp, "BASE DE DATOS", Messages::Buttons::Ok, Messages::Answer::Ok);
-    boxes.expect("NO SE PUDO REVISAR LA BASE DE DATOS:\r" + QDir::toNativeSeparators(db) + "\r" + bound
-                     + "\rSIN ESA REVISION NO SE GRABA NADA EN EL ARCHIVO",
+    const QString megabytes = QString::number(QFileInfo(db).size() / 1048576.0, 'f', 1).replace('.', ',');
+    boxes.expect("NO SE PUDO REVISAR LA BASE DE DATOS:\r" + QDir::toNativeSeparators(db)
+                     + "\rLA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TIEMPO (0,1 SEGUNDOS PARA UN ARCHIVO DE " + megabytes
+                     + " MB) Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO"
+                       "\rSIN ESA REVISION NO SE GRABA NADA EN EL ARCHIVO",
                  "BASE DE DATOS", Messages::Buttons::Ok, Messages::Answer::Ok);
     EndProgramSpy ended;
     QCOMPARE(startApplication(program.path()), 0);
@@ -837,14 +831,52 @@ void TestStartup::costlyFileInTheWindow()
     WaitWatch watch([&](QProgressDialog *box) {
         if (giveUp)
             pressCancel(box);
+        held.release();
     });
     click(form1, "Command1");
-    if (kind == "time")
-        QCOMPARE(watch.label, QStringLiteral("COMPROBANDO LA BASE DE DATOS...\nLO ESCRITO SE GRABA EN CUANTO TERMINE"));
-    // Given up, the bound is told when the check reaches it.
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QCOMPARE(watch.label, QStringLiteral("COMPROBANDO LA BASE DE DATOS...\nLO ESCRITO SE GRABA EN CUANTO TERMINE"));
+    QTRY_COMPARE(ended.count(), 1);
     VERIFY_BOXES(boxes);
     closeAllWindows();
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    QCOMPARE(hashOf(db), before);
+}
+
+// A file made to cost more than any declaration (costly fields of a table of
+// its own, see addCostlyTable) is refused at the start, which checks a file
+// that is not the program's whole at once: within its bounds, named; no page
+// opens and the file is left as it was.
+void TestStartup::costlyFileRefusedAtTheStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("bound");
+    QTest::newRow("SQLite's functions")
+        << "functions" << "EL ARCHIVO CALCULA VALORES CON LA FUNCION printf DE SQLITE, QUE ESTE PROGRAMA NO EVALUA (NINGUNO DE SUS ARCHIVOS LA USA)";
+    QTest::newRow("minutes of work")
+        << "time" << "LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TIEMPO (1,5 SEGUNDOS PARA UN ARCHIVO DE <MB> MB) Y SE DETUVO: EL "
+                     "ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO";
+}
+
+void TestStartup::costlyFileRefusedAtTheStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, bound);
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(loadSample(db));
+    QVERIFY(addCostlyTable(db, kind));
+    bound.replace("<MB>", QString::number(QFileInfo(db).size() / 1048576.0, 'f', 1).replace('.', ','));
+    const QByteArray before = hashOf(db);
+    // Shorter than the bound in time for the file's size.
+    Database::ReadBudget::setMillisecondsForTests(1500);
+    auto restore = qScopeGuard([] { Database::ReadBudget::setMillisecondsForTests(0); });
+    BoxScript boxes;
+    boxes.expect("NO SE PUDO REVISAR LA BASE DE DATOS:\r" + QDir::toNativeSeparators(db) + "\r" + bound, "BASE DE DATOS",
+                 Messages::Buttons::Ok, Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path()), 1);
+    VERIFY_BOXES(boxes);
+    QVERIFY(openWindowNames().isEmpty());
     Database::closeAll();
     StartupCheck::releaseLocks();
     QCOMPARE(hashOf(db), before);

@@ -513,11 +513,12 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
             const std::lock_guard<std::mutex> lock(self->mutex);
             self->db = db;
         }
-        if (hook)
-            hook();
         if (!self->stop) {
             const Database::ReadBudget budget(db, [self] { return self->stop.load(); }, Database::ReadBudget::Clock::Counted);
-            verdict = integrityOf(db, path);
+            if (hook)
+                hook();
+            if (!self->stop)
+                verdict = integrityOf(db, path);
         }
         // What a check that could not end means for the user.
         if (verdict.value.problem == Problem::BoundReached)

@@ -96,7 +96,8 @@ signals:
 };
 IntegrityNotifier &notifier();
 
-// Runs in the check's thread before it reads the file (tests hold it there).
+// Runs in the check's thread before it reads the file, its bounds counting
+// (tests hold it there).
 void setBeforeIntegrityHook(std::function<void()> hook);
 
 // Forgets every file checked: stops a check of every page still running

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
@@ -592,7 +593,7 @@ constexpr qint64 StepsPerByte = 50;
 constexpr qint64 BaseMs = 5000;
 constexpr qint64 MsPerMegabyte = 500;
 constexpr qint64 Megabyte = 1 << 20;
-qint64 testMs = 0;
+std::atomic<qint64> testMs{0};
 
 qint64 pragmaValue(sqlite3 *db, const char *sql)
 {
@@ -664,7 +665,8 @@ ReadBudget::ReadBudget(sqlite3 *db, std::function<bool()> cancelled, Clock clock
     m_steps = (stepsFor(m_bytes) + 999'999) / 1'000'000 * 1'000'000;
     m_left = m_steps;
     if (clock == Clock::Counted) {
-        m_limitMs = testMs > 0 ? testMs : (millisecondsFor(m_bytes) + 999) / 1000 * 1000;
+        const qint64 forTests = testMs;
+        m_limitMs = forTests > 0 ? forTests : (millisecondsFor(m_bytes) + 999) / 1000 * 1000;
         m_deadline = nowMs() + m_limitMs;
     }
     {

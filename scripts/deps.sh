@@ -8,7 +8,7 @@
 #                    (a FAT medium for the export and first-start tests), and for the screen-reader walk
 #                    and the pictures a virtual screen (xvfb, xauth for xvfb-run), a D-Bus session
 #                    (dbus-daemon) and the AT-SPI client (python3-pyatspi)
-#   deps.sh bench    also Google Benchmark
+#   deps.sh bench    also Google Benchmark, and the sqlite3 program (the quick check the first store is measured against)
 #   deps.sh package  also what builds and checks the Debian package
 # As root it installs them; otherwise through sudo where there is one; without
 # either it stops at once and prints the one line to run as root.
@@ -22,7 +22,7 @@ case "$mode" in
   run) ;;
   test) packages+=(libqt6sql6-sqlite poppler-utils zbar-tools clang libclang-rt-14-dev fonts-noto-mono cups-daemon cups-client fusefat dosfstools
                    xvfb xauth dbus-daemon python3-pyatspi) ;;
-  bench) packages+=(libqt6sql6-sqlite poppler-utils clang libclang-rt-14-dev libbenchmark-dev) ;;
+  bench) packages+=(libqt6sql6-sqlite poppler-utils clang libclang-rt-14-dev libbenchmark-dev sqlite3) ;;
   package) packages+=(dpkg-dev librsvg2-bin desktop-file-utils appstream lintian) ;;
   *) echo "usage: scripts/deps.sh run|test|bench|package" >&2; exit 64 ;;
 esac

@@ -263,9 +263,6 @@ int startApplication(const QString &programDir, const QString &declaration)
     // Form1 opens before every page of the file has been checked; a
     // page that cannot read its rows waits for the verdict before it says so
     // (Messages::showDbError).
-    // The check of every page reads the file in its own thread while Form1
-    // is built and shown: the first store waits for it the least.
-    StartupCheck::beginIntegrity(Location::databasePath());
     starting() = true;
     Navigation::show(QStringLiteral("Form1"));
     starting() = false;
@@ -276,6 +273,10 @@ int startApplication(const QString &programDir, const QString &declaration)
         Database::closeAll();
         return 1;
     }
+    // The check of every page reads the file in its own thread from the
+    // moment Form1 is shown: begun earlier, it would slow building the page
+    // (both read memory hard); later, the first store would wait longer.
+    StartupCheck::beginIntegrity(Location::databasePath());
     return 0;
 }
 

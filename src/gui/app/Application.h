@@ -12,9 +12,9 @@ int runProgram(int argc, char **argv);
 // the user's data folder when `programDir` is read-only, see Location::setUp),
 // checks that database, shows Form1 and returns 0; on a problem with the
 // database shows why and returns 1 (the caller then ends without starting the
-// event loop). The check of every page of the file begins as soon as the file
-// has passed the start-up check, in a thread of its own, and goes on while
-// Form1 is shown (see declarationSound). Expects a QApplication.
+// event loop). The check of every page of the file begins, in a thread of its
+// own, as soon as Form1 is shown (see declarationSound). Expects a
+// QApplication.
 int startApplication(const QString &programDir, const QString &declaration = QString());
 
 // Ends the program at once: every window closes, nothing more is asked.

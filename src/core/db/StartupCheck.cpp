@@ -513,6 +513,9 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
             const std::lock_guard<std::mutex> lock(self->mutex);
             self->db = db;
         }
+        // Each page is read once: a small cache keeps what the check reads in
+        // the processor's caches (it is faster so, and disturbs the window less).
+        sqlite3_exec(db, "PRAGMA cache_size = -128", nullptr, nullptr, nullptr);
         if (!self->stop) {
             const Database::ReadBudget budget(db, [self] { return self->stop.load(); }, Database::ReadBudget::Clock::Counted);
             if (hook)

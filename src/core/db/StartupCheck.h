@@ -14,9 +14,9 @@ struct sqlite3;
 //
 // Reading every page of the file (SQLite's quick_check) takes as long as the
 // file is large, so the start does not wait for it: it runs on a read-only
-// connection of its own, in a thread of its own, begun as soon as the first
-// page is shown (beginIntegrity), and nothing is stored into the file before
-// it has passed (RecordSet waits for the verdict, see integrity()).
+// connection of its own, in a thread of its own, begun once the first page
+// is on the screen (beginIntegrity), and nothing is stored into the file
+// before it has passed (RecordSet waits for the verdict, see integrity()).
 namespace StartupCheck {
 
 enum class Problem {

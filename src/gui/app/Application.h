@@ -13,7 +13,7 @@ int runProgram(int argc, char **argv);
 // checks that database, shows Form1 and returns 0; on a problem with the
 // database shows why and returns 1 (the caller then ends without starting the
 // event loop). The check of every page of the file begins, in a thread of its
-// own, as soon as Form1 is shown (see declarationSound). Expects a
+// own, once Form1 has been painted (see declarationSound). Expects a
 // QApplication.
 int startApplication(const QString &programDir, const QString &declaration = QString());
 

@@ -337,7 +337,7 @@ private slots:
                  (QList<QVariantList>{{QStringLiteral("G99"), QStringLiteral("DE ANTES")}, {cat[0][0], cat[0][1]}}));
 
         // The row is named by its code and its description.
-        boxes.expect(QStringLiteral("¿Eliminar la fila 1: G99 - DE ANTES?"), QStringLiteral("ELIMINAR FILA"),
+        boxes.expect(QStringLiteral("¿Eliminar la fila 1 (G99 - DE ANTES)?"), QStringLiteral("ELIMINAR FILA"),
                      Messages::Buttons::YesNo, Messages::Answer::Yes, Messages::Answer::No);
         host.target.setCurrentRow(0);
         QTest::keyClick(host.lower(), Qt::Key_Delete);

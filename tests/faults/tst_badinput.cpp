@@ -74,7 +74,8 @@ QLineEdit *lineOf(QWidget *w)
 }
 
 // Pastes as the user does and returns what the box then holds, as stored.
-// `limit` is the box's (-1: none). A text that fits is taken whole; one that
+// `limit` is the box's (-1: none). A text that fits is taken whole (on one
+// line); one that
 // does not is not taken at all (the box keeps what it had and its hint says
 // so), and the user then pastes the part that fits, which is taken whole.
 QString pasteAsUser(QWidget *page, const QString &boxName, const QString &text, int limit)
@@ -99,14 +100,16 @@ QString pasteAsUser(QWidget *page, const QString &boxName, const QString &text, 
     if (!QTest::qWaitForWindowActive(page))
         return fail(QStringLiteral("the page did not become active"));
     paste(page, boxName, text);
-    if (BoxLimit::length(text) <= limit)
-        return line->text() == text ? line->text() : fail(QStringLiteral("a text that fits was changed"));
+    // A one-line box takes no line break; the limit counts what is left.
+    const QString taken = BoxLimit::oneLine(text);
+    if (BoxLimit::length(taken) <= limit)
+        return line->text() == taken ? line->text() : fail(QStringLiteral("a text that fits was changed"));
     if (!line->text().isEmpty())
         return fail(QStringLiteral("a paste longer than the limit was taken (%1 characters kept)").arg(line->text().size()));
     const QLabel *hint = BoxLimit::hintOf(line);
     if (!hint || !hint->isVisible() || !hint->text().startsWith(QStringLiteral("No se pegó nada")))
         return fail(QStringLiteral("a refused paste was not said"));
-    const QString fits = BoxLimit::leading(text, limit);
+    const QString fits = BoxLimit::leading(taken, limit);
     paste(page, boxName, fits);
     return line->text() == fits ? fits : fail(QStringLiteral("the part that fits was not taken whole"));
 }

@@ -219,8 +219,14 @@ private slots:
         VERIFY_BOXES(boxes);
         if (!message.isEmpty()) {
             QVERIFY(vehicles(dir.databasePath()).isEmpty());
+            // Every box as it was, but the date box the focus went to, which
+            // is ready for the date instead of its placeholder.
+            const QWidget *focus = page->focusWidget();
             for (const Entry &e : vehicle)
-                QCOMPARE(textOf(page, QLatin1String(e.box)), e.value);
+                QCOMPARE(textOf(page, QLatin1String(e.box)),
+                         focus && focus->objectName() == QLatin1String(e.box) && e.value == QLatin1String("dd/mm/aaaa")
+                             ? QString()
+                             : e.value);
             return;
         }
         QCOMPARE(vehicles(dir.databasePath()), QList<QVariantList>{asQueried(storedRow(vehicle))});

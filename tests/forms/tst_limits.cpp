@@ -22,6 +22,13 @@ struct Limited {
     const char *otra = nullptr;  // the "Otra" check box that enables it
 };
 
+// A CUIT box at its limit also says that eleven sevens are no CUIT.
+bool cuitBox(const QString &page, const QString &box)
+{
+    return (page == QLatin1String("Form1") && (box == QLatin1String("Text2") || box == QLatin1String("Text22")))
+        || (page == QLatin1String("frmTra2") && box == QLatin1String("Text5"));
+}
+
 const QList<Limited> &limitedBoxes()
 {
     static const QList<Limited> boxes = {
@@ -116,8 +123,9 @@ private slots:
         if (!otra.isEmpty())
             control<QCheckBox>(p, otra)->click();
         auto *e = control<QLineEdit>(p, box);
-        const QString most = QStringLiteral("máximo %1 caracteres").arg(limit);
-        QCOMPARE(e->toolTip(), QStringLiteral("Máximo %1 caracteres.").arg(limit));
+        // One wording for a limit wherever it is said.
+        const QString most = QStringLiteral("Máximo %1 caracteres").arg(limit);
+        QCOMPARE(e->toolTip(), most + QLatin1Char('.'));
 
         // Far from the limit nothing is said.
         type(p, box, QStringLiteral("7"));
@@ -127,7 +135,8 @@ private slots:
         QCOMPARE(e->text(), xs(limit));
         const QLabel *hint = BoxLimit::hintOf(e);
         QVERIFY(hint && hint->isVisible());
-        QCOMPARE(hint->text(), most + QStringLiteral(": completo"));
+        QCOMPARE(hint->text(), most + QStringLiteral(" (completo)")
+                                   + (cuitBox(page, box) ? QStringLiteral("; el dígito verificador no corresponde") : QString()));
         const QRect boxRect(e->mapTo(p, QPoint(0, 0)), e->size());
         QVERIFY2(hint->geometry().top() == boxRect.bottom() + 2 || hint->geometry().bottom() == boxRect.top() - 2,
                  "the hint is not next to its box");
@@ -143,7 +152,7 @@ private slots:
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(e->text(), QStringLiteral("12"));
         QVERIFY(hint->isVisible());
-        QCOMPARE(hint->text(), QStringLiteral("No se pegó nada: serían %1 caracteres y el máximo es %2").arg(limit + 2).arg(limit));
+        QCOMPARE(hint->text(), QStringLiteral("No se pegó nada: serían %1 caracteres (máximo %2 caracteres)").arg(limit + 2).arg(limit));
         // Leaving the box takes the hint away.
         e->clearFocus();
         QVERIFY(!hint->isVisible());

@@ -179,8 +179,8 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("more");  // also in the help: the limit, or what the box's group says
-        QTest::newRow("text box") << "Form1" << "Text4" << 0 << "Calle, domicilio real" << "Admite hasta 22 caracteres.";
-        QTest::newRow("repeated label") << "frmTra1" << "Text8" << 0 << "Modelo del motor" << "Admite hasta 20 caracteres.";
+        QTest::newRow("text box") << "Form1" << "Text4" << 0 << "Calle, domicilio real" << "Máximo 22 caracteres.";
+        QTest::newRow("repeated label") << "frmTra1" << "Text8" << 0 << "Modelo del motor" << "Máximo 20 caracteres.";
         QTest::newRow("editable list") << "Form1" << "Combo1" << 0 << "Tipo de documento" << "REPRESENTANTES TÉCNICOS";
         QTest::newRow("catalogue search") << "frmGen1" << "DataGrid2Filter" << 0 << "Buscar en actividades" << "ACTIVIDADES";
         QTest::newRow("grid") << "frmGen3" << "DataGrid1" << 0 << "Residuos declarados" << "Supr";

@@ -45,35 +45,35 @@ private slots:
         };
         row("Form1", "Combo2 Text1 Text2 Text3 Text4 Text5 Text6 Text7 Text8 Text9 Combo3 Text11 Text12 Text13 Text14 "
                      "Text15 Text16 Combo4 Text18 Text19 TabStrip1 Text20 Combo1 Text21 Text22 Text23 Command2 DataGrid1 "
-                     "Command1 Command3");
+                     "Command1 Command3 Steps");
         // Generator pages.
         row("frmGen1", "DataGrid2Filter DataGrid2 Check1 Command1 DataGrid1 Text4 Text5 Text6 Text8 Text9 Combo4 Text7 "
-                       "Text11 Text2 Text3 Command4 Command3 Command2");
+                       "Text11 Text2 Text3 Command4 Command3 Command2 Steps");
         row("frmGen2", "DataGrid2Filter DataGrid2 Command1 DataGrid1 DataGrid4Filter DataGrid4 Check2 Command4 DataGrid3 "
-                       "Command5 Command3 Command2");
-        row("frmGen3", "Combo1 Text1 Text2 Text3 Text4 Text5 Text6 Text7 Command3 DataGrid1 Command4 Command2");
-        row("frmGen4", "Text1 Text2 Text3 Text4 Text5 Combo1 Text7 Text6 Command1 DataGrid2 Command4 Command3 Command2");
+                       "Command5 Command3 Command2 Steps");
+        row("frmGen3", "Combo1 Text1 Text2 Text3 Text4 Text5 Text6 Text7 Command3 DataGrid1 Command4 Command2 Steps");
+        row("frmGen4", "Text1 Text2 Text3 Text4 Text5 Combo1 Text7 Text6 Command1 DataGrid2 Command4 Command3 Command2 Steps");
         row("frmGen5", "DataGrid2Filter DataGrid2 Check1 Command1 DataGrid1 DataGrid4Filter DataGrid4 Check2 Command4 "
-                       "DataGrid3 Command5 Command3 Command2");
+                       "DataGrid3 Command5 Command3 Command2 Steps");
         row("frmGen6", "Text5 Text1 Combo1 Text2 Combo2 Text3 Command2 DataGrid1 Text4 Text6 Text7 Command4 DataGrid2 "
-                       "Command5 Command1 Command3");
-        row("frmGen7", "Text1 Text2 Text3 Command2 DataGrid1 DataGrid4Filter DataGrid4 Command4 DataGrid3 Command3 "
-                       "Command1 Command6 Command7 Command5");
+                       "Command5 Command1 Command3 Steps");
+        row("frmGen7", "Text1 Text2 Text3 Command2 DataGrid1 DataGrid4Filter DataGrid4 Command4 DataGrid3 CompletenessList "
+                       "Command3 Command1 Command6 Command7 Command5 Steps");
         row("frmOpe1", "Text4 Text5 Text6 Text8 Text9 Combo4 Text7 Text11 Command3 DataGrid4Filter DataGrid4 Command4 "
-                       "DataGrid3 Command6 Command2 Command1 Command5");
+                       "DataGrid3 CompletenessList Command6 Command2 Command1 Command5 Steps");
         // Transporter pages.
         row("frmTra1", "Text1 Text2 Combo1 Text4 Text5 Text6 Text7 Text8 Text9 Text10 Text11 Combo2 Text13 Text14 Text15 "
-                       "Text16 Combo3 Text18 Text19 Text20 Text21 Combo4 Command2 DataGrid1 Command4 Command1 Command3");
+                       "Text16 Combo3 Text18 Text19 Text20 Text21 Combo4 Command2 DataGrid1 Command4 Command1 Command3 Steps");
         row("frmTra2", "Combo1 Combo2 Text1 Text2 Text3 Command2 DataGrid1 Text4 Text5 Text6 Text7 Text8 Combo4 Command4 "
-                       "DataGrid2 Command5 Command1 Command3");
+                       "DataGrid2 Command5 Command1 Command3 Steps");
         row("frmTra3", "DataGrid2Filter DataGrid2 Command1 DataGrid1 DataGrid4Filter DataGrid4 Command4 DataGrid3 Command5 "
-                       "Command3 Command2");
+                       "Command3 Command2 Steps");
         row("frmTra4", "DataGrid2Filter DataGrid2 Check1 Command1 DataGrid4Filter DataGrid4 Check2 Command4 DataGrid1 "
-                       "Command5 Command3 Command2");
-        row("frmTra5", "Text1 Command1 DataGrid4Filter DataGrid4 Command4 DataGrid3 Command2 Command3 Command5 Command6");
+                       "Command5 Command3 Command2 Steps");
+        row("frmTra5", "Text1 Command1 DataGrid4Filter DataGrid4 Command4 DataGrid3 CompletenessList Command2 Command3 Command5 Command6 Steps");
         // The two dialogs open on their action, as they always have.
         row("frmImpresion", "Command1 Option1");
-        row("frmExportarDb", "Command1 Combo1 Command2 Command3");
+        row("frmExportarDb", "Command1 Combo1 Command2 Command3 CompletenessList");
     }
     // Tab from where the page opens, all the way round: every stop in its
     // order, every box that takes input among them, no read-only box.

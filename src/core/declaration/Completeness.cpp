@@ -24,10 +24,37 @@ struct Requirement {
     const char *field;
     Test test;
     const char *what;
-    const char *page;
+    const char *page;  // designer name of the page where it is entered
 };
 
-const char *const Company = "página de la empresa";
+// The pages where what is lacking is entered, as the checklist names them.
+struct PageWords {
+    const char *page;
+    const char *words;
+};
+const PageWords pageWords[] = {
+    {"Form1", "página de la empresa"},
+    {"frmGen1", "página 1 del generador"},
+    {"frmGen2", "página 2 del generador"},
+    {"frmGen3", "página 3 del generador"},
+    {"frmGen4", "página 4 del generador"},
+    {"frmGen6", "página 6 del generador"},
+    {"frmGen7", "página 7 del generador"},
+    {"frmOpe1", "página del operador"},
+    {"frmTra1", "página 1 del transportista"},
+    {"frmTra4", "página 4 del transportista"},
+    {"frmTra5", "página 5 del transportista"},
+};
+
+Item item(const QString &what, const char *page)
+{
+    for (const PageWords &p : pageWords)
+        if (qstrcmp(p.page, page) == 0)
+            return {what, QString::fromUtf8(p.words), QString::fromLatin1(page)};
+    return {what, QString(), QString::fromLatin1(page)};
+}
+
+const char *const Company = "Form1";
 
 // One row per thing a complete declaration holds, in the order of the pages.
 // The company record asks for what Form1's "&Grabar" asks for; every kind needs
@@ -50,22 +77,21 @@ const Requirement requirements[] = {
     {nullptr, "REPLEGAL", nullptr, Test::Rows, "representante legal", Company},
     {nullptr, "REPTECNI", nullptr, Test::Rows, "representante técnico", Company},
 
-    {"GENERADOR", "GEN_ACTI", nullptr, Test::Rows, "actividades", "página 1 del generador"},
-    {"GENERADOR", "GEN_UBIC", nullptr, Test::Rows, "planta o unidad generadora", "página 1 del generador"},
-    {"GENERADOR", "GEN_CATE", nullptr, Test::Rows, "categorías de control", "página 2 del generador"},
-    {"GENERADOR", "GEN_RESI", nullptr, Test::Rows, "residuos", "página 3 del generador"},
-    {"GENERADOR", "GEN_MEDI", nullptr, Test::Rows, "medidas para minimizar la corriente de desechos",
-     "página 4 del generador"},
-    {"GENERADOR", "GEN_LIXI", nullptr, Test::Rows, "método de análisis de lixiviado", "página 6 del generador"},
-    {"GENERADOR", "GEN_DOCU", nullptr, Test::Rows, "documentación", "página 7 del generador"},
+    {"GENERADOR", "GEN_ACTI", nullptr, Test::Rows, "actividades", "frmGen1"},
+    {"GENERADOR", "GEN_UBIC", nullptr, Test::Rows, "planta o unidad generadora", "frmGen1"},
+    {"GENERADOR", "GEN_CATE", nullptr, Test::Rows, "categorías de control", "frmGen2"},
+    {"GENERADOR", "GEN_RESI", nullptr, Test::Rows, "residuos", "frmGen3"},
+    {"GENERADOR", "GEN_MEDI", nullptr, Test::Rows, "medidas para minimizar la corriente de desechos", "frmGen4"},
+    {"GENERADOR", "GEN_LIXI", nullptr, Test::Rows, "método de análisis de lixiviado", "frmGen6"},
+    {"GENERADOR", "GEN_DOCU", nullptr, Test::Rows, "documentación", "frmGen7"},
 
-    {"OPERADOR", "OPE_UBIC", nullptr, Test::Rows, "planta o unidad procesadora", "página del operador"},
-    {"OPERADOR", "OPE_DOCU", nullptr, Test::Rows, "documentación", "página del operador"},
+    {"OPERADOR", "OPE_UBIC", nullptr, Test::Rows, "planta o unidad procesadora", "frmOpe1"},
+    {"OPERADOR", "OPE_DOCU", nullptr, Test::Rows, "documentación", "frmOpe1"},
 
-    {"TRANSPORTISTA", "TRA_VEHI", nullptr, Test::Rows, "vehículos", "página 1 del transportista"},
-    {"TRANSPORTISTA", "TRA_RESI", nullptr, Test::Rows, "residuos que transporta", "página 4 del transportista"},
-    {"TRANSPORTISTA", "TRA_MTEC", "MEMORIA", Test::Filled, "memoria técnica", "página 5 del transportista"},
-    {"TRANSPORTISTA", "TRA_DOCU", nullptr, Test::Rows, "documentación", "página 5 del transportista"},
+    {"TRANSPORTISTA", "TRA_VEHI", nullptr, Test::Rows, "vehículos", "frmTra1"},
+    {"TRANSPORTISTA", "TRA_RESI", nullptr, Test::Rows, "residuos que transporta", "frmTra4"},
+    {"TRANSPORTISTA", "TRA_MTEC", "MEMORIA", Test::Filled, "memoria técnica", "frmTra5"},
+    {"TRANSPORTISTA", "TRA_DOCU", nullptr, Test::Rows, "documentación", "frmTra5"},
 };
 
 // A row as read: its fields by name (in any capitals, as SQLite takes them).
@@ -123,16 +149,17 @@ const CuitField cuitFields[] = {
     {"REPTECNI", "CUIT2", "representante técnico"},
 };
 
-QString cuitFault(const QString &cuit)
+// `name`: "CUIT" or "CUIT/L", which the words agree with (la CUIT).
+QString cuitFault(const QString &name, const QString &cuit)
 {
     switch (InputTests::cuitFault(cuit)) {
     case InputTests::CuitFault::None:
         break;
     case InputTests::CuitFault::NotElevenDigits:
-        return cuit.isEmpty() ? QStringLiteral("no está grabado")
-                              : QStringLiteral("el grabado, «%1», no es un número de 11 dígitos").arg(cuit);
+        return cuit.isEmpty() ? QStringLiteral("no está grabada")
+                              : QStringLiteral("la %1 grabada («%2») no es un número de 11 dígitos").arg(name, cuit);
     case InputTests::CuitFault::WrongCheckDigit:
-        return QStringLiteral("el grabado, %1, tiene mal el dígito verificador").arg(cuit);
+        return QStringLiteral("la %1 grabada (%2) tiene mal el dígito verificador").arg(name, cuit);
     }
     return {};
 }
@@ -147,21 +174,21 @@ QList<Item> wrongCuits(sqlite3 *db, FirstRows &first)
             const std::optional<Row> &row = first.of(table);
             const QVariant v = row ? row->value(field) : QVariant();
             if (!v.isNull() && !v.toString().trimmed().isEmpty())
-                if (const QString fault = cuitFault(v.toString()); !fault.isEmpty())
-                    out.append({QStringLiteral("CUIT válido de la empresa: ") + fault, QString::fromUtf8(Company)});
+                if (const QString fault = cuitFault(QStringLiteral("CUIT"), v.toString()); !fault.isEmpty())
+                    out.append(item(QStringLiteral("CUIT válida de la empresa: ") + fault, Company));
             continue;
         }
         Database::Statement q(db, QStringLiteral("SELECT NOMBRE, %1 FROM %2 ORDER BY rowid").arg(Database::quoted(field), Database::quoted(table)),
                               QStringLiteral("LEER LA TABLA %1").arg(table), Database::Statement::Once);
         while (q.next()) {
-            const QString fault = cuitFault(q.value(1).toString());
+            const QString fault = cuitFault(QStringLiteral("CUIT/L"), q.value(1).toString());
             if (fault.isEmpty())
                 continue;
             const QString name = q.value(0).toString().simplified();
-            out.append({QStringLiteral("CUIT/L válido de %1 (%2): %3")
-                            .arg(name.isEmpty() ? QStringLiteral("una persona sin nombre") : name,
-                                 QString::fromUtf8(c.group), fault),
-                        QString::fromUtf8(Company)});
+            out.append(item(QStringLiteral("CUIT/L válida de %1 (%2): %3")
+                                .arg(name.isEmpty() ? QStringLiteral("una persona sin nombre") : name,
+                                     QString::fromUtf8(c.group), fault),
+                            Company));
         }
     }
     return out;
@@ -207,7 +234,7 @@ QList<Item> missing(sqlite3 *db, const QString &kindName)
             continue;
         const bool ok = kind ? satisfied(r, first, *kind) : r.test != Test::Kind && satisfied(r, first, Kinds::all().first());
         if (!ok)
-            out.append({QString::fromUtf8(r.what), QString::fromUtf8(r.page)});
+            out.append(item(QString::fromUtf8(r.what), r.page));
     }
     return out;
 }

@@ -10,8 +10,9 @@ struct sqlite3;
 namespace Completeness {
 
 struct Item {
-    QString what;  // in plain words: "representante legal"
-    QString page;  // where it is entered: "página de la empresa"
+    QString what;      // in plain words: "representante legal"
+    QString page;      // where it is entered: "página de la empresa"
+    QString pageName;  // that page's designer name: "Form1"
 };
 
 // What the declaration of `kind` in the database lacks, in page order; with

@@ -1,6 +1,8 @@
 #include "gui/help/HelpWindow.h"
 #include "gui/help/Guide.h"
+#include "gui/help/PageHelp.h"
 #include "gui/forms/common/PickList.h"
+#include "gui/widgets/Notice.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -35,6 +37,8 @@ QString foldedChars(const QString &text)
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    // Its role for a listener, before it has an interface.
+    PageHelp::install();
     setObjectName(QString::fromLatin1(WindowName));
     setWindowTitle(QStringLiteral("AYUDA"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,7 +54,8 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_search->setAccessibleDescription(
         QStringLiteral("Enter va al siguiente lugar del texto que la contiene; Mayúsculas+Enter, al anterior."));
     label->setBuddy(m_search);
-    m_count = new QLabel;
+    // What the search found, said to a reader too as it changes.
+    m_count = new Notice;
     m_count->setObjectName(QStringLiteral("Resultado"));
     m_topics = new QListWidget;
     m_topics->setObjectName(QStringLiteral("Temas"));
@@ -81,7 +86,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(split, 1);
 
     const Guide::Document &g = Guide::program();
-    m_text->document()->setMarkdown(g.markdown);
+    Guide::setMarkdown(*m_text->document(), g.markdown);
     // Each heading of the document is a heading of the guide, in order.
     for (QTextBlock b = m_text->document()->begin(); b.isValid(); b = b.next())
         if (b.blockFormat().headingLevel() > 0)
@@ -204,13 +209,19 @@ void HelpWindow::search()
     }
     m_text->setExtraSelections(marks);
     if (words.isEmpty())
-        m_count->clear();
+        m_count->say(QString());
     else if (m_matches.isEmpty())
-        m_count->setText(QStringLiteral("sin resultados"));
+        m_count->say(QStringLiteral("sin resultados"));
     else
-        m_count->setText(m_matches.size() == 1 ? QStringLiteral("1 lugar")
-                                                : QStringLiteral("%1 lugares").arg(m_matches.size()));
-    if (!m_matches.isEmpty()) {
+        m_count->say(m_matches.size() == 1 ? QStringLiteral("1 lugar")
+                                            : QStringLiteral("%1 lugares").arg(m_matches.size()));
+    if (m_matches.isEmpty()) {
+        // Nothing found: no place of an earlier search stays marked, for
+        // Enter or the eye.
+        QTextCursor c = m_text->textCursor();
+        c.clearSelection();
+        m_text->setTextCursor(c);
+    } else {
         QTextCursor c = m_text->textCursor();
         c.setPosition(0);
         m_text->setTextCursor(c);

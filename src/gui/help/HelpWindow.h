@@ -42,7 +42,7 @@ private:
     void showHeading(int entry);
 
     QLineEdit *m_search;
-    QLabel *m_count;
+    class Notice *m_count;
     QListWidget *m_topics;
     QTextBrowser *m_text;
     QList<int> m_headingPos;       // document position of each guide heading

@@ -158,6 +158,95 @@ private slots:
         QVERIFY(!hint->isVisible());
         VERIFY_BOXES(boxes);
     }
+
+    // A one-line box never takes a line break: a text pasted with one (a
+    // spreadsheet cell's line end) loses those at its ends, and each run
+    // inside becomes a blank; the limit counts what is left. Boxes with and
+    // without a limit, and a list typed into.
+    void oneLine_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a cell's line end") << "Form1" << "Text20" << "PÉREZ, JUAN CARLOS\n" << "PÉREZ, JUAN CARLOS";
+        QTest::newRow("Windows line ends around") << "Form1" << "Text4" << "\r\nAV. DE MAYO\r\n" << "AV. DE MAYO";
+        QTest::newRow("lines inside") << "Form1" << "Text4" << "AV. DE MAYO\r\n\r\n1370" << "AV. DE MAYO 1370";
+        QTest::newRow("at the limit with its line end") << "Form1" << "Text8" << QString(20, QLatin1Char('L')) + "\n"
+                                                        << QString(20, QLatin1Char('L'));
+        QTest::newRow("no limit") << "Form1" << "Text9" << "1629\n" << "1629";
+        QTest::newRow("other line breaks") << "frmTra1" << "Text1" << QStringLiteral("AB\u2028123\u2029") << "AB 123";
+        QTest::newRow("list typed into") << "frmTra1" << "Combo1" << "CAMION\n" << "CAMION";
+    }
+    void oneLine()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, held);
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *p = openActive(page);
+        QVERIFY(p);
+        paste(p, box, pasted);
+        QCOMPARE(textOf(p, box), held);
+        VERIFY_BOXES(boxes);
+    }
+
+    // What is stored shows as it is: a stored text with a line end, or a
+    // CUIT stored with its dashes, is not changed by being shown.
+    void storedTextShownAsItIs()
+    {
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (2, ?, ?)",
+                       {QStringLiteral("ACME\nS.A."), QStringLiteral("30-71234567-1")}));
+        BoxScript boxes;
+        QWidget *p = openActive(QStringLiteral("Form1"));
+        QVERIFY(p);
+        QCOMPARE(textOf(p, "Text1"), QStringLiteral("ACME\nS.A."));
+        QCOMPARE(textOf(p, "Text2"), QStringLiteral("30-71234567-1"));
+        VERIFY_BOXES(boxes);
+    }
+
+    // A CUIT whose last digit is not its check digit is said under the box
+    // at once, and nothing is refused: the store takes it as typed.
+    void wrongCheckDigitIsSaid_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("company") << "Form1" << "Text2";
+        QTest::newRow("officer") << "Form1" << "Text22";
+        QTest::newRow("washing site") << "frmTra2" << "Text5";
+    }
+    void wrongCheckDigitIsSaid()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, box);
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *p = openActive(page);
+        QVERIFY(p);
+        auto *e = control<QLineEdit>(p, box);
+        type(p, box, QStringLiteral("3071234567"));
+        QVERIFY(!BoxLimit::hintOf(e) || !BoxLimit::hintOf(e)->text().contains(QStringLiteral("verificador")));
+        typeText(e, QStringLiteral("8"));
+        const QLabel *hint = BoxLimit::hintOf(e);
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Máximo 11 caracteres (completo); el dígito verificador no corresponde"));
+        QCOMPARE(e->text(), QStringLiteral("30712345678"));
+        // Back into the box later, it is said again; a right one says only the limit.
+        e->clearFocus();
+        QVERIFY(!hint->isVisible());
+        e->setFocus();
+        QVERIFY(hint->isVisible() && hint->text().contains(QStringLiteral("verificador")));
+        type(p, box, QStringLiteral("30712345671"));
+        QCOMPARE(BoxLimit::hintOf(e)->text(), QStringLiteral("Máximo 11 caracteres (completo)"));
+        // Pasted with its dashes, both things are said.
+        paste(p, box, QStringLiteral("30-71234567-8"));
+        QCOMPARE(BoxLimit::hintOf(e)->text(),
+                 QStringLiteral("Se tomaron los 11 dígitos, sin guiones; el dígito verificador no corresponde"));
+        VERIFY_BOXES(boxes);
+    }
 };
 
 QTEST_MAIN(TestLimits)

@@ -10,6 +10,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -208,6 +214,128 @@ private slots:
         QCOMPARE(view->currentIndex().row(), afterDown);
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(c->currentIndex(), afterDown);
+        VERIFY_BOXES(boxes);
+    }
+
+    // Return (or the keypad's Enter) on a button that has the focus presses
+    // it, as Space does.
+    void returnPressesTheButton_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");  // the box the press shows
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Grabar") << "Form1" << "Command1" << int(Qt::Key_Return) << "FALTA NOMBRE O RAZON SOCIAL"
+                                << "DATOS EMPRESA";
+        QTest::newRow("Agregar, keypad Enter") << "frmTra1" << "Command2" << int(Qt::Key_Enter)
+                                               << "DATOS DEL VEHICULO INVALIDOS" << "VEHICULOS";
+        QTest::newRow("Anterior") << "frmTra1" << "Command4" << int(Qt::Key_Return) << Texts::ChangeOfForm
+                                  << "CAMBIO DE FORMULARIO";
+        QTest::newRow("Salir") << "frmTra5" << "Command6" << int(Qt::Key_Return) << "ESTA SEGURO QUE DESEA SALIR DEL SISTEMA"
+                               << "SALIR";
+    }
+    void returnPressesTheButton()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        TestProgramDir dir;
+        QWidget *p = openActive(page);
+        QVERIFY(p);
+        auto *b = control<QPushButton>(p, button);
+        b->setFocus(Qt::TabFocusReason);
+        BoxScript boxes;
+        const bool question = title != QLatin1String("DATOS EMPRESA") && title != QLatin1String("VEHICULOS");
+        boxes.expect(text, title, question ? Messages::Buttons::YesNo : Messages::Buttons::Ok,
+                     question ? Messages::Answer::No : Messages::Answer::Ok);
+        QTest::keyClick(b, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        VERIFY_BOXES(boxes);
+    }
+
+    // Form1's tabs change from anywhere on the page: Ctrl+Tab and Ctrl+PgDn
+    // to the next (round), Ctrl+Shift+Tab and Ctrl+PgUp back.
+    void ctrlTabChangesTheTab()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *p = openActive(QStringLiteral("Form1"));
+        QVERIFY(p);
+        auto *tabs = control<QTabBar>(p, "TabStrip1");
+        auto *name = control<QLineEdit>(p, "Text4");
+        name->setFocus();
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTest::keyClick(name, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTest::keyClick(name, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
+        // The grid shows that tab's table.
+        QCOMPARE(control<QWidget>(p, "Label22")->isVisible(), false);
+        VERIFY_BOXES(boxes);
+    }
+
+    // Shift+F10 opens the context menu where the Menu key does: on a list's
+    // grid, its current row's ("Eliminar fila"); in a box, the box's own.
+    void shiftF10OpensTheContextMenu_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("grid, Shift+F10") << "DataGrid1" << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("box, Shift+F10") << "Text1" << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("grid, Menu key") << "DataGrid1" << int(Qt::Key_Menu) << 0;
+    }
+    void shiftF10OpensTheContextMenu()
+    {
+        QFETCH(QString, widget);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO ADMINIST (NOMBRE) VALUES ('ANA'), ('BETO')"));
+        BoxScript boxes;
+        QWidget *p = openActive(QStringLiteral("Form1"));
+        QVERIFY(p);
+        auto *w = control<QWidget>(p, widget);
+        w->setFocus(Qt::TabFocusReason);
+        if (auto *grid = qobject_cast<QAbstractItemView *>(w))
+            grid->setCurrentIndex(grid->model()->index(1, 0));
+        // A grid's menu waits for its choice, a box's does not: read either
+        // where it is open.
+        QStringList actions;
+        const auto readMenu = [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : menu->actions())
+                    if (!a->isSeparator())
+                        actions << a->text();
+                menu->close();
+            }
+        };
+        QTimer::singleShot(0, readMenu);
+        if (key == Qt::Key_Menu) {
+            // The window system's way: the key goes to the window, which
+            // asks the widget with the focus for its menu.
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(p->windowHandle(), &menu);
+        } else {
+            QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+        if (actions.isEmpty())
+            readMenu();
+        QVERIFY2(!actions.isEmpty(), "no menu");
+        if (widget == QLatin1String("DataGrid1"))
+            QCOMPARE(actions, QStringList{"Eliminar fila"});
+        // The menu of the grid is its current row's, as the Menu key's is.
+        if (auto *grid = qobject_cast<QAbstractItemView *>(w))
+            QCOMPARE(grid->currentIndex().row(), 1);
         VERIFY_BOXES(boxes);
     }
 };

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -218,6 +219,12 @@ void tst_frmImpresion::pdfFileIsWritten()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     pdf.close();
+    // Said on the dialog, quietly: the file and its folder (no box to close).
+    auto *said = control<QLabel>(p, "StatusLine");
+    QVERIFY(said->isVisible());
+    QVERIFY2(said->text().startsWith(QStringLiteral("PDF escrito ")), qPrintable(said->text()));
+    QVERIFY2(said->text().endsWith(QStringLiteral(": declaracion.pdf, en ") + dir.path()), qPrintable(said->text()));
+    QVERIFY(p->rect().contains(QRect(said->mapTo(p, QPoint(0, 0)), said->size())));
     // Cancelling the file choice writes nothing and says nothing.
     QVERIFY(pdf.remove());
     FileDialogs::setNextAnswer(QString());

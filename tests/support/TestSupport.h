@@ -33,6 +33,9 @@ public:
     // A box whose text the test itself checks afterwards (in shown()), where
     // more than one text is right.
     BoxScript &expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer);
+    // The box expected last must also say exactly `detail` under its text
+    // (the empty text: nothing). Without it a box's detail is not checked.
+    BoxScript &withDetail(const QString &detail);
     // The boxes shown so far (all of them, expected or not).
     const QList<Messages::Box> &shown() const { return m_shown; }
     QString failures() const;
@@ -46,6 +49,7 @@ private:
         Messages::Box box;
         Messages::Answer answer;
         bool anyText = false;
+        bool checkDetail = false;
     };
     QList<Expected> m_expected;
     QList<Messages::Box> m_shown;

@@ -44,7 +44,7 @@ QString Page::unsavedNote() const
     QStringList names;
     for (const PagePart *p : findChildren<PagePart *>(Qt::FindDirectChildrenOnly))
         names += p->unsaved();
-    return names.isEmpty() ? QString() : QStringLiteral("Escrito sin grabar: ") + names.join(QStringLiteral(", "));
+    return names.isEmpty() ? QString() : QStringLiteral("Escrito sin grabar: ") + names.join(QStringLiteral("; "));
 }
 
 void Page::refreshChecklist()

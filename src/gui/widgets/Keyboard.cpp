@@ -187,7 +187,7 @@ public:
         // current row, else in the middle of the widget.
         QPoint at = w->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
         if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->currentIndex().isValid())
-            at = view->mapFrom(view->viewport(), view->visualRect(view->currentIndex()).center());
+            at = view->viewport()->mapTo(view, view->visualRect(view->currentIndex()).center());
         else if (!w->rect().contains(at))
             at = w->rect().center();
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at), Qt::NoModifier);

@@ -69,7 +69,7 @@ void Notice::post(const QWidget *w, const QString &text)
 {
     if (!w)
         return;
-    if (auto *n = w->window()->findChild<Notice *>(QStringLiteral("Estado")))
+    if (auto *n = w->window()->findChild<Notice *>(QStringLiteral("StatusLine")))
         n->say(text);
 }
 

@@ -18,7 +18,7 @@ public:
     // again; the empty text hides the line.
     void say(const QString &text);
 
-    // The window's quiet line: the notice named "Estado" of `w`'s window, made
+    // The window's quiet line: the notice named "StatusLine" of `w`'s window, made
     // by the page (see Page). Without one, nothing is said.
     static void post(const QWidget *w, const QString &text);
     // "Grabado 17:02": what was done, and when.

@@ -166,8 +166,10 @@ QStringList Group::unsaved() const
         if (!b.box.field || !typed || (page && !b.widget->isVisibleTo(page)))
             continue;
         const QString now = text(b.widget);
-        // A design text the focus took away (a date's placeholder) was no one's.
-        if (now == b.shown || (now.isEmpty() && b.shown == QString::fromUtf8(b.box.initial)))
+        // A design text the focus took away (a date's placeholder) was no
+        // one's; an entry of a list typed into was chosen, not written.
+        if (now == b.shown || (now.isEmpty() && b.shown == QString::fromUtf8(b.box.initial))
+            || (c && c->findText(now, Qt::MatchExactly) >= 0))
             continue;
         names << (b.widget->accessibleName().isEmpty() ? b.widget->objectName() : b.widget->accessibleName());
     }

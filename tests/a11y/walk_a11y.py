@@ -9,8 +9,10 @@ user's own desktop never mixes in, starts the accessibility bus, and reads
 each state through pyatspi, the client library screen readers use. It fails
 when an input control, grid or button has no name, when two of them share a
 name, when a list is named by one of its entries, when an input control has
-no description (its short help), or when a grid's column heading is spoken
-as a field name. A11Y_VERBOSE=1 lists every control it reads.
+no description (its short help), when a grid's column heading is spoken as a
+field name, when a window is not a frame or a dialog to a reader, or when a
+name holds a sign a reader would spell and the eye does not see (a zero-width
+space). A11Y_VERBOSE=1 lists every control it reads.
 """
 import os
 import shutil
@@ -23,7 +25,9 @@ INPUT_ROLES = ("text", "password text", "entry", "combo box", "check box", "radi
                "spin button", "table", "tree table", "list")
 
 
-def outer(driver):
+def outer(driver, script=None):
+    """Runs `script --walk driver` (this file by default) on a display and a
+    D-Bus session of their own, with the accessibility bus."""
     missing = [t for t in ("Xvfb", "dbus-run-session") if not shutil.which(t)]
     try:
         subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], check=True, capture_output=True)
@@ -50,7 +54,7 @@ def outer(driver):
         env.update({"DISPLAY": ":" + display, "XDG_RUNTIME_DIR": runtime, "LC_ALL": "C.UTF-8",
                     "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                     "QT_LOGGING_RULES": "qt.qpa.*=false"})
-        walk = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
+        walk = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", script or os.path.abspath(__file__),
                                "--walk", driver], env=env, timeout=240, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True)
         # The bus daemons' own chatter (activations, fd limits) is left out.
@@ -122,13 +126,35 @@ def list_entries(combo):
     return entries
 
 
+INVISIBLE = ("\u200b", "\u200c", "\u200d", "\u2060", "\ufeff")
+
+
+def invisible_signs(acc, state, problems, depth=0):
+    """Names under `acc` that hold a sign the eye does not see."""
+    if depth > 12 or not showing(acc):
+        return
+    name = acc.name or ""
+    if any(c in name for c in INVISIBLE):
+        problems.append("%s: %s %r holds an invisible sign" % (state, role_of(acc), name.encode("unicode_escape").decode()))
+    if role_of(acc) in ("table", "tree table", "list"):
+        return
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            invisible_signs(child, state, problems, depth + 1)
+
+
 def check_state(state, app):
     problems = []
     found = []
     for i in range(app.childCount):
         window = app.getChildAtIndex(i)
         if window is not None:
+            # A window is a frame or a dialog to a reader, never a filler.
+            if showing(window) and role_of(window) not in ("frame", "dialog"):
+                problems.append("%s: the window %r is a %s" % (state, name_of(window), role_of(window)))
             collect(window, found)
+            invisible_signs(window, state, problems)
     seen = {}
     combos = {}
     for acc, role, parent_role in found:
@@ -167,16 +193,11 @@ def check_state(state, app):
     return controls, problems
 
 
-def inner(driver):
-    import pyatspi
-    # The accessibility bus and its registry start before the program, which
-    # looks for them when it starts.
-    desktop = pyatspi.Registry.getDesktop(0)
+def drive(driver, on_line, problems):
+    """Runs the driver one step at a time: each line it prints but "END" goes
+    to on_line (a "FAILED name" line is a problem of its own); then the next
+    step is asked for. on_line returning False stops the walk."""
     proc = subprocess.Popen([driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-    app_name = os.path.basename(driver)
-    problems = []
-    states = 0
-    controls = 0
     try:
         while True:
             line = proc.stdout.readline()
@@ -187,26 +208,9 @@ def inner(driver):
             if line == "END":
                 break
             if line.startswith("FAILED "):
-                problems.append("%s: not shown" % line[7:])
-            elif line.startswith("STATE "):
-                state = line[6:]
-                app = None
-                deadline = time.time() + 20
-                while app is None and time.time() < deadline:
-                    for a in desktop:
-                        if a is not None and a.name == app_name:
-                            app = a
-                    if app is None:
-                        time.sleep(0.2)
-                if app is None:
-                    problems.append("%s: the program is not on the accessibility bus" % state)
-                    break
-                # Read the page as it is now, not as a cache kept it.
-                app.clearCache()
-                n, p = check_state(state, app)
-                states += 1
-                controls += n
-                problems.extend(p)
+                problems.append("%s: not brought about" % line[7:])
+            elif on_line(line) is False:
+                break
             proc.stdin.write("next\n")
             proc.stdin.flush()
     finally:
@@ -218,10 +222,46 @@ def inner(driver):
             proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
             proc.kill()
+
+
+def inner(driver):
+    import pyatspi
+    # The accessibility bus and its registry start before the program, which
+    # looks for them when it starts.
+    desktop = pyatspi.Registry.getDesktop(0)
+    app_name = os.path.basename(driver)
+    problems = []
+    counts = {"states": 0, "controls": 0}
+
+    def on_line(line):
+        if not line.startswith("STATE "):
+            return True
+        state = line[6:]
+        app = None
+        deadline = time.time() + 20
+        while app is None and time.time() < deadline:
+            for a in desktop:
+                if a is not None and a.name == app_name:
+                    app = a
+            if app is None:
+                time.sleep(0.2)
+        if app is None:
+            problems.append("%s: the program is not on the accessibility bus" % state)
+            return False
+        # Read the page as it is now, not as a cache kept it.
+        app.clearCache()
+        n, p = check_state(state, app)
+        counts["states"] += 1
+        counts["controls"] += n
+        problems.extend(p)
+        return True
+
+    drive(driver, on_line, problems)
     for p in problems:
         print(p)
-    print("accessibility: %d page states, %d input controls and grids, %d problems" % (states, controls, len(problems)))
-    return 1 if problems or states == 0 else 0
+    print("accessibility: %d page states, %d input controls and grids, %d problems"
+          % (counts["states"], counts["controls"], len(problems)))
+    return 1 if problems or counts["states"] == 0 else 0
 
 
 if __name__ == "__main__":

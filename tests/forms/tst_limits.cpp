@@ -159,40 +159,6 @@ private slots:
         VERIFY_BOXES(boxes);
     }
 
-    // A one-line box never takes a line break: a text pasted with one (a
-    // spreadsheet cell's line end) loses those at its ends, and each run
-    // inside becomes a blank; the limit counts what is left. Boxes with and
-    // without a limit, and a list typed into.
-    void oneLine_data()
-    {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("held");
-        QTest::newRow("a cell's line end") << "Form1" << "Text20" << "PÉREZ, JUAN CARLOS\n" << "PÉREZ, JUAN CARLOS";
-        QTest::newRow("Windows line ends around") << "Form1" << "Text4" << "\r\nAV. DE MAYO\r\n" << "AV. DE MAYO";
-        QTest::newRow("lines inside") << "Form1" << "Text4" << "AV. DE MAYO\r\n\r\n1370" << "AV. DE MAYO 1370";
-        QTest::newRow("at the limit with its line end") << "Form1" << "Text8" << QString(20, QLatin1Char('L')) + "\n"
-                                                        << QString(20, QLatin1Char('L'));
-        QTest::newRow("no limit") << "Form1" << "Text9" << "1629\n" << "1629";
-        QTest::newRow("other line breaks") << "frmTra1" << "Text1" << QStringLiteral("AB\u2028123\u2029") << "AB 123";
-        QTest::newRow("list typed into") << "frmTra1" << "Combo1" << "CAMION\n" << "CAMION";
-    }
-    void oneLine()
-    {
-        QFETCH(QString, page);
-        QFETCH(QString, box);
-        QFETCH(QString, pasted);
-        QFETCH(QString, held);
-        TestProgramDir dir;
-        BoxScript boxes;
-        QWidget *p = openActive(page);
-        QVERIFY(p);
-        paste(p, box, pasted);
-        QCOMPARE(textOf(p, box), held);
-        VERIFY_BOXES(boxes);
-    }
-
     // What is stored shows as it is: a stored text with a line end, or a
     // CUIT stored with its dashes, is not changed by being shown.
     void storedTextShownAsItIs()

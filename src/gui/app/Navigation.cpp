@@ -313,7 +313,7 @@ void goToStep(Page *from, const QString &target)
         show(target);
         unload(from);
     } else if (QWidget *kindBox = routeControl(from)) {
-        leaveForm1(from, kindBox, target == QLatin1String("Form1") ? QString() : target);
+        leaveForm1(from, kindBox, target);
     } else {
         go(from, target);
     }

@@ -2,11 +2,10 @@
 #include "core/app/Kinds.h"
 #include "gui/app/Page.h"
 #include "gui/help/Guide.h"
+#include "gui/widgets/LinkList.h"
 
 #include <QBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
 
 namespace {
@@ -24,7 +23,7 @@ QString titleOf(const QString &page)
 } // namespace
 
 StepBar::StepBar(const QString &page, QWidget *parent)
-    : QWidget(parent), m_page(page), m_step(new QLabel(this)), m_pages(new QListWidget(this))
+    : QWidget(parent), m_page(page), m_step(new QLabel(this)), m_pages(new LinkList(this))
 {
     setObjectName(QStringLiteral("StepBar"));
     m_step->setObjectName(QStringLiteral("Step"));
@@ -42,7 +41,6 @@ StepBar::StepBar(const QString &page, QWidget *parent)
     m_pages->setPalette(palette);
     m_pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pages->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pages->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_pages->setAccessibleName(QStringLiteral("Páginas de la declaración"));
     m_pages->setFocusPolicy(Qt::TabFocus);
@@ -52,20 +50,7 @@ StepBar::StepBar(const QString &page, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_step);
     row->addWidget(m_pages, 1);
-    connect(m_pages, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_pages->row(item)); });
-    m_pages->installEventFilter(this);
-}
-
-bool StepBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_pages && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            choose(m_pages->currentRow());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    connect(m_pages, &LinkList::chosen, this, &StepBar::choose);
 }
 
 void StepBar::setSteps(const QString &kind, const QList<Completeness::Item> &missing)
@@ -107,17 +92,8 @@ void StepBar::setSteps(const QString &kind, const QList<Completeness::Item> &mis
     m_pages->setFixedHeight(m_pages->sizeHintForRow(0) + 2 * m_pages->spacing() + 2 * m_pages->frameWidth());
 }
 
-QString StepBar::stepText() const
+void StepBar::choose(const QString &page)
 {
-    return m_step->text();
-}
-
-void StepBar::choose(int row)
-{
-    QListWidgetItem *item = m_pages->item(row);
-    if (!item)
-        return;
-    const QString page = item->data(Qt::UserRole).toString();
     QPointer<StepBar> self(this);
     if (page != m_page)
         emit pageChosen(page);

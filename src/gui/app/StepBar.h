@@ -3,8 +3,8 @@
 
 #include <QWidget>
 
+class LinkList;
 class QLabel;
-class QListWidget;
 
 // Where the user is in the declaration, above the page: the step ("Paso 3 de
 // 7") and the pages of the kind in one row, the company's first, each marked
@@ -20,18 +20,14 @@ public:
     // The kind whose pages it lists (Form1: the kind box's; none: the
     // company's page alone), with what its declaration lacks.
     void setSteps(const QString &kind, const QList<Completeness::Item> &missing);
-    QString stepText() const;
 
 signals:
     void pageChosen(const QString &page);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void choose(int row);
+    void choose(const QString &page);
 
     QString m_page;
     QLabel *m_step;
-    QListWidget *m_pages;
+    LinkList *m_pages;
 };

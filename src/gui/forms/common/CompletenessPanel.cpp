@@ -4,11 +4,10 @@
 #include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
+#include "gui/widgets/LinkList.h"
 #include "gui/widgets/Notice.h"
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,7 +53,7 @@ QString change(const QList<Completeness::Item> &before, const QList<Completeness
 } // namespace
 
 CompletenessPanel::CompletenessPanel(const QString &kind, QWidget *parent)
-    : QFrame(parent), m_kind(kind), m_head(new Notice(this)), m_list(new QListWidget(this)), m_export(new QLabel(this))
+    : QFrame(parent), m_kind(kind), m_head(new Notice(this)), m_list(new LinkList(this)), m_export(new QLabel(this))
 {
     setObjectName(QStringLiteral("Completeness"));
     setFrameShape(QFrame::StyledPanel);
@@ -63,11 +62,9 @@ CompletenessPanel::CompletenessPanel(const QString &kind, QWidget *parent)
     m_list->setObjectName(QStringLiteral("CompletenessList"));
     m_list->setAccessibleName(QStringLiteral("Lo que le falta a la declaración"));
     m_list->setAccessibleDescription(QStringLiteral("Una línea por cosa, con su página; Enter va a esa página."));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setWordWrap(true);
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_list->installEventFilter(this);
     m_list->setProperty(OwnHelpProperty, true);
     m_head->setBuddy(m_list);
     m_export->setObjectName(QStringLiteral("CompletenessExport"));
@@ -81,7 +78,7 @@ CompletenessPanel::CompletenessPanel(const QString &kind, QWidget *parent)
     layout->addWidget(m_head);
     layout->addWidget(m_list);
     layout->addWidget(m_export);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    connect(m_list, &LinkList::chosen, this, &CompletenessPanel::pageChosen);
 }
 
 void CompletenessPanel::refresh()
@@ -137,24 +134,4 @@ QString CompletenessPanel::text() const
     if (!m_export->text().isEmpty())
         lines << m_export->text();
     return lines.join(QLatin1Char('\n'));
-}
-
-bool CompletenessPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose(m_list->currentRow());
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-void CompletenessPanel::choose(int row)
-{
-    const QListWidgetItem *item = m_list->item(row);
-    const QString page = item ? item->data(Qt::UserRole).toString() : QString();
-    if (!page.isEmpty())
-        emit pageChosen(page);
 }

@@ -3,8 +3,8 @@
 
 #include <QFrame>
 
+class LinkList;
 class QLabel;
-class QListWidget;
 class Notice;
 
 // On a closing page and in the export dialog: what the declaration of the
@@ -23,7 +23,6 @@ public:
     // Shows `missing` (read by whoever shows it beside something else), or
     // why it could not be read.
     void setMissing(const QList<Completeness::Item> &missing, const QString &failure = QString());
-    const QString &kind() const { return m_kind; }
     // Everything it says, one line each: the heading, each thing lacking,
     // the export.
     QString text() const;
@@ -31,15 +30,10 @@ public:
 signals:
     void pageChosen(const QString &page);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void choose(int row);
-
     QString m_kind;
     Notice *m_head;
-    QListWidget *m_list;
+    LinkList *m_list;
     QLabel *m_export;
     QList<Completeness::Item> m_items;
     bool m_filled = false;

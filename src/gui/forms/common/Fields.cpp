@@ -160,8 +160,10 @@ QStringList Group::unsaved() const
         // Typed text: text boxes and lists typed into. A box hidden for now
         // (Form1's cargo on the legal representative's tab) holds nothing of
         // the user's.
+        // A read-only box (a province's code) shows a choice, not typing.
         auto *c = qobject_cast<const QComboBox *>(b.widget);
-        const bool typed = qobject_cast<const QLineEdit *>(b.widget) || qobject_cast<const QPlainTextEdit *>(b.widget)
+        auto *line = qobject_cast<const QLineEdit *>(b.widget);
+        const bool typed = (line && !line->isReadOnly()) || qobject_cast<const QPlainTextEdit *>(b.widget)
             || (c && c->isEditable());
         if (!b.box.field || !typed || (page && !b.widget->isVisibleTo(page)))
             continue;

@@ -62,7 +62,7 @@ void Page::refreshChecklist()
         failure = e.cause();
     }
     if (m_steps)
-        m_steps->setSteps(kind, missing);
+        m_steps->setSteps(kind, missing, failure.isEmpty());
     if (m_completeness)
         m_completeness->setMissing(missing, failure);
 }

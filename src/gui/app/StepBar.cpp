@@ -53,7 +53,7 @@ StepBar::StepBar(const QString &page, QWidget *parent)
     connect(m_pages, &LinkList::chosen, this, &StepBar::choose);
 }
 
-void StepBar::setSteps(const QString &kind, const QList<Completeness::Item> &missing)
+void StepBar::setSteps(const QString &kind, const QList<Completeness::Item> &missing, bool known)
 {
     QStringList pages = {QString::fromLatin1(Company)};
     const Kinds::Kind *k = Kinds::byName(kind);
@@ -70,13 +70,13 @@ void StepBar::setSteps(const QString &kind, const QList<Completeness::Item> &mis
     for (int i = 0; i < pages.size(); ++i) {
         const QString &page = pages.at(i);
         const bool complete = !lacking.contains(page);
-        auto *item = new QListWidgetItem(
-            QStringLiteral(" %1 %2 ").arg(i == 0 ? QStringLiteral("Empresa") : QString::number(i),
-                                       complete ? QStringLiteral("✓") : QStringLiteral("✗")),
-            m_pages);
+        const QString number = i == 0 ? QStringLiteral("Empresa") : QString::number(i);
+        const QString mark = !known ? QString() : complete ? QStringLiteral(" ✓") : QStringLiteral(" ✗");
+        auto *item = new QListWidgetItem(QStringLiteral(" %1%2 ").arg(number, mark), m_pages);
         item->setData(Qt::UserRole, page);
-        const QString state = complete ? QStringLiteral("completa")
-                                       : QStringLiteral("falta: ") + lacking.value(page).join(QStringLiteral("; "));
+        const QString state = !known   ? QStringLiteral("sin revisar")
+                              : complete ? QStringLiteral("completa")
+                                         : QStringLiteral("falta: ") + lacking.value(page).join(QStringLiteral("; "));
         const QString said = QStringLiteral("%1, %2").arg(titleOf(page), state);
         item->setData(Qt::AccessibleTextRole, i == own ? said + QStringLiteral(" (esta página)") : said);
         item->setToolTip(said);

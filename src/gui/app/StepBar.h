@@ -18,8 +18,9 @@ public:
     // `page`: the designer name of the page it stands on.
     explicit StepBar(const QString &page, QWidget *parent = nullptr);
     // The kind whose pages it lists (Form1: the kind box's; none: the
-    // company's page alone), with what its declaration lacks.
-    void setSteps(const QString &kind, const QList<Completeness::Item> &missing);
+    // company's page alone), with what its declaration lacks; `known` false
+    // (the checklist could not be read): no page is marked either way.
+    void setSteps(const QString &kind, const QList<Completeness::Item> &missing, bool known = true);
 
 signals:
     void pageChosen(const QString &page);

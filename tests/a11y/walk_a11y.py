@@ -22,7 +22,7 @@ import tempfile
 import time
 
 INPUT_ROLES = ("text", "password text", "entry", "combo box", "check box", "radio button",
-               "spin button", "table", "tree table", "list")
+               "spin button", "table", "tree table", "list", "page tab list")
 
 
 def outer(driver, script=None):
@@ -92,8 +92,8 @@ def collect(acc, found, parent_role=""):
     if role in INPUT_ROLES or role == "push button":
         if not (role == "list" and parent_role == "combo box"):
             found.append((acc, role, parent_role))
-    if role in ("table", "tree table", "list", "push button"):
-        return  # their cells and items are not controls of the page
+    if role in ("table", "tree table", "list", "push button", "page tab list"):
+        return  # their cells, items and tabs are not controls of the page
     for i in range(acc.childCount):
         child = acc.getChildAtIndex(i)
         if child is not None:
@@ -166,7 +166,7 @@ def check_state(state, app):
         if parent_role == "combo box":
             continue  # the line edit of an editable list; checked with its list
         seen.setdefault(name, []).append(role)
-        if role != "push button" and not (acc.description or "").strip():
+        if role not in ("push button", "page tab list") and not (acc.description or "").strip():
             problems.append("%s: %s has no description" % (state, what))
         if role == "combo box":
             if name in list_entries(acc):
@@ -179,6 +179,14 @@ def check_state(state, app):
             for h in column_headings(acc):
                 if h == "" or h == h.upper():
                     problems.append("%s: %s has the column heading %r" % (state, what, h))
+        if role == "page tab list":
+            tabs = [c for c in (acc.getChildAtIndex(i) for i in range(acc.childCount))
+                    if c is not None and role_of(c) == "page tab"]
+            if not tabs:
+                problems.append("%s: %s has no tabs" % (state, what))
+            for tab in tabs:
+                if not name_of(tab):
+                    problems.append("%s: %s has an unnamed tab" % (state, what))
     for name, roles in seen.items():
         if len(roles) > 1:
             problems.append("%s: %d controls named %r (%s)" % (state, len(roles), name, ", ".join(roles)))

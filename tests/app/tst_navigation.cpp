@@ -4,6 +4,7 @@
 #include "gui/app/Module1.h"
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
+#include "gui/app/StepBar.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "gui/forms/applicant/Form1.h"
@@ -260,18 +261,19 @@ private slots:
         QVERIFY(execOn(dir->databasePath(), "DELETE FROM GEN_RESI"));
         QWidget *p = openActive("frmGen3");
         QVERIFY(p);
-        QCOMPARE(control<QLabel>(p, "Step")->text(), QStringLiteral("Paso 3 de 7"));
-        auto *steps = control<QListWidget>(p, "Steps");
+        auto *steps = control<StepBar>(p, "Steps");
+        QCOMPARE(steps->stepText(), QStringLiteral("Paso 3 de 7"));
         QStringList shown;
         for (int i = 0; i < steps->count(); ++i)
-            shown << steps->item(i)->text().trimmed();
+            shown << steps->label(i);
         QCOMPARE(shown, (QStringList{"Empresa ✓", "1 ✓", "2 ✓", "3 ✗", "4 ✓", "5 ✓", "6 ✓", "7 ✓"}));
-        QCOMPARE(steps->currentRow(), 3);
-        QCOMPARE(steps->item(3)->data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("Generador, página 3: identificación de residuos, falta: residuos (esta página)"));
-        // Fits the width of its page: no item cut off.
+        QCOMPARE(steps->current(), 3);
+        QCOMPARE(steps->said(3), QStringLiteral("Generador, página 3: identificación de residuos, falta: residuos"));
+        // Above the page, every mark within the page's width.
+        QVERIFY(steps->isVisible());
+        QVERIFY(steps->mapTo(p, QPoint(0, 0)).y() < control<QWidget>(p, "Combo1")->mapTo(p, QPoint(0, 0)).y());
         for (int i = 0; i < steps->count(); ++i)
-            QVERIFY2(steps->viewport()->rect().contains(steps->visualItemRect(steps->item(i))), qPrintable(shown.at(i)));
+            QVERIFY2(steps->rect().contains(steps->itemRect(i)), qPrintable(shown.at(i)));
 
         // The marks follow a store.
         QVERIFY(execOn(dir->databasePath(), "DELETE FROM GEN_CATE"));
@@ -279,18 +281,20 @@ private slots:
         enterAll(p, {{"Combo1", "SOLIDOS"}, {"Text1", "BARROS"}, {"Text2", "1"}, {"Text3", "1"}, {"Text4", "1"},
                      {"Text5", "1"}, {"Text6", "1"}, {"Text7", "PLANTA"}});
         QTest::mouseClick(control<QPushButton>(p, "Command3"), Qt::LeftButton);
-        QCOMPARE(steps->item(3)->text().trimmed(), QStringLiteral("3 ✓"));
-        QCOMPARE(steps->item(2)->text().trimmed(), QStringLiteral("2 ✗"));
+        QCOMPARE(steps->label(3), QStringLiteral("3 ✓"));
+        QCOMPARE(steps->label(2), QStringLiteral("2 ✗"));
 
         // A click: the question; No stays on the page, on its own step.
         script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::No);
-        QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, steps->visualItemRect(steps->item(6)).center());
+        QTest::mouseClick(steps, Qt::LeftButton, {}, steps->itemRect(6).center());
         QCOMPARE(openWindowNames(), QStringList{"frmGen3"});
-        QCOMPARE(steps->currentRow(), 3);
-        // The keyboard: the arrows move along, Enter goes.
-        steps->setFocus();
+        QCOMPARE(steps->cursor(), 3);
+        // The keyboard: one Tab stop, the arrows move along, Enter goes.
+        steps->setFocus(Qt::TabFocusReason);
         QTest::keyClick(steps, Qt::Key_Left);
         QTest::keyClick(steps, Qt::Key_Left);
+        QCOMPARE(steps->cursor(), 1);
+        QCOMPARE(openWindowNames(), QStringList{"frmGen3"});
         script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::Yes);
         QTest::keyClick(steps, Qt::Key_Return);
         processDeletes();
@@ -299,18 +303,18 @@ private slots:
         // From Form1, the kind its box shows; going sets ApplicantKind.
         p = openActive("frmGen1");
         script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::Yes);
-        steps = control<QListWidget>(p, "Steps");
-        QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, steps->visualItemRect(steps->item(0)).center());
+        steps = control<StepBar>(p, "Steps");
+        QTest::mouseClick(steps, Qt::LeftButton, {}, steps->itemRect(0).center());
         processDeletes();
         QWidget *form1 = openWindow("Form1");
         QVERIFY(form1);
-        QCOMPARE(control<QLabel>(form1, "Step")->text(), QStringLiteral("Datos de la empresa"));
-        steps = control<QListWidget>(form1, "Steps");
+        steps = control<StepBar>(form1, "Steps");
+        QCOMPARE(steps->stepText(), QStringLiteral("Datos de la empresa"));
         QCOMPARE(steps->count(), 8);
         pick(form1, "Combo2", "TRANSPORTISTA");
         QCOMPARE(steps->count(), 6);
         script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::Yes);
-        QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, steps->visualItemRect(steps->item(4)).center());
+        QTest::mouseClick(steps, Qt::LeftButton, {}, steps->itemRect(4).center());
         processDeletes();
         QCOMPARE(openWindowNames(), QStringList{"frmTra4"});
         QCOMPARE(Module1::ApplicantKind(), QStringLiteral("TRANSPORTISTA"));

@@ -125,7 +125,7 @@ void Page::fitToScreen()
         m_steps = new StepBar(objectName());
         top->insertWidget(0, m_steps);
         connect(m_steps, &StepBar::pageChosen, this, &Page::pageChosen);
-        chain.append(m_steps->findChild<QWidget *>(QStringLiteral("Steps")));
+        chain.append(m_steps);
     }
     if (m_steps || m_completeness)
         connect(&RecordSet::changes(), &RecordSetChanges::committed, this, &Page::refreshChecklist);

@@ -62,8 +62,11 @@ CompletenessPanel::CompletenessPanel(const QString &kind, QWidget *parent)
     m_list->setObjectName(QStringLiteral("CompletenessList"));
     m_list->setAccessibleName(QStringLiteral("Lo que le falta a la declaración"));
     m_list->setAccessibleDescription(QStringLiteral("Una línea por cosa, con su página; Enter va a esa página."));
+    // One line each, all as tall: a line too long for the page ends in "…"
+    // (its tooltip, and a reader, have it whole).
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setWordWrap(true);
+    m_list->setUniformItemSizes(true);
+    m_list->setTextElideMode(Qt::ElideRight);
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_list->setProperty(OwnHelpProperty, true);
     m_head->setBuddy(m_list);
@@ -101,16 +104,11 @@ void CompletenessPanel::setMissing(const QList<Completeness::Item> &missing, con
     for (const Completeness::Item &i : std::as_const(m_items)) {
         auto *item = new QListWidgetItem(lineOf(i), m_list);
         item->setData(Qt::UserRole, i.pageName);
-        if (!i.pageName.isEmpty())
-            item->setToolTip(QStringLiteral("Ir a la ") + i.page);
+        item->setToolTip(i.pageName.isEmpty() ? lineOf(i) : lineOf(i) + QStringLiteral(". Ir a la ") + i.page + QLatin1Char('.'));
     }
     m_list->setVisible(!m_items.isEmpty());
-    if (!m_items.isEmpty()) {
-        int height = 2 * m_list->frameWidth();
-        for (int r = 0; r < qMin(int(m_items.size()), RowsShown); ++r)
-            height += m_list->sizeHintForRow(r);
-        m_list->setFixedHeight(height);
-    }
+    if (!m_items.isEmpty())
+        m_list->setFixedHeight(2 * m_list->frameWidth() + qMin(int(m_items.size()), RowsShown) * m_list->sizeHintForRow(0));
     const Module1::Export &last = Module1::LastExport();
     m_export->setText(last.fingerprint.isEmpty()
                           ? QString()

@@ -15,7 +15,8 @@
 // said on the page's quiet line (Form1-grabado.png), the question before a
 // row is removed (Form1-eliminar-fila.png, the whole screen), the question
 // on leaving with a memo not stored (frmTra5-sin-grabar.png, the whole
-// screen), and the export dialog's list with removable media
+// screen), the print dialog after a PDF was written (frmImpresion-pdf.png),
+// and the export dialog's list with removable media
 // (frmExportarDb-medios.png, the whole screen; the media are given, as in the
 // tests).
 #include "gui/app/Application.h"
@@ -162,6 +163,19 @@ int takeScenes(const QDir &out)
     click(memo, QStringLiteral("Command6"));
     memo->close();
     processDeletes();
+
+    // A PDF written: its name and folder, quietly, in the print dialog.
+    QTemporaryDir pdfs;
+    if (QWidget *print = activated(Navigation::showPrintDialog(QStringLiteral("OPERADOR.RPT")))) {
+        if (auto *toFile = print->findChild<QAbstractButton *>(QStringLiteral("Option3")))
+            toFile->click();
+        FileDialogs::setNextAnswer(pdfs.filePath(QStringLiteral("DDJJ_OPERADOR_30712345671.pdf")));
+        click(print, QStringLiteral("Command1"));
+        settle();
+        print->grab().save(out.filePath(QStringLiteral("frmImpresion-pdf.png")));
+        print->close();
+        processDeletes();
+    }
 
     // The export dialog's list: the two drives, then the media mounted.
     QTemporaryDir media;

@@ -12,6 +12,7 @@
 #include "gui/widgets/Notice.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -142,12 +143,20 @@ void Page::fitToScreen()
             room = i;
             break;
         }
-    if (row && room >= 0 && !m_statusAbove) {
+    // Unwrapped: the window grows to what it says (a word-wrapped label would
+    // squeeze the rest of a small dialog instead).
+    if (row && room >= 0 && !m_statusAbove)
         row->insertWidget(room, status);
-    } else {
-        status->setWordWrap(true);
+    else
         top->insertWidget(top->count() - 1, status);
-    }
+    // A line of its own takes room from the page's content: the window grows
+    // instead, as far as the screen lets it.
+    connect(status, &Notice::said, this, [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QSize wanted = openingSize();
+        if (wanted.width() > width() || wanted.height() > height())
+            resize(size().expandedTo(wanted));
+    });
 
     Keyboard::setTabChain(chain);
     if (chain.size() > 2)

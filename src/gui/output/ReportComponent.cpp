@@ -234,7 +234,7 @@ void writePdfFile(QWidget *window, const ReportDocument &doc, const QString &pat
         doc.writePdf(path, progress.poller(), from, to);
     }
     const QFileInfo written(path);
-    Notice::post(window, Notice::done(QStringLiteral("PDF escrito")) + QStringLiteral(": %1, en %2").arg(
+    Notice::post(window, Notice::done(QStringLiteral("PDF escrito")) + QStringLiteral(": %1,\nen %2").arg(
                              written.fileName(), QDir::toNativeSeparators(written.absolutePath())));
 }
 

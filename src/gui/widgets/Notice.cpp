@@ -63,6 +63,7 @@ void Notice::say(const QString &text)
         QAccessibleEvent shown(this, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     }
+    emit said();
 }
 
 void Notice::post(const QWidget *w, const QString &text)

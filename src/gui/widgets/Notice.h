@@ -23,4 +23,8 @@ public:
     static void post(const QWidget *w, const QString &text);
     // "Grabado 17:02": what was done, and when.
     static QString done(const QString &what);
+
+signals:
+    // Something was said (the line may need more room than it had).
+    void said();
 };

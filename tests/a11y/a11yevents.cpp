@@ -38,7 +38,9 @@ QWidget *shown(const QString &page)
     if (!p || !QTest::qWaitForWindowExposed(p))
         return nullptr;
     p->activateWindow();
-    QTest::qWaitForWindowActive(p);
+    // Without a window manager the window may never be reported active;
+    // the steps give their widgets the focus themselves.
+    static_cast<void>(QTest::qWaitForWindowActive(p));
     return p;
 }
 

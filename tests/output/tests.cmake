@@ -12,3 +12,6 @@ set_tests_properties(tst_printservice PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP  
 # It points the print service's library at the service it starts.
 find_package(Cups REQUIRED)
 target_link_libraries(tst_printservice PRIVATE Cups::Cups)
+# The QR code is read back by the office's tools; without them the test says so.
+add_dependencies(tst_qrcode solicitudes)
+set_tests_properties(tst_qrcode PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : tst_QrCode::initTestCase")

@@ -2,6 +2,7 @@
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
 #include "core/Failure.h"
+#include "core/db/StoredText.h"
 #include "core/input/InputTests.h"
 
 #include <QHash>
@@ -42,16 +43,19 @@ const PageWords pageWords[] = {
     {"frmGen7", "página 7 del generador"},
     {"frmOpe1", "página del operador"},
     {"frmTra1", "página 1 del transportista"},
+    {"frmTra2", "página 2 del transportista"},
+    {"frmTra3", "página 3 del transportista"},
     {"frmTra4", "página 4 del transportista"},
     {"frmTra5", "página 5 del transportista"},
 };
 
-Item item(const QString &what, const char *page)
+Item item(const QString &what, const char *page, bool hidden = false)
 {
+    QString words;
     for (const PageWords &p : pageWords)
         if (qstrcmp(p.page, page) == 0)
-            return {what, QString::fromUtf8(p.words), QString::fromLatin1(page)};
-    return {what, QString(), QString::fromLatin1(page)};
+            words = QString::fromUtf8(p.words);
+    return {.what = what, .page = words, .hidden = hidden, .pageName = QString::fromLatin1(page)};
 }
 
 const char *const Company = "Form1";
@@ -93,6 +97,81 @@ const Requirement requirements[] = {
     {"TRANSPORTISTA", "TRA_MTEC", "MEMORIA", Test::Filled, "memoria técnica", "frmTra5"},
     {"TRANSPORTISTA", "TRA_DOCU", nullptr, Test::Rows, "documentación", "frmTra5"},
 };
+
+// The tables of one record: the window shows and rewrites the first row, and
+// the paper prints it (but the billing record's, which it never prints).
+struct OneRecord {
+    const char *kind;  // nullptr: every kind
+    const char *table;
+    const char *page;  // designer name of the page that shows it
+    bool printed = true;
+};
+const OneRecord oneRecord[] = {
+    {nullptr, "SOL_GENERAL", Company},
+    {"GENERADOR", "GEN_UBIC", "frmGen1"},
+    {"GENERADOR", "GEN_MEDI", "frmGen4"},
+    {"GENERADOR", "GEN_LIXI", "frmGen6"},
+    {"GENERADOR", "GEN_FACT", "frmGen7", false},
+    {"OPERADOR", "OPE_UBIC", "frmOpe1"},
+    {"TRANSPORTISTA", "TRA_MTEC", "frmTra5"},
+};
+
+// The fields the paper does not print, because the program stores in them
+// always the same: the kind's constants and the legal representative's
+// position, which it never stores. A row holding anything else is said.
+struct Unprinted {
+    const char *kind;
+    const char *table;
+    const char *field;
+    const char *stored;  // what the program's rows meet, in SQL
+    const char *page;    // designer name
+};
+const Unprinted unprinted[] = {
+    {nullptr, "REPLEGAL", "CARGO", "CARGO IS NULL", Company},
+    {"GENERADOR", "GEN_FACT", "FACTURA", "FACTURA IS 0", "frmGen7"},
+    {"TRANSPORTISTA", "TRA_VEHI", "SOLICITUD", "SOLICITUD IS 10", "frmTra1"},
+    {"TRANSPORTISTA", "TRA_CONT", "SOLICITUD", "SOLICITUD IS 10", "frmTra2"},
+    {"TRANSPORTISTA", "TRA_LAVA", "SOLICITUD", "SOLICITUD IS 10", "frmTra2"},
+    {"TRANSPORTISTA", "TRA_PELI", "SOLICITUD", "SOLICITUD IS 10", "frmTra3"},
+    {"TRANSPORTISTA", "TRA_EMBA", "SOLICITUD", "SOLICITUD IS 10", "frmTra3"},
+};
+
+qint64 count(sqlite3 *db, const QString &table, const QString &where = QString())
+{
+    // Names and conditions from the tables above, never from the file.
+    Database::Statement q(db,
+                          QStringLiteral("SELECT count(*) FROM %1%2")
+                              .arg(Database::quoted(table), where.isEmpty() ? QString() : QStringLiteral(" WHERE NOT (%1)").arg(where)),
+                          QStringLiteral("LEER LA TABLA %1").arg(table), Database::Statement::Once);
+    return q.next() ? q.integer(0) : 0;
+}
+
+QList<Item> hidden(sqlite3 *db, const QString &kind)
+{
+    const auto ofKind = [&](const char *k) { return !k || kind == QLatin1String(k); };
+    QList<Item> out;
+    for (const OneRecord &t : oneRecord) {
+        if (!ofKind(t.kind))
+            continue;
+        const QString table = QString::fromLatin1(t.table);
+        if (const qint64 rows = count(db, table); rows > 1)
+            out.append(item(QStringLiteral("EL ARCHIVO TIENE %1 FILAS EN %2; %3")
+                                .arg(rows)
+                                .arg(table, t.printed ? QStringLiteral("SE IMPRIME LA PRIMERA") : QStringLiteral("NO SE IMPRIME NINGUNA")),
+                            t.page, true));
+    }
+    for (const Unprinted &u : unprinted) {
+        if (!ofKind(u.kind))
+            continue;
+        const QString table = QString::fromLatin1(u.table);
+        if (const qint64 rows = count(db, table, QString::fromLatin1(u.stored)); rows > 0)
+            out.append(item(QStringLiteral("EL ARCHIVO TIENE %1 %2 CON UN VALOR DE %3.%4 QUE EL PROGRAMA NO GRABA; NO SE IMPRIME")
+                                .arg(rows)
+                                .arg(rows == 1 ? QStringLiteral("FILA") : QStringLiteral("FILAS"), table, QString::fromLatin1(u.field)),
+                            u.page, true));
+    }
+    return out;
+}
 
 // A row as read: its fields by name (in any capitals, as SQLite takes them).
 struct Row {
@@ -157,9 +236,9 @@ QString cuitFault(const QString &name, const QString &cuit)
         break;
     case InputTests::CuitFault::NotElevenDigits:
         return cuit.isEmpty() ? QStringLiteral("no está grabada")
-                              : QStringLiteral("la %1 grabada («%2») no es un número de 11 dígitos").arg(name, cuit);
+                              : QStringLiteral("la %1 grabada («%2») no es un número de 11 dígitos").arg(name, StoredText::shown(cuit));
     case InputTests::CuitFault::WrongCheckDigit:
-        return QStringLiteral("la %1 grabada (%2) tiene mal el dígito verificador").arg(name, cuit);
+        return QStringLiteral("la %1 grabada (%2) tiene mal el dígito verificador").arg(name, StoredText::shown(cuit));
     }
     return {};
 }
@@ -184,7 +263,7 @@ QList<Item> wrongCuits(sqlite3 *db, FirstRows &first)
             const QString fault = cuitFault(QStringLiteral("CUIT/L"), q.value(1).toString());
             if (fault.isEmpty())
                 continue;
-            const QString name = q.value(0).toString().simplified();
+            const QString name = StoredText::shown(q.value(0).toString().simplified());
             out.append(item(QStringLiteral("CUIT/L válida de %1 (%2): %3")
                                 .arg(name.isEmpty() ? QStringLiteral("una persona sin nombre") : name,
                                      QString::fromUtf8(c.group), fault),
@@ -222,7 +301,7 @@ QList<Item> missing(sqlite3 *db, const QString &kindName)
     // the kind itself is missing.
     const Kinds::Kind *kind = Kinds::byName(kindName);
     FirstRows first{db, {}};
-    QList<Item> out;
+    QList<Item> out = hidden(db, kind ? kindName : QString());
     bool cuitsSaid = false;
     for (const Requirement &r : requirements) {
         // After the company's part, before the kind's own pages.
@@ -248,10 +327,16 @@ QString summary(const QList<Item> &missing)
 {
     if (missing.isEmpty())
         return QStringLiteral("La declaración está completa.");
-    QStringList parts;
-    for (const Item &i : missing)
-        parts << QStringLiteral("%1 (%2)").arg(i.what, i.page);
-    return QStringLiteral("Faltan: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    QStringList said, parts;
+    for (const Item &i : missing) {
+        if (i.hidden)
+            said << i.what + QLatin1Char('.');
+        else
+            parts << QStringLiteral("%1 (%2)").arg(i.what, i.page);
+    }
+    if (!parts.isEmpty())
+        said << QStringLiteral("Faltan: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return said.join(QLatin1Char(' '));
 }
 
 } // namespace Completeness

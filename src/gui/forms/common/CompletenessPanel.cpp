@@ -4,26 +4,35 @@
 #include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
+#include "core/declaration/Fingerprint.h"
 #include "gui/widgets/LinkList.h"
 #include "gui/widgets/Notice.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int RowsShown = 4;
 
+// What the file holds hidden is said as its message; what is lacking, with
+// its page.
 QString lineOf(const Completeness::Item &i)
 {
-    return i.page.isEmpty() ? i.what : QStringLiteral("%1 (%2)").arg(i.what, i.page);
+    return i.hidden || i.page.isEmpty() ? i.what : QStringLiteral("%1 (%2)").arg(i.what, i.page);
 }
 
 QString heading(const QList<Completeness::Item> &missing)
 {
+    const qsizetype hidden = std::count_if(missing.begin(), missing.end(), [](const auto &i) { return i.hidden; });
+    const qsizetype lacking = missing.size() - hidden;
+    const QString faltan = lacking == 1 ? QStringLiteral("falta:") : QStringLiteral("faltan (%1):").arg(lacking);
     if (missing.isEmpty())
         return QStringLiteral("La declaración está completa.");
-    return missing.size() == 1 ? QStringLiteral("Falta:") : QStringLiteral("Faltan (%1):").arg(missing.size());
+    if (hidden == 0)
+        return faltan.left(1).toUpper() + faltan.mid(1);
+    return lacking == 0 ? QStringLiteral("Atención:") : QStringLiteral("Atención; ") + faltan;
 }
 
 // What a store changed in the list, in words: what is no longer lacking, and
@@ -110,9 +119,9 @@ void CompletenessPanel::setMissing(const QList<Completeness::Item> &missing, con
     if (!m_items.isEmpty())
         m_list->setFixedHeight(2 * m_list->frameWidth() + qMin(int(m_items.size()), RowsShown) * m_list->sizeHintForRow(0));
     const Module1::Export &last = Module1::LastExport();
-    m_export->setText(last.fingerprint.isEmpty()
-                          ? QString()
-                          : QStringLiteral("Exportada a %1 con la huella %2.").arg(last.path, last.fingerprint));
+    m_export->setText(last.fingerprint.isEmpty() ? QString()
+                                                 : QStringLiteral("Exportada a %1 con la huella %2.")
+                                                       .arg(last.path, Fingerprint::unbroken(last.fingerprint)));
     m_export->setVisible(!last.fingerprint.isEmpty());
     // The first look is the page's own; what a store changes is told.
     if (changed) {

@@ -396,11 +396,11 @@ void TestCommandLine::badFilesChangeNothing()
     } else if (situation == "other") {
         QVERIFY(QFile::remove(db));
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
-            other.setDatabaseName(db);
-            QVERIFY(other.open());
-            QVERIFY(QSqlQuery(other).exec("CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)"));
-            other.close();
+            QSqlDatabase another = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            another.setDatabaseName(db);
+            QVERIFY(another.open());
+            QVERIFY(QSqlQuery(another).exec("CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)"));
+            another.close();
         }
         QSqlDatabase::removeDatabase("another program");
     } else if (situation == "view") {

@@ -364,5 +364,5 @@ void TestDbFailures::namesMatchedAlikeEverywhere()
     QCOMPARE(r.cause, "NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: " + missing);
 }
 
-QTEST_MAIN(TestDbFailures)
+SOLICITUDES_TEST_MAIN(TestDbFailures)
 #include "tst_dbfailures.moc"

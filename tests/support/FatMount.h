@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/Skips.h"
+
 #include <sys/vfs.h>
 
 class FatMount
@@ -85,5 +87,5 @@ private:
 #define SKIP_UNLESS_FAT(mount)                      \
     do {                                            \
         if (!(mount).mounted())                     \
-            QSKIP(qPrintable((mount).error()));     \
+            SKIP_HERE((mount).error());             \
     } while (0)

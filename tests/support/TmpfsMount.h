@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtTest>
 
+#include "support/Skips.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -92,5 +94,5 @@ private:
 #define SKIP_UNLESS_MOUNTED(mount)                  \
     do {                                            \
         if (!(mount).mounted())                     \
-            QSKIP(qPrintable((mount).error()));     \
+            SKIP_HERE((mount).error());             \
     } while (0)

@@ -22,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+#include <cstdlib>
 
 using CommandLine::Action;
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -194,7 +195,8 @@ void TestCommandLine::parse()
 }
 
 // Without any display: the help, the version and a mistake are printed, and
-// the program ends (a window, or the toolkit's platform, would abort here).
+// the program ends; the window says that it needs a desktop session and ends
+// with 1, whether no platform is named or the one named cannot be opened.
 void TestCommandLine::helpAndVersionWithoutDisplay()
 {
     ProgramRun r = runSolicitudes({"--help"});
@@ -218,6 +220,18 @@ void TestCommandLine::helpAndVersionWithoutDisplay()
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, "solicitudes: EL PROGRAMA ABRE UNA SOLA DECLARACION A LA VEZ\n" + CommandLine::usage());
+
+    const QString noDesktop = QStringLiteral("solicitudes: la ventana necesita una sesión de escritorio (X11 o Wayland) "
+                                             "y no se pudo abrir ninguna; --pdf, --faltantes y --huella funcionan sin ella.\n");
+    r = runSolicitudes({}, QString(), [] { ::unsetenv("QT_QPA_PLATFORM"); });
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, noDesktop);
+    // The toolkit's own notes say which display it tried; the last line is ours.
+    r = runSolicitudes({});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.endsWith(noDesktop), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QLatin1String("Reinstalling")), qPrintable(r.err));
 }
 
 // Each option on a complete and an incomplete declaration of each kind: the

@@ -86,6 +86,7 @@ private:
 
 #define SKIP_UNLESS_FAT(mount)                      \
     do {                                            \
+        REQUIRE_SKIPS_COUNTED();                    \
         if (!(mount).mounted())                     \
             SKIP_HERE((mount).error());             \
     } while (0)

@@ -20,10 +20,17 @@ inline int exitCode(int failures)
 }
 } // namespace Skips
 
-#define SKIP_HERE(why)                                                             \
+// Fails at once in a program whose skips would not be counted, also on a
+// machine where nothing is skipped.
+#define REQUIRE_SKIPS_COUNTED()                                                    \
     do {                                                                           \
         if (!Skips::counted)                                                       \
-            QFAIL("this test program skips cases: its main is SOLICITUDES_TEST_MAIN"); \
+            QFAIL("this test program may skip cases: its main must be SOLICITUDES_TEST_MAIN"); \
+    } while (0)
+
+#define SKIP_HERE(why)                                                             \
+    do {                                                                           \
+        REQUIRE_SKIPS_COUNTED();                                                   \
         ++Skips::skipped;                                                          \
         QSKIP(qPrintable(why));                                                    \
     } while (0)

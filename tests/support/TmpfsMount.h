@@ -93,6 +93,7 @@ private:
 
 #define SKIP_UNLESS_MOUNTED(mount)                  \
     do {                                            \
+        REQUIRE_SKIPS_COUNTED();                    \
         if (!(mount).mounted())                     \
             SKIP_HERE((mount).error());             \
     } while (0)

@@ -17,7 +17,7 @@
 #            Form1 and makes the user's data folder; without a display, and
 #            with a display that is not there, it ends with 1 and says in
 #            Spanish that it needs a desktop session.
-# The virtual screen is an Xvfb of this machine whose socket the copies see:
+# The virtual screens are Xvfb servers of this machine whose sockets the copies see:
 # nothing is installed into them for it, so it cannot hide a missing package.
 # Exits 77 (skipped, with the reason) when not root, when a tool of the test
 # is missing, or when the Debian archive cannot be reached.
@@ -76,13 +76,13 @@ pids="$cache/work.pids"
 
 # Everything this run mounted or started goes when it ends, however it ends.
 display=""
-xvfb=""
+xvfbs=()
 cleanup() {
   if [ -f "$pids" ]; then
     while read -r pid; do kill -- "-$pid" 2>/dev/null; done <"$pids"
     rm -f "$pids"
   fi
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ ${#xvfbs[@]} -gt 0 ] && kill "${xvfbs[@]}" 2>/dev/null
   if [ -d "$work" ]; then
     awk -v w="$work/" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r | while read -r m; do
       umount "$m" 2>/dev/null || umount -l "$m"
@@ -270,26 +270,31 @@ step_install() {
   echo "install: the package installed and started in $(( $(now) - t )) s"
 }
 
-# The virtual screen.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(cat "$work/display")"
-[ "$display" != ":" ] || fail "Xvfb did not start: $(cat "$logs/xvfb.log")"
+# A virtual screen of each step's own (the steps run at the same time, and
+# each closes the Form1 it finds): screen NAME sets screen_NAME.
+screen() {
+  exec 3>"$work/display-$1"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$logs/xvfb-$1.log" 2>&1 &
+  xvfbs+=($!)
+  exec 3>&-
+  for _ in $(seq 50); do [ -s "$work/display-$1" ] && break; sleep 0.1; done
+  [ -s "$work/display-$1" ] || fail "Xvfb did not start: $(cat "$logs/xvfb-$1.log")"
+  printf -v "screen_$1" ':%s' "$(cat "$work/display-$1")"
+}
+screen run
+screen install
 echo "testing commit $(git -C "$source_repo" log -1 --format='%h %s' "$commit" | cut -c1-100)"
 failed=0
 fresh_copy run && fresh_copy package || fail "cannot make the fresh copies"
 # The two commands are independent: each on its own copy, at the same time.
-step_run >"$logs/step-run.out" 2>&1 &
+display=$screen_run step_run >"$logs/step-run.out" 2>&1 &
 run_pid=$!
 step_package >"$logs/step-package.out" 2>&1
 package_rc=$?
 cat "$logs/step-package.out"
 if [ $package_rc -eq 0 ]; then
   fresh_copy install || fail "cannot make the fresh copy"
-  step_install || failed=1
+  display=$screen_install step_install || failed=1
 else
   echo "FAILED: package"
   failed=1

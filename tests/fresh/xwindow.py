@@ -47,8 +47,8 @@ def main():
     delete = d.intern_atom("WM_DELETE_WINDOW")
     w.send_event(protocol.event.ClientMessage(window=w, client_type=protocols,
                                               data=(32, [delete, X.CurrentTime, 0, 0, 0])))
-    d.flush()
-    print(f"window {title!r} shown, asked to close")
+    d.sync()  # a round trip: the server has taken the request before this client goes
+    print(f"window {title!r} ({w.id:#x}) shown, asked to close")
     return 0
 
 

@@ -12,6 +12,7 @@
 #include "core/db/Database.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
+#include "core/db/StoredText.h"
 #include "core/declaration/Fingerprint.h"
 #include "install/ReadOnlyTree.h"
 #include "gui/output/ReportComponent.h"
@@ -481,7 +482,8 @@ void TestBadInput::vehicles()
     QCOMPARE(lastRow(db, "TRA_VEHI", held.keys()), held);
     QCOMPARE(queryRows(db, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
 
-    // Opened anew, the grid shows exactly what was stored.
+    // Opened anew, the grid shows exactly what was stored, its hidden
+    // characters shown.
     page->close();
     processDeletes();
     page = Navigation::show(QStringLiteral("frmTra1"));
@@ -490,7 +492,7 @@ void TestBadInput::vehicles()
     for (int c = 0; c < grid->model()->columnCount(); ++c) {
         const QString field = grid->model()->headerData(c, Qt::Horizontal).toString();
         if (held.contains(field))
-            QCOMPARE(grid->model()->index(0, c).data().toString(), held.value(field));
+            QCOMPARE(grid->model()->index(0, c).data().toString(), StoredText::shown(held.value(field)));
     }
     if (printable)
         expectPrinted(dir.path(), {held});
@@ -521,8 +523,9 @@ void TestBadInput::containersAndWashingSites()
     page->close();
     processDeletes();
     page = Navigation::show(QStringLiteral("frmTra2"));
-    QCOMPARE(control<DataGrid>(page, "DataGrid1")->model()->index(0, 1).data().toString(), container.value("IDENTIFICA"));
-    QCOMPARE(control<DataGrid>(page, "DataGrid2")->model()->index(0, 0).data().toString(), site.value("EMPRESA"));
+    QCOMPARE(control<DataGrid>(page, "DataGrid1")->model()->index(0, 1).data().toString(),
+             StoredText::shown(container.value("IDENTIFICA")));
+    QCOMPARE(control<DataGrid>(page, "DataGrid2")->model()->index(0, 0).data().toString(), StoredText::shown(site.value("EMPRESA")));
     if (printable)
         expectPrinted(dir.path(), {container, site});
 }
@@ -753,7 +756,7 @@ void TestBadInput::generatorPages()
                 const int last = g->model()->rowCount() - 1;
                 for (int c = 0; last >= 0 && c < g->model()->columnCount(); ++c)
                     if (g->model()->headerData(c, Qt::Horizontal).toString() == field
-                        && g->model()->index(last, c).data().toString() == value)
+                        && g->model()->index(last, c).data().toString() == StoredText::shown(value))
                         inGrid = true;
             }
             QVERIFY2(inGrid, qPrintable(table + "." + field + " not shown in its grid"));
@@ -858,7 +861,7 @@ void TestBadInput::oddFolderNames()
     VERIFY_BOXES(boxes);
     const QString copy = out.filePath("SOLICITUDES.MDB");
     QCOMPARE(queryRows(copy, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{company}});
-    QCOMPARE(boxes.shown().last().detail, "HUELLA DE LA COPIA EXPORTADA: " + Fingerprint::of(db));
+    QCOMPARE(boxes.shown().last().detail, "HUELLA DE LA COPIA EXPORTADA: " + Fingerprint::unbroken(Fingerprint::of(db)));
     if (name.contains('\\'))
         QVERIFY(queryRows(base.filePath(QString(name).replace('\\', '/') + "/Solicitudes.mdb"),
                           "SELECT NOMBRE FROM SOL_GENERAL").isEmpty());

@@ -181,6 +181,28 @@ private slots:
         VERIFY_BOXES(boxes);
     }
 
+    // A file with a second plant (made outside the program): the page shows
+    // and rewrites the first, as always, and its checklist says, first, what
+    // the paper will not show.
+    void secondRowIsNamed()
+    {
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO OPE_UBIC (CALLE, LOCALIDAD, CODPOS) VALUES ('RUTA 8', 'PILAR', '1629'), "
+                                           "('OTRA PLANTA', 'ESCOBAR', '1625')"));
+        BoxScript boxes;
+        QWidget *page = openPage();
+        const QString said = QStringLiteral("EL ARCHIVO TIENE 2 FILAS EN OPE_UBIC; SE IMPRIME LA PRIMERA. Faltan: ");
+        auto *panel = control<QLabel>(page, "CompletenessText");
+        QVERIFY2(panel->text().startsWith(said), qPrintable(panel->text()));
+        QCOMPARE(textOf(page, "Text4"), QStringLiteral("RUTA 8"));
+        type(page, "Text4", QStringLiteral("RUTA 9"));
+        click(page, "Command3");
+        VERIFY_BOXES(boxes);
+        QCOMPARE(queryRows(dir.databasePath(), "SELECT CALLE FROM OPE_UBIC ORDER BY rowid"),
+                 (QList<QVariantList>{{"RUTA 9"}, {"OTRA PLANTA"}}));
+        QVERIFY(panel->text().startsWith(said));
+    }
+
     void previousAsksFirst()
     {
         TestProgramDir dir;

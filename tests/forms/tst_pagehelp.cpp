@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QWhatsThis>
 
@@ -301,6 +302,50 @@ private slots:
         QTest::keyClick(search, Qt::Key_Return);
         QVERIFY(h->matchCount() == 1 || text->textCursor().selectionStart() != first);
         QVERIFY(wanted.contains(wordsOf(text->textCursor().selectedText()).value(0)));
+    }
+
+    // A word typed twice, or inside another word typed, is one place; a text
+    // longer than the search's bounds is searched as far as they go, and the
+    // window says so.
+    void guideSearchBounded()
+    {
+        HelpWindow *h = HelpWindow::open();
+        auto *search = control<QLineEdit>(h, QStringLiteral("Buscar"));
+        auto *count = control<QLabel>(h, QStringLiteral("Resultado"));
+        auto *cut = control<QLabel>(h, QStringLiteral("Recorte"));
+        const auto searched = [&](const QString &text) {
+            search->setText(text);
+            return qMakePair(h->matchCount(), count->text() + (cut->isVisible() ? "; " + cut->text() : QString()));
+        };
+        const auto once = searched(QStringLiteral("e"));
+        QVERIFY(once.first > 1000);
+        QCOMPARE(once.second, QStringLiteral("%1 lugares").arg(once.first));
+        QCOMPARE(searched(QStringLiteral("e e")), once);
+        QCOMPARE(searched(QStringLiteral("E é")), once);
+        // "es" is inside places of "e": no place counts twice.
+        QCOMPARE(searched(QStringLiteral("e es")), once);
+        // Marked are the places in sight, and those that come into sight.
+        auto *text = control<QTextBrowser>(h, QStringLiteral("Texto"));
+        QVERIFY(h->markedCount() > 0 && h->markedCount() < once.first);
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+        QVERIFY(h->markedCount() > 0);
+        QVERIFY(text->extraSelections().last().cursor.selectionEnd() > text->document()->characterCount() / 2);
+
+        // Twelve different words: the first ten are searched.
+        const QString ten = QStringLiteral("e a o s n r i l d t");
+        const int tenPlaces = searched(ten).first;
+        QCOMPARE(searched(ten + QStringLiteral(" c u")),
+                 qMakePair(tenPlaces, QStringLiteral("%1 lugares; Se buscaron solo las primeras 10 palabras distintas de lo "
+                                                     "escrito.").arg(tenPlaces)));
+        // 6,000 characters of one-letter words: the first 100 characters.
+        QString pasted;
+        for (int i = 0; pasted.size() < 6000; ++i)
+            pasted += QChar(QLatin1Char(char('a' + i % 26))) + QLatin1Char(' ');
+        const int first = searched(pasted.left(100)).first;
+        QCOMPARE(searched(pasted),
+                 qMakePair(first, QStringLiteral("%1 lugares; Se buscó solo en los primeros 100 caracteres de lo escrito.")
+                                      .arg(first)));
+        QCOMPARE(search->text(), pasted);
     }
 
     // Lists are read by their label, not by the entry they show; grids say

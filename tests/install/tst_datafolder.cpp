@@ -123,7 +123,7 @@ void TestDataFolder::declarationFolder()
         QCOMPARE(built.databasePath(), expected);
         const StartupCheck::Result checked = StartupCheck::check(Location::databasePath());
         QVERIFY2(checked.ok(), qPrintable(checked.cause));
-        QVERIFY(QFileInfo::exists(expected + ".lock"));
+        QVERIFY(QFileInfo::exists(StartupCheck::lockPath(expected)));
 
         frmExportarDb exportDialog;
         QStringList labels;
@@ -142,7 +142,7 @@ void TestDataFolder::declarationFolder()
     // Quit and start again: the same file, still holding the record.
     Database::closeAll();
     StartupCheck::releaseLocks();
-    QVERIFY(!QFileInfo::exists(expected + ".lock"));
+    QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(expected)));
     Location::setProgramDirectory(QString());
     QCOMPARE(Location::setUp(program.path()).cause, QString());
     QCOMPARE(Location::databasePath(), expected);

@@ -9,3 +9,6 @@ target_compile_definitions(tst_reportrender PRIVATE RENDERDECLARATION_PATH="$<TA
 # It points the print service's library at the service it starts.
 find_package(Cups REQUIRED)
 target_link_libraries(tst_printservice PRIVATE Cups::Cups)
+# The QR code is read back by the office's tools; without them the test says so.
+add_dependencies(tst_qrcode solicitudes)
+set_tests_properties(tst_qrcode PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : tst_QrCode::initTestCase")

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,8 +97,11 @@ BoxScript::BoxScript()
         } else {
             const Expected e = m_expected.takeFirst();
             if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons
-                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer))
+                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer)) {
+                if (e.meanwhile)
+                    e.meanwhile();
                 return e.answer;
+            }
             failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
         }
         m_failures << failure;
@@ -134,6 +138,13 @@ BoxScript &BoxScript::expect(const QString &text, const QString &title, Messages
 BoxScript &BoxScript::expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer)
 {
     m_expected.append({Messages::Box{QStringLiteral("(any text)"), title, buttons, {}, {}}, answer, true});
+    return *this;
+}
+
+BoxScript &BoxScript::whileShown(std::function<void()> meanwhile)
+{
+    if (!m_expected.isEmpty())
+        m_expected.last().meanwhile = std::move(meanwhile);
     return *this;
 }
 
@@ -458,6 +469,23 @@ QString squashed(QString text)
     return text;
 }
 
+bool damagePages(const QString &databasePath, bool fill)
+{
+    if (fill && !execOn(databasePath, ResiduesForDamage))
+        return false;
+    const int pageSize = queryRows(databasePath, "PRAGMA page_size").value(0).value(0).toInt();
+    const int pages = queryRows(databasePath, "PRAGMA page_count").value(0).value(0).toInt();
+    if (pages <= 20)
+        return false;
+    QFile f(databasePath);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    for (int p = pages - 12; p < pages - 2; p += 3)
+        if (!f.seek(qint64(p) * pageSize + 8) || f.write(QByteArray(pageSize - 16, char(0xA5))) != pageSize - 16)
+            return false;
+    return true;
+}
+
 QList<QVariantList> allRows(const QString &databasePath, const QString &table)
 {
     return queryRows(databasePath, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
@@ -613,8 +641,10 @@ Fifo::Fifo(const QString &path) : m_path(path), m_state(std::make_shared<std::at
     if (!m_made)
         return;
     auto state = m_state;
+    auto thread = m_thread;
     // A writer for every reader that comes, until the test lets it go.
-    m_writer.reset(QThread::create([name, state] {
+    m_writer.reset(QThread::create([name, state, thread] {
+        *thread = ::pthread_self();
         while (*state != 2) {
             const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
             int expected = 0;
@@ -635,10 +665,21 @@ bool Fifo::opened()
     QThread::msleep(100);
     const bool seen = *m_state == 1;
     *m_state = 2;
+    // A signal with no handler of note ends the writer's wait in open() when
+    // the FIFO is no longer under its name (the program under test put a
+    // file in its place), where no reader can reach it.
+    static const bool interruptible = [] {
+        struct sigaction quiet {};
+        quiet.sa_handler = [](int) {};
+        ::sigemptyset(&quiet.sa_mask);
+        return ::sigaction(SIGUSR1, &quiet, nullptr) == 0;
+    }();
     while (!m_writer->wait(10)) {
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
             ::close(fd);
+        if (interruptible && *m_thread)
+            ::pthread_kill(*m_thread, SIGUSR1);
     }
     return seen;
 }

@@ -2,6 +2,7 @@
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
 #include "core/Failure.h"
+#include "core/db/StoredText.h"
 #include "core/input/InputTests.h"
 
 #include <QHash>
@@ -68,6 +69,81 @@ const Requirement requirements[] = {
     {"TRANSPORTISTA", "TRA_DOCU", nullptr, Test::Rows, "documentación", "página 5 del transportista"},
 };
 
+// The tables of one record: the window shows and rewrites the first row, and
+// the paper prints it (but the billing record's, which it never prints).
+struct OneRecord {
+    const char *kind;  // nullptr: every kind
+    const char *table;
+    const char *page;
+    bool printed = true;
+};
+const OneRecord oneRecord[] = {
+    {nullptr, "SOL_GENERAL", Company},
+    {"GENERADOR", "GEN_UBIC", "página 1 del generador"},
+    {"GENERADOR", "GEN_MEDI", "página 4 del generador"},
+    {"GENERADOR", "GEN_LIXI", "página 6 del generador"},
+    {"GENERADOR", "GEN_FACT", "página 7 del generador", false},
+    {"OPERADOR", "OPE_UBIC", "página del operador"},
+    {"TRANSPORTISTA", "TRA_MTEC", "página 5 del transportista"},
+};
+
+// The fields the paper does not print, because the program stores in them
+// always the same: the kind's constants and the legal representative's
+// position, which it never stores. A row holding anything else is said.
+struct Unprinted {
+    const char *kind;
+    const char *table;
+    const char *field;
+    const char *stored;  // what the program's rows meet, in SQL
+    const char *page;
+};
+const Unprinted unprinted[] = {
+    {nullptr, "REPLEGAL", "CARGO", "CARGO IS NULL", Company},
+    {"GENERADOR", "GEN_FACT", "FACTURA", "FACTURA IS 0", "página 7 del generador"},
+    {"TRANSPORTISTA", "TRA_VEHI", "SOLICITUD", "SOLICITUD IS 10", "página 1 del transportista"},
+    {"TRANSPORTISTA", "TRA_CONT", "SOLICITUD", "SOLICITUD IS 10", "página 2 del transportista"},
+    {"TRANSPORTISTA", "TRA_LAVA", "SOLICITUD", "SOLICITUD IS 10", "página 2 del transportista"},
+    {"TRANSPORTISTA", "TRA_PELI", "SOLICITUD", "SOLICITUD IS 10", "página 3 del transportista"},
+    {"TRANSPORTISTA", "TRA_EMBA", "SOLICITUD", "SOLICITUD IS 10", "página 3 del transportista"},
+};
+
+qint64 count(sqlite3 *db, const QString &table, const QString &where = QString())
+{
+    // Names and conditions from the tables above, never from the file.
+    Database::Statement q(db,
+                          QStringLiteral("SELECT count(*) FROM %1%2")
+                              .arg(Database::quoted(table), where.isEmpty() ? QString() : QStringLiteral(" WHERE NOT (%1)").arg(where)),
+                          QStringLiteral("LEER LA TABLA %1").arg(table), Database::Statement::Once);
+    return q.next() ? q.integer(0) : 0;
+}
+
+QList<Item> hidden(sqlite3 *db, const QString &kind)
+{
+    const auto ofKind = [&](const char *k) { return !k || kind == QLatin1String(k); };
+    QList<Item> out;
+    for (const OneRecord &t : oneRecord) {
+        if (!ofKind(t.kind))
+            continue;
+        const QString table = QString::fromLatin1(t.table);
+        if (const qint64 rows = count(db, table); rows > 1)
+            out.append({QStringLiteral("EL ARCHIVO TIENE %1 FILAS EN %2; %3")
+                            .arg(rows)
+                            .arg(table, t.printed ? QStringLiteral("SE IMPRIME LA PRIMERA") : QStringLiteral("NO SE IMPRIME NINGUNA")),
+                        QString::fromUtf8(t.page), true});
+    }
+    for (const Unprinted &u : unprinted) {
+        if (!ofKind(u.kind))
+            continue;
+        const QString table = QString::fromLatin1(u.table);
+        if (const qint64 rows = count(db, table, QString::fromLatin1(u.stored)); rows > 0)
+            out.append({QStringLiteral("EL ARCHIVO TIENE %1 %2 CON UN VALOR DE %3.%4 QUE EL PROGRAMA NO GRABA; NO SE IMPRIME")
+                            .arg(rows)
+                            .arg(rows == 1 ? QStringLiteral("FILA") : QStringLiteral("FILAS"), table, QString::fromLatin1(u.field)),
+                        QString::fromUtf8(u.page), true});
+    }
+    return out;
+}
+
 // A row as read: its fields by name (in any capitals, as SQLite takes them).
 struct Row {
     QStringList names;
@@ -130,9 +206,9 @@ QString cuitFault(const QString &cuit)
         break;
     case InputTests::CuitFault::NotElevenDigits:
         return cuit.isEmpty() ? QStringLiteral("no está grabado")
-                              : QStringLiteral("el grabado, «%1», no es un número de 11 dígitos").arg(cuit);
+                              : QStringLiteral("el grabado, «%1», no es un número de 11 dígitos").arg(StoredText::shown(cuit));
     case InputTests::CuitFault::WrongCheckDigit:
-        return QStringLiteral("el grabado, %1, tiene mal el dígito verificador").arg(cuit);
+        return QStringLiteral("el grabado, %1, tiene mal el dígito verificador").arg(StoredText::shown(cuit));
     }
     return {};
 }
@@ -157,7 +233,7 @@ QList<Item> wrongCuits(sqlite3 *db, FirstRows &first)
             const QString fault = cuitFault(q.value(1).toString());
             if (fault.isEmpty())
                 continue;
-            const QString name = q.value(0).toString().simplified();
+            const QString name = StoredText::shown(q.value(0).toString().simplified());
             out.append({QStringLiteral("CUIT/L válido de %1 (%2): %3")
                             .arg(name.isEmpty() ? QStringLiteral("una persona sin nombre") : name,
                                  QString::fromUtf8(c.group), fault),
@@ -195,7 +271,7 @@ QList<Item> missing(sqlite3 *db, const QString &kindName)
     // the kind itself is missing.
     const Kinds::Kind *kind = Kinds::byName(kindName);
     FirstRows first{db, {}};
-    QList<Item> out;
+    QList<Item> out = hidden(db, kind ? kindName : QString());
     bool cuitsSaid = false;
     for (const Requirement &r : requirements) {
         // After the company's part, before the kind's own pages.
@@ -221,10 +297,16 @@ QString summary(const QList<Item> &missing)
 {
     if (missing.isEmpty())
         return QStringLiteral("La declaración está completa.");
-    QStringList parts;
-    for (const Item &i : missing)
-        parts << QStringLiteral("%1 (%2)").arg(i.what, i.page);
-    return QStringLiteral("Faltan: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    QStringList said, parts;
+    for (const Item &i : missing) {
+        if (i.hidden)
+            said << i.what + QLatin1Char('.');
+        else
+            parts << QStringLiteral("%1 (%2)").arg(i.what, i.page);
+    }
+    if (!parts.isEmpty())
+        said << QStringLiteral("Faltan: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return said.join(QLatin1Char(' '));
 }
 
 } // namespace Completeness

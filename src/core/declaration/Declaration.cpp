@@ -48,6 +48,19 @@ QString proposedFileName(const QString &name, const QString &storedCuit)
     return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
+// What the file holds and the paper does not show, before what it lacks.
+QString hiddenHtml(const QStringList &hidden)
+{
+    if (hidden.isEmpty())
+        return {};
+    QString lines;
+    for (const QString &h : hidden)
+        lines += QStringLiteral("<p><b>%1.</b></p>\n").arg(h.toHtmlEscaped());
+    return QStringLiteral("<h2>LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME</h2>\n") + lines
+           + QStringLiteral("<p>El programa no hace esto: el archivo se cambió fuera de él, y esta declaración impresa no "
+                            "muestra todo lo que tiene.</p>\n");
+}
+
 } // namespace
 
 const QString MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
@@ -59,22 +72,47 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
     sqlite3 *db = Database::connection(databasePath);
     Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
     data.printedAt = QDateTime::currentDateTime();
-    Report::Html html = Report::render(tpl, data);
 
     const QString kind = kindOfTemplate(templatePath);
     QList<QPair<QString, QString>> missing;
-    for (const Completeness::Item &item : Completeness::missing(db, kind))
-        missing.append({item.what, item.page});
-    if (!missing.isEmpty()) {
-        const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
-        html.body.insert(end < 0 ? html.body.size() : end, missingHtml(missing));
+    QStringList hidden;
+    for (const Completeness::Item &item : Completeness::missing(db, kind)) {
+        if (item.hidden)
+            hidden << item.what;
+        else
+            missing.append({item.what, item.page});
     }
-    const QString fingerprint = Fingerprint::of(databasePath);
+    data.missing = hiddenHtml(hidden) + missingHtml(missing);
+    // Apart from what follows it (the registry's box).
+    if (!data.missing.isEmpty())
+        data.missing += QStringLiteral("<br/>\n");
+    const QByteArray digest = Fingerprint::digest(databasePath);
+    const QString cuit = storedCuit(db);
+    if (!kind.isEmpty())
+        data.code = codePayload(kind, cuit, digest);
+    Report::Html html = Report::render(tpl, data);
+    // A template without their places gets the list and the code at its end,
+    // the code last.
+    for (const QString &part : {data.missing, Report::codeImage(data.code)}) {
+        if (part.isEmpty() || html.body.contains(part))
+            continue;
+        const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
+        html.body.insert(end < 0 ? html.body.size() : end, part);
+    }
     const QString title = QFileInfo(templatePath).completeBaseName();
-    auto doc = std::make_unique<ReportDocument>(html, title, QStringLiteral("Huella de la declaración: ") + fingerprint,
-                                                poll);
-    doc->setProposedFileName(proposedFileName(kind.isEmpty() ? title : kind, storedCuit(db)));
+    auto doc = std::make_unique<ReportDocument>(
+        html, title, QStringLiteral("Huella de la declaración: ") + Fingerprint::shown(digest), poll);
+    doc->setProposedFileName(proposedFileName(kind.isEmpty() ? title : kind, cuit));
     return doc;
+}
+
+QByteArray codePayload(const QString &kind, const QString &cuit, const QByteArray &digest)
+{
+    constexpr int Longest = 20;
+    QByteArray c = cuit.left(Longest).toUtf8().toPercentEncoding("-", "._~");
+    if (cuit.size() > Longest)
+        c += "...";
+    return "DDJJ;" + kind.toUtf8() + ';' + c + ';' + Fingerprint::whole(digest).toLatin1();
 }
 
 QString missingHtml(const QList<QPair<QString, QString>> &missing)

@@ -57,11 +57,16 @@ void installSpanish()
     delete qt;
 }
 
-// The declaration was found damaged and the user told so.
-bool &refused()
+// The declaration file found damaged, the user told so; empty while none.
+QString &refusedFile()
 {
-    static bool r = false;
+    static QString r;
     return r;
+}
+
+bool refused()
+{
+    return !refusedFile().isEmpty() && refusedFile() == Location::databasePath();
 }
 
 // The start has not returned yet: a refusal then is the start's.
@@ -171,7 +176,7 @@ bool declarationSound()
     }
     if (verdict.ok())
         return true;
-    refused() = true;
+    refusedFile() = path;
     Messages::show(verdict.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
     // A refusal during the start ends it there (startApplication returns 1).
     if (!starting())
@@ -223,7 +228,7 @@ int startApplication(const QString &programDir, const QString &declaration)
         Messages::show(setUp.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
-    refused() = false;
+    refusedFile().clear();
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
         Messages::show(r.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);

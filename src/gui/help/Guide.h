@@ -41,4 +41,26 @@ QString firstParagraph(const QString &markdown);
 // A Markdown text as rich text for a What's This bubble.
 QString toHtml(const QString &markdown);
 
+// The guide's search: the words typed, in any order, ignoring case and
+// accents. The text searched is bounded, so that a search takes about the
+// same time whatever is pasted into the box: the first MaxQueryCharacters
+// characters, and of their words the first MaxQueryWords different ones;
+// a word typed twice is searched once.
+inline constexpr int MaxQueryCharacters = 100;
+inline constexpr int MaxQueryWords = 10;
+struct Query {
+    QStringList words;     // folded (foldedChars), each once
+    bool cutCharacters = false;  // the text typed was longer
+    bool cutWords = false;       // it had more different words
+};
+Query query(const QString &typed);
+// Case and accents taken away one character for one, so that a place found
+// in the folded text is the same place in the text.
+QString foldedChars(const QString &text);
+// Whether the folded text holds every word.
+bool holdsAll(const QString &folded, const QStringList &words);
+// The places (position, length) of `folded` that hold a word, in order; a
+// place where two words overlap is one place.
+QList<QPair<int, int>> places(const QString &folded, const QStringList &words);
+
 } // namespace Guide

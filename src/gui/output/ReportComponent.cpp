@@ -238,8 +238,10 @@ constexpr int FollowMs = 20000;
 
 // Prints on what the system print dialog chose: its PDF file, or a printer of
 // the print service, whose queue is then followed until it has the pages
-// printed, says it failed, or is busy printing them. Throws Failure, or
-// Cancelled (the job is taken back from the queue).
+// printed, says it failed, or is busy printing them; when the queue cannot be
+// read any more, the user is told that it is not known whether the pages
+// printed. Throws Failure, or Cancelled (the job is taken back from the
+// queue).
 void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templatePath, PrintProgress &progress)
 {
     int from = 0, to = 0;
@@ -266,7 +268,19 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
         if (!cause.isEmpty())
             throw Failure(cause);
     }
+    // The service that took the pages cannot be asked about them: what became
+    // of them is not known, and the user is told so, never that they printed.
+    const auto notKnown = [&](const QString &why) {
+        Messages::show(QStringLiteral("NO SE SABE SI SE IMPRIMIO EL INFORME: NO SE PUDO LEER LA COLA DE LA IMPRESORA %1%2\r"
+                                      "REVISE LO QUE SALIO DE LA IMPRESORA ANTES DE IMPRIMIRLO DE NUEVO")
+                           .arg(name.toUpper(), why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)),
+                       Title, Messages::Buttons::Ok);
+    };
     const int job = PrintQueue::jobAfter(name, printer.docName(), before);
+    if (job < 0) {
+        notKnown(PrintQueue::lastError());
+        return;
+    }
     if (job == 0) {
         const QString why = PrintQueue::lastError();
         throw Failure(QStringLiteral("LA IMPRESORA %1 NO RECIBIO EL INFORME").arg(name.toUpper())
@@ -279,6 +293,10 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
         const PrintQueue::Status status = PrintQueue::status(name, job);
         if (status.state == PrintQueue::State::Done)
             return;
+        if (status.state == PrintQueue::State::Unknown) {
+            notKnown(status.cause);
+            return;
+        }
         if (status.state == PrintQueue::State::Failed) {
             // Said not printed, it must not come out later, when the
             // printer is back (and the user has printed it again).

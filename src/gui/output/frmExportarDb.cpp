@@ -8,6 +8,7 @@
 #include "gui/app/Navigation.h"
 #include "core/Failure.h"
 #include "core/db/Location.h"
+#include "core/db/StoredText.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/export/ExportTarget.h"
 #include "core/export/SafeCopy.h"
@@ -51,10 +52,19 @@ frmExportarDb::frmExportarDb(QWidget *parent)
 
 frmExportarDb::~frmExportarDb() = default;
 
-void frmExportarDb::Form_Load()
+namespace {
+// The device a listed medium's folder was on when it was listed.
+constexpr int DeviceRole = Qt::UserRole + 1;
+} // namespace
+
+void frmExportarDb::listMedia()
 {
     // Besides the two diskette drives, whatever removable medium is mounted
-    // now, by its label (with its folder where two share one).
+    // now, by its label (with its folder where two share one), and the device
+    // it is on now, which the copy must still find there.
+    const QString text = ui->Combo1->currentText();
+    while (ui->Combo1->count() > 2)
+        ui->Combo1->removeItem(ui->Combo1->count() - 1);
     const QList<ExportTarget::Medium> media = ExportTarget::systemProbe().removableMedia();
     for (const ExportTarget::Medium &m : media) {
         const bool shared = std::count_if(media.begin(), media.end(), [&](const auto &o) { return o.label == m.label; }) > 1;
@@ -62,9 +72,29 @@ void frmExportarDb::Form_Load()
         if (ui->Combo1->findText(shown) >= 0)
             continue;
         ui->Combo1->addItem(shown, m.folder);
-        ui->Combo1->setItemData(ui->Combo1->count() - 1, m.folder, Qt::ToolTipRole);
+        const int i = ui->Combo1->count() - 1;
+        ui->Combo1->setItemData(i, m.folder, Qt::ToolTipRole);
+        ui->Combo1->setItemData(i, ExportTarget::deviceOf(m.folder), DeviceRole);
     }
+    ui->Combo1->setEditText(text);
+}
+
+std::optional<ExportTarget::Medium> frmExportarDb::listedMediumOf(const QString &folder) const
+{
+    std::optional<ExportTarget::Medium> found;
+    for (int i = 2; i < ui->Combo1->count(); ++i) {
+        const QString root = ui->Combo1->itemData(i).toString();
+        const bool inside = folder == root || folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        if (inside && (!found || root.size() > found->folder.size()))
+            found = ExportTarget::Medium{ui->Combo1->itemText(i), root, ui->Combo1->itemData(i, DeviceRole).toULongLong()};
+    }
+    return found;
+}
+
+void frmExportarDb::Form_Load()
+{
     ui->Combo1->setEditText(QStringLiteral("A:"));
+    listMedia();
     showTarget();
     const Kinds::Kind *kind = Kinds::byClosingPage(m_returnPage);
     m_completeness = new CompletenessPanel(kind ? kind->name : QString());
@@ -125,16 +155,26 @@ void frmExportarDb::setReady(bool ready)
 
 void frmExportarDb::Command1_Click()
 {
+    // The media as mounted now: the copy must find the chosen one where it
+    // is listed, on the device it is on now.
+    listMedia();
     const QString boxText = targetText();
-    // A declaration already there is named, so that Cancel can keep it.
+    // A declaration already there is named, so that Cancel can keep it; but
+    // the declaration itself, there under another name, is refused first.
     QString there;
     if (const ExportTarget::Resolved now = ExportTarget::folderFor(boxText, ExportTarget::systemProbe()); now.ok()) {
+        if (const SafeCopy::Result same = SafeCopy::isTheSource(Location::databasePath(), now.value,
+                                                                 QString::fromLatin1(ExportTarget::FileName));
+            !same.ok()) {
+            Messages::show(QStringLiteral("ERROR AL INTENTAR COPIAR ARCHIVO"), Title, Messages::Buttons::Ok, same.cause);
+            return;
+        }
         const ExportTarget::Existing e = ExportTarget::existingDeclaration(now.value);
         if (!e.path.isEmpty() && e.cause.isEmpty())
             there = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): %2, CUIT %3, HUELLA %4. SI EXPORTA, "
                                    "SE REEMPLAZA; CANCELAR LA CONSERVA.")
-                        .arg(QDir::toNativeSeparators(e.path), e.name.isEmpty() ? QStringLiteral("SIN NOMBRE") : e.name,
-                             e.cuit.isEmpty() ? QStringLiteral("SIN CUIT") : e.cuit, e.fingerprint);
+                        .arg(QDir::toNativeSeparators(e.path), e.name.isEmpty() ? QStringLiteral("SIN NOMBRE") : StoredText::shown(e.name),
+                             e.cuit.isEmpty() ? QStringLiteral("SIN CUIT") : StoredText::shown(e.cuit), Fingerprint::unbroken(e.fingerprint));
         else if (!e.path.isEmpty())
             there = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (%2). SI "
                                    "EXPORTA, SE REEMPLAZA; CANCELAR LO CONSERVA.")
@@ -153,16 +193,19 @@ void frmExportarDb::Command1_Click()
         // The drive is looked up after the prompt: the diskette goes in meanwhile.
         const ExportTarget::Resolved target = ExportTarget::folderFor(boxText, ExportTarget::systemProbe());
         copied = {{}, target.cause};
-        if (target.ok())
+        if (target.ok()) {
+            // A medium chosen from the list must still be the one there.
+            const std::optional<ExportTarget::Medium> medium = listedMediumOf(target.value);
             copied = SafeCopy::copyDatabase(Location::databasePath(), target.value,
-                                            QString::fromLatin1(ExportTarget::FileName));
+                                            QString::fromLatin1(ExportTarget::FileName), medium ? &*medium : nullptr);
+        }
         // The fingerprint of what was written, read from the copy itself, for
         // the office to compare with the paper.
         if (copied.ok()) {
             try {
                 const QString fingerprint = Fingerprint::of(copied.value);
                 Module1::session().LastExport = {QDir::toNativeSeparators(copied.value), fingerprint};
-                detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint;
+                detail = QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + Fingerprint::unbroken(fingerprint);
             } catch (const Failure &e) {
                 detail = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA COPIA: ") + e.cause();
             }
@@ -171,6 +214,9 @@ void frmExportarDb::Command1_Click()
     setReady(true);
 
     if (!copied.ok()) {
+        // A declaration found damaged is refused as the start refuses it.
+        if (!declarationSound())
+            return;
         Messages::show(QStringLiteral("ERROR AL INTENTAR COPIAR ARCHIVO"), Title, Messages::Buttons::Ok, copied.cause);
         return;
     }

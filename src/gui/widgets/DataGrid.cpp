@@ -1,6 +1,7 @@
 #include "gui/widgets/DataGrid.h"
 #include "gui/app/Messages.h"
 #include "core/db/RecordSet.h"
+#include "core/db/StoredText.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -78,7 +79,7 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
             return role == Qt::ToolTipRole ? failure : QStringLiteral("NO SE PUDO LEER");
         return {};
     }
-    return QVariant(v.toString());
+    return QVariant(StoredText::shown(v.toString()));
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -298,7 +299,7 @@ QString DataGrid::rowTitle(int row) const
     QStringList parts;
     for (const QString &f : fields) {
         // A multi-line value on one line; a filler names nothing.
-        const QString v = rs->value(row, f).toString().simplified();
+        const QString v = StoredText::shown(rs->value(row, f).toString().simplified());
         if (!v.isEmpty() && v != QLatin1String("-"))
             parts << v;
     }

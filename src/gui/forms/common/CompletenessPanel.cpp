@@ -4,6 +4,7 @@
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/declaration/Completeness.h"
+#include "core/declaration/Fingerprint.h"
 
 #include <QEvent>
 #include <QHash>
@@ -121,7 +122,7 @@ void CompletenessPanel::refresh()
     }
     const Module1::Export &last = Module1::LastExport();
     if (!last.fingerprint.isEmpty())
-        text += QStringLiteral("\nExportada a %1 con la huella %2.").arg(last.path, last.fingerprint);
+        text += QStringLiteral("\nExportada a %1 con la huella %2.").arg(last.path, Fingerprint::unbroken(last.fingerprint));
     static_cast<PanelText *>(m_text)->setPanelText(text);
 }
 

@@ -632,7 +632,7 @@ void TestCommandLine::pdfNeverReplacesAnInput()
     } else if (situation == "device") {
         // The null device under the PDF's name (making one needs root).
         if (::mknod(QFile::encodeName(pdf).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP("a device cannot be made here (mknod needs root)");
+            SKIP_HERE(QStringLiteral("a device cannot be made here (mknod needs root)"));
     } else if (situation == "folder") {
         QVERIFY(QDir().mkdir(pdf));
     }
@@ -722,5 +722,5 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     QCOMPARE(bytesOf(program.databasePath()), programsOwn);
 }
 
-QTEST_MAIN(TestCommandLine)
+SOLICITUDES_TEST_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

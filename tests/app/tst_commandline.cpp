@@ -23,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -216,7 +217,8 @@ void TestCommandLine::parse()
 }
 
 // Without any display: the help, the version and a mistake are printed, and
-// the program ends (a window, or the toolkit's platform, would abort here).
+// the program ends; the window says that it needs a desktop session and ends
+// with 1, whether no platform is named or the one named cannot be opened.
 void TestCommandLine::helpAndVersionWithoutDisplay()
 {
     ProgramRun r = runSolicitudes({"--help"});
@@ -242,6 +244,18 @@ void TestCommandLine::helpAndVersionWithoutDisplay()
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, "solicitudes: EL PROGRAMA ABRE UNA SOLA DECLARACION A LA VEZ\n" + CommandLine::usage());
+
+    const QString noDesktop = QStringLiteral("solicitudes: la ventana necesita una sesión de escritorio (X11 o Wayland) "
+                                             "y no se pudo abrir ninguna; --pdf, --faltantes y --huella funcionan sin ella.\n");
+    r = runSolicitudes({}, QString(), [] { ::unsetenv("QT_QPA_PLATFORM"); });
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, noDesktop);
+    // The toolkit's own notes say which display it tried; the last line is ours.
+    r = runSolicitudes({});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.endsWith(noDesktop), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QLatin1String("Reinstalling")), qPrintable(r.err));
 }
 
 // Each option on a complete and an incomplete declaration of each kind: the
@@ -462,11 +476,11 @@ void TestCommandLine::badFilesChangeNothing()
     } else if (situation == "other") {
         QVERIFY(QFile::remove(db));
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
-            other.setDatabaseName(db);
-            QVERIFY(other.open());
-            QVERIFY(QSqlQuery(other).exec("CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)"));
-            other.close();
+            QSqlDatabase another = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            another.setDatabaseName(db);
+            QVERIFY(another.open());
+            QVERIFY(QSqlQuery(another).exec("CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)"));
+            another.close();
         }
         QSqlDatabase::removeDatabase("another program");
     } else if (situation == "view") {
@@ -618,7 +632,7 @@ void TestCommandLine::pdfNeverReplacesAnInput()
     } else if (situation == "device") {
         // The null device under the PDF's name (making one needs root).
         if (::mknod(QFile::encodeName(pdf).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP("a device cannot be made here (mknod needs root)");
+            SKIP_HERE(QStringLiteral("a device cannot be made here (mknod needs root)"));
     } else if (situation == "folder") {
         QVERIFY(QDir().mkdir(pdf));
     }
@@ -708,5 +722,5 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     QCOMPARE(bytesOf(program.databasePath()), programsOwn);
 }
 
-QTEST_MAIN(TestCommandLine)
+SOLICITUDES_TEST_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

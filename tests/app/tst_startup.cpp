@@ -386,7 +386,7 @@ void TestStartup::check()
             // Root writes through permission bits: an immutable folder keeps
             // the file writable but lets no journal be created beside it.
             if (!run("chattr", {"+i", program.path()}))
-                QSKIP("chattr +i is not available here");
+                SKIP_HERE(QStringLiteral("chattr +i is not available here"));
             immutable = true;
         }
         break;
@@ -764,5 +764,5 @@ void TestStartup::oneLockPerFile()
     QVERIFY(!QFileInfo::exists(lock));
 }
 
-QTEST_MAIN(TestStartup)
+SOLICITUDES_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -474,5 +474,5 @@ void TestDbFailures::declarationGoneFromItsName()
     Database::closeAll();
 }
 
-QTEST_MAIN(TestDbFailures)
+SOLICITUDES_TEST_MAIN(TestDbFailures)
 #include "tst_dbfailures.moc"

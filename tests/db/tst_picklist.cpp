@@ -81,12 +81,12 @@ struct Host {
         auto *frame = new QGroupBox(frameCaptions.value(name));
         outer->addWidget(frame);
         auto *layout = new QVBoxLayout(frame);
-        auto add = [&](QWidget *w, const char *name) {
-            if (!name || window.findChild<QWidget *>(QString::fromLatin1(name))) {
+        auto add = [&](QWidget *w, const char *control) {
+            if (!control || window.findChild<QWidget *>(QString::fromLatin1(control))) {
                 delete w;
                 return;
             }
-            w->setObjectName(QString::fromLatin1(name));
+            w->setObjectName(QString::fromLatin1(control));
             layout->addWidget(w);
         };
         add(new DataGrid, c.upperGrid);

@@ -154,7 +154,7 @@ private slots:
 void TestBadInput::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is needed to read the printed text");
+        SKIP_HERE(QStringLiteral("pdftotext (poppler-utils) is needed to read the printed text"));
 }
 
 void TestBadInput::cleanup()
@@ -834,7 +834,7 @@ void TestBadInput::oddFolderNames()
     if (readOnly) {
         installed = std::make_unique<ReadOnlyTree>(program);
         if (!installed->ok())
-            QSKIP(qPrintable(installed->error()));
+            SKIP_HERE(installed->error());
     }
     auto restore = qScopeGuard([&] {
         closeAllWindows();
@@ -887,5 +887,5 @@ void TestBadInput::oddFolderNames()
                           "SELECT NOMBRE FROM SOL_GENERAL").isEmpty());
 }
 
-QTEST_MAIN(TestBadInput)
+SOLICITUDES_TEST_MAIN(TestBadInput)
 #include "tst_badinput.moc"

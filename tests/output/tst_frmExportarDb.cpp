@@ -376,18 +376,18 @@ private slots:
     // long path chosen there shows whole.
     void browseStartsAtTheMedia()
     {
-        const QString medium = QDir(scratch->path()).filePath("PENDRIVE");
-        QVERIFY(QDir().mkpath(medium));
+        const QString stick = QDir(scratch->path()).filePath("PENDRIVE");
+        QVERIFY(QDir().mkpath(stick));
         ExportTarget::Probe probe = ExportTarget::systemProbe();
-        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", medium}}; };
+        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", stick}}; };
         ExportTarget::setSystemProbe(probe);
         QWidget *d = open();
         QVERIFY(d);
         FileDialogs::setNextAnswer(QString());
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
-        QCOMPARE(FileDialogs::lastSuggested(), medium);
+        QCOMPARE(FileDialogs::lastSuggested(), stick);
 
-        QString deep = medium;
+        QString deep = stick;
         for (int i = 0; i < 6; ++i)
             deep += QStringLiteral("/declaraciones_juradas_de_residuos_%1").arg(i);
         QVERIFY(QDir().mkpath(deep));
@@ -581,7 +581,7 @@ private slots:
         if (situation == "A:") {
             typed = "A:";
             if (ExportTarget::folderFor("A:", ExportTarget::systemProbe()).ok())
-                QSKIP("a diskette is mounted in A: on this machine");
+                SKIP_HERE(QStringLiteral("a diskette is mounted in A: on this machine"));
         } else if (situation == "readonly" || situation == "full") {
             medium = std::make_unique<TmpfsMount>(folder, situation == "full" ? "size=64k" : "size=1m");
             SKIP_UNLESS_MOUNTED(*medium);
@@ -617,5 +617,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_frmExportarDb)
+SOLICITUDES_TEST_MAIN(tst_frmExportarDb)
 #include "tst_frmExportarDb.moc"

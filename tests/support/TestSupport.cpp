@@ -166,7 +166,7 @@ QString BoxScript::failures() const
 
 QString deliveredDatabasePath()
 {
-    return QStringLiteral(SOLICITUDES_BIN_DIR) + QStringLiteral("/Solicitudes.mdb");
+    return QStringLiteral(SOLICITUDES_EMPTY_DB);
 }
 
 bool copyDeliveredDatabase(const QString &path)

@@ -58,11 +58,11 @@ void setText(QWidget *box, const QString &text)
 {
     if (auto *e = qobject_cast<QLineEdit *>(box)) {
         BoxLimit::setShownText(e, text);
-    } else if (auto *e = qobject_cast<QPlainTextEdit *>(box)) {
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(box)) {
         QString shown = text;
         shown.replace(CrLf, QStringLiteral("\n"));
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        e->setPlainText(shown);
+        p->setPlainText(shown);
     } else if (auto *c = qobject_cast<QComboBox *>(box)) {
         if (c->isEditable())
             BoxLimit::setShownText(c->lineEdit(), text);

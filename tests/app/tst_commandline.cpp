@@ -294,7 +294,7 @@ void TestCommandLine::eachKindCompleteOrNot_data()
     // A stored value is shown as stored, its hidden characters visible.
     QTest::newRow("generator, a hidden character in the CUIT")
         << "GENERADOR" << "UPDATE SOL_GENERAL SET CUIT = char(8203) || CUIT"
-        << "Faltan: CUIT válido de la empresa: el grabado, «[U+200B]30712345671», no es un número de 11 dígitos "
+        << "Faltan: CUIT válida de la empresa: la CUIT grabada («[U+200B]30712345671») no es un número de 11 dígitos "
            "(página de la empresa).";
 }
 

@@ -618,7 +618,7 @@ void TestStartup::damagedRefusedBeforeAnyStore()
     const QByteArray before = hashOf(db);
     BoxScript boxes;
     if (action == "removal")
-        boxes.expect("¿Eliminar la fila 1: PEREZ?", "ELIMINAR FILA", Messages::Buttons::YesNo, Messages::Answer::Yes,
+        boxes.expect("¿Eliminar la fila 1 (PEREZ)?", "ELIMINAR FILA", Messages::Buttons::YesNo, Messages::Answer::Yes,
                      Messages::Answer::No);
     boxes.expect("LA BASE DE DATOS ESTA DAÑADA:\r" + QDir::toNativeSeparators(db), "BASE DE DATOS", Messages::Buttons::Ok,
                  Messages::Answer::Ok);

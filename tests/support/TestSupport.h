@@ -35,6 +35,9 @@ public:
     // A box whose text the test itself checks afterwards (in shown()), where
     // more than one text is right.
     BoxScript &expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer);
+    // The box expected last must also say exactly `detail` under its text
+    // (the empty text: nothing). Without it a box's detail is not checked.
+    BoxScript &withDetail(const QString &detail);
     // Runs `meanwhile` while the box expected last is shown, before it is
     // answered (what the user does while a box waits: a medium pulled out).
     BoxScript &whileShown(std::function<void()> meanwhile);
@@ -51,6 +54,7 @@ private:
         Messages::Box box;
         Messages::Answer answer;
         bool anyText = false;
+        bool checkDetail = false;
         std::function<void()> meanwhile = {};
     };
     QList<Expected> m_expected;

@@ -201,7 +201,7 @@ void TestDataGrid::deleteAsks()
     BoxScript boxes;
     // The question names the row, and No is what Enter answers.
     if (removable)
-        boxes.expect(QStringLiteral("¿Eliminar la fila 2: BETO?"), DeleteTitle, Messages::Buttons::YesNo,
+        boxes.expect(QStringLiteral("¿Eliminar la fila 2 (BETO)?"), DeleteTitle, Messages::Buttons::YesNo,
                      answerYes ? Messages::Answer::Yes : Messages::Answer::No, Messages::Answer::No);
     QTest::keyClick(m_grid.get(), Qt::Key_Delete);
     VERIFY_BOXES(boxes);
@@ -216,7 +216,7 @@ void TestDataGrid::deleteAsks()
     if (removable && answerYes) {
         // Removing the last row leaves the one before it current.
         clickRow(*m_grid, 1);
-        boxes.expect(QStringLiteral("¿Eliminar la fila 2: CARLA?"), DeleteTitle, Messages::Buttons::YesNo,
+        boxes.expect(QStringLiteral("¿Eliminar la fila 2 (CARLA)?"), DeleteTitle, Messages::Buttons::YesNo,
                      Messages::Answer::Yes);
         QTest::keyClick(m_grid.get(), Qt::Key_Delete);
         VERIFY_BOXES(boxes);
@@ -230,13 +230,16 @@ void TestDataGrid::questionNamesTheRow_data()
     QTest::addColumn<QStringList>("naming");  // empty: the first column
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("question");
-    QTest::newRow("first column") << QStringList{} << 0 << "¿Eliminar la fila 1: ANA?";
-    QTest::newRow("two fields") << QStringList{"NOMBRE", "CARGO"} << 0 << "¿Eliminar la fila 1: ANA - PRESIDENTE?";
-    QTest::newRow("a null field left out") << QStringList{"NOMBRE", "CARGO"} << 1 << "¿Eliminar la fila 2: BETO?";
+    QTest::newRow("first column") << QStringList{} << 0 << "¿Eliminar la fila 1 (ANA)?";
+    QTest::newRow("two fields") << QStringList{"NOMBRE", "CARGO"} << 0 << "¿Eliminar la fila 1 (ANA - PRESIDENTE)?";
+    QTest::newRow("a null field left out") << QStringList{"NOMBRE", "CARGO"} << 1 << "¿Eliminar la fila 2 (BETO)?";
     QTest::newRow("empty and filler left out") << QStringList{"TIPDOC", "CARGO"} << 3 << "¿Eliminar la fila 4?";
-    QTest::newRow("lines joined") << QStringList{"NOMBRE"} << 4 << "¿Eliminar la fila 5: PÉREZ, JUAN CARLOS DE LA PEÑA?";
+    QTest::newRow("lines joined") << QStringList{"NOMBRE"} << 4 << "¿Eliminar la fila 5 (PÉREZ, JUAN CARLOS DE LA PEÑA)?";
     QTest::newRow("long name cut") << QStringList{"CARGO"} << 4
-                                   << QStringLiteral("¿Eliminar la fila 5: %1…?").arg(QString(79, QLatin1Char('X')));
+                                   << QStringLiteral("¿Eliminar la fila 5 (%1…)?").arg(QString(79, QLatin1Char('X')));
+    // A description's closing stop does not stand before the bracket.
+    QTest::newRow("closing stop left out") << QStringList{"NOMBRE", "CARGO"} << 5
+                                           << "¿Eliminar la fila 6 (Y21 - COMPUESTOS DE CROMO HEXAVALENTE)?";
 }
 
 void TestDataGrid::questionNamesTheRow()
@@ -244,7 +247,9 @@ void TestDataGrid::questionNamesTheRow()
     QFETCH(QStringList, naming);
     QFETCH(int, row);
     QFETCH(QString, question);
-    QVERIFY(execOn(db(), "INSERT INTO ADMINIST (NOMBRE, TIPDOC, CARGO) VALUES ('DORA', '', '-'), (?, 'LE', ?)",
+    QVERIFY(execOn(db(),
+                   "INSERT INTO ADMINIST (NOMBRE, TIPDOC, CARGO) VALUES ('DORA', '', '-'), (?, 'LE', ?), "
+                   "('Y21', 'DNI', 'COMPUESTOS DE CROMO HEXAVALENTE.')",
                    {QStringLiteral("PÉREZ, JUAN CARLOS\r\nDE LA PEÑA"), QString(100, QLatin1Char('X'))}));
     open(true);
     if (!naming.isEmpty())
@@ -254,7 +259,7 @@ void TestDataGrid::questionNamesTheRow()
     boxes.expect(question, DeleteTitle, Messages::Buttons::YesNo, Messages::Answer::No, Messages::Answer::No);
     QTest::keyClick(m_grid.get(), Qt::Key_Delete);
     VERIFY_BOXES(boxes);
-    QCOMPARE(fileNames(db()).size(), 5);
+    QCOMPARE(fileNames(db()).size(), 6);
 }
 
 void TestDataGrid::largeTable()
@@ -318,11 +323,25 @@ void TestDataGrid::unreadableRowsSaySo()
     }
     QCOMPARE(m_rs->readFailure(300), cause);
     QCOMPARE(m_rs->readFailure(0), QString());
-    // Rows that cannot even be counted are not fetched again and again.
+    // Rows that cannot even be counted: one row that cannot be read stands
+    // where they would be, never silently fewer rows; they are not fetched
+    // again and again.
+    RecordSetModel rows(&unfetched, {{"NOMBRE", "NOMBRE"}});
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
     unfetched.fetchMore();
-    QVERIFY(!unfetched.canFetchMore() || unfetched.knownRowCount() == RecordSet::BlockRows);
+    QCOMPARE(unfetched.knownRowCount(), RecordSet::BlockRows + 1);
     unfetched.fetchMore();
-    QCOMPARE(unfetched.knownRowCount(), RecordSet::BlockRows);
+    QCOMPARE(rows.rowCount(), RecordSet::BlockRows + 1);
+    QCOMPARE(rows.index(RecordSet::BlockRows - 1, 0).data().toString(), QStringLiteral("PERSONA 256"));
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data().toString(), QStringLiteral("NO SE PUDO LEER"));
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data(Qt::ToolTipRole).toString(), cause);
+    // Once the table can be read again, counting it gives its rows, and no
+    // row stands for them any more.
+    QVERIFY(execOn(db(), "ALTER TABLE ADMINIST_OTRA RENAME TO ADMINIST"));
+    QCOMPARE(unfetched.RecordCount(), 400);
+    QCOMPARE(rows.rowCount(), 400);
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data().toString(), QStringLiteral("PERSONA 257"));
+    QCOMPARE(unfetched.readFailure(RecordSet::BlockRows), QString());
 }
 
 // Appends, removals and refreshes are announced to the view in the order item
@@ -402,7 +421,7 @@ void TestDataGrid::valuesShownAsStored()
     // Laid out as it is, the digits would come before the letter.
     QVERIFY(!ordered(hebrew));
     QVERIFY(ordered(shown));
-    QCOMPARE(m_grid->rowTitle(3), "fila 4: " + shown);
+    QCOMPARE(m_grid->rowTitle(3), "fila 4 (" + shown + ")");
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -583,7 +583,7 @@ void tst_ReportRender::pdfNeverReplacesAnInput_data()
     QTest::newRow("through ..") << pdf << "%1/sub/../Solicitudes.mdb" << "" << declaration;
     QTest::newRow("in other case") << pdf << "%1/SOLICITUDES.MDB" << "" << declaration;
     QTest::newRow("its journal") << pdf << "%1/Solicitudes.mdb-journal" << "" << side;
-    QTest::newRow("its lock") << pdf << "%1/Solicitudes.mdb.lock" << "" << side;
+    QTest::newRow("its -wal") << pdf << "%1/Solicitudes.mdb-wal" << "" << side;
     QTest::newRow("a template") << pdf << "%1/TRANSPORTISTA.RPT" << "" << tpl;
     QTest::newRow("a second hard link") << pdf << "%1/sub/copia.pdf" << "hard" << declaration;
     QTest::newRow("a link to the declaration") << pdf << "%1/sub/enlace.pdf" << "%1/Solicitudes.mdb" << link;

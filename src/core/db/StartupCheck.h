@@ -63,6 +63,15 @@ Result check(const QString &databasePath);
 // file in the message.
 Result examine(sqlite3 *db, const QString &path);
 
+// The check of every page of the file open on `db` (SQLite's quick check),
+// run again after the start (the export runs it before the file leaves): the
+// message is the one a damaged file gets at the start. A file it finds
+// damaged has that verdict from then on (integrity()), so that nothing more
+// is stored into it. Reads only; pages the connection keeps in memory are
+// read as they are there, so a caller that needs the file's own bytes frees
+// them first.
+Result checkPages(sqlite3 *db, const QString &path);
+
 // What the file at `db` holds that the program never makes, one line each
 // ("HAY UNA TABLA CLIENTES QUE NO ES DEL PROGRAMA"): a table, view, trigger or
 // index, a field of one of its tables that is none of the program's. None of
@@ -81,8 +90,9 @@ void beginIntegrity(const QString &databasePath);
 // BoundReached when the check stopped at a bound (the file cannot be checked,
 // and nothing is stored into it), CannotOpen when the check could not read
 // the file or was stopped, or None when the file passed or when no check was
-// begun for it (a file the program was not started on). A window waits for it
-// with StartupCheck::notifier() and integrityPending, never here.
+// begun for it (a file the program was not started on). A later check that
+// found the file damaged (checkPages) is the verdict from then on. A window
+// waits for it with StartupCheck::notifier() and integrityPending, never here.
 Result integrity(const QString &databasePath);
 // Whether integrity() would wait.
 bool integrityPending(const QString &databasePath);
@@ -99,6 +109,13 @@ IntegrityNotifier &notifier();
 // Runs in the check's thread before it reads the file, its bounds counting
 // (tests hold it there).
 void setBeforeIntegrityHook(std::function<void()> hook);
+
+// Where the single-instance lock of the database file at `databasePath` is
+// taken, whatever name the file is given: a file of the machine's lock folder
+// (/run/lock) named after the file's device and inode, or, in a folder that
+// does not tell capitals apart, after its real path. Empty when the file
+// cannot be looked at.
+QString lockPath(const QString &databasePath);
 
 // Forgets every file checked: stops a check of every page still running
 // (SQLite's interrupt) and waits for its thread, and releases the

@@ -92,9 +92,12 @@ private:
 
 int fingerprints(const QStringList &files, bool whole)
 {
+    const QString operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION");
     int rc = Exit::Done;
     for (const QString &file : files) {
         try {
+            // A file is refused for what the other commands refuse it for, in their words.
+            { const Reading reading(file, operation); }
             const QByteArray digest = Fingerprint::digest(file);
             print(stdout, (whole ? Fingerprint::whole(digest) : Fingerprint::shown(digest)) + QStringLiteral("  ") + file
                               + QLatin1Char('\n'));

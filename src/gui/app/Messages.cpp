@@ -136,10 +136,10 @@ bool guardedStore(const std::function<void()> &store, bool removal)
     return declarationSound(removal ? Awaiting::Removal : Awaiting::Store) && guarded(store);
 }
 
-bool confirmChangeOfForm()
+bool confirmChangeOfForm(const QString &unsaved)
 {
     return show(QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?"),
-                QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo)
+                QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, unsaved)
         == Answer::Yes;
 }
 

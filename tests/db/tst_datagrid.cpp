@@ -201,7 +201,7 @@ void TestDataGrid::deleteAsks()
     BoxScript boxes;
     // The question names the row, and No is what Enter answers.
     if (removable)
-        boxes.expect(QStringLiteral("¿Eliminar la fila 2: BETO?"), DeleteTitle, Messages::Buttons::YesNo,
+        boxes.expect(QStringLiteral("¿Eliminar la fila 2 (BETO)?"), DeleteTitle, Messages::Buttons::YesNo,
                      answerYes ? Messages::Answer::Yes : Messages::Answer::No, Messages::Answer::No);
     QTest::keyClick(m_grid.get(), Qt::Key_Delete);
     VERIFY_BOXES(boxes);
@@ -216,7 +216,7 @@ void TestDataGrid::deleteAsks()
     if (removable && answerYes) {
         // Removing the last row leaves the one before it current.
         clickRow(*m_grid, 1);
-        boxes.expect(QStringLiteral("¿Eliminar la fila 2: CARLA?"), DeleteTitle, Messages::Buttons::YesNo,
+        boxes.expect(QStringLiteral("¿Eliminar la fila 2 (CARLA)?"), DeleteTitle, Messages::Buttons::YesNo,
                      Messages::Answer::Yes);
         QTest::keyClick(m_grid.get(), Qt::Key_Delete);
         VERIFY_BOXES(boxes);
@@ -230,13 +230,16 @@ void TestDataGrid::questionNamesTheRow_data()
     QTest::addColumn<QStringList>("naming");  // empty: the first column
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("question");
-    QTest::newRow("first column") << QStringList{} << 0 << "¿Eliminar la fila 1: ANA?";
-    QTest::newRow("two fields") << QStringList{"NOMBRE", "CARGO"} << 0 << "¿Eliminar la fila 1: ANA - PRESIDENTE?";
-    QTest::newRow("a null field left out") << QStringList{"NOMBRE", "CARGO"} << 1 << "¿Eliminar la fila 2: BETO?";
+    QTest::newRow("first column") << QStringList{} << 0 << "¿Eliminar la fila 1 (ANA)?";
+    QTest::newRow("two fields") << QStringList{"NOMBRE", "CARGO"} << 0 << "¿Eliminar la fila 1 (ANA - PRESIDENTE)?";
+    QTest::newRow("a null field left out") << QStringList{"NOMBRE", "CARGO"} << 1 << "¿Eliminar la fila 2 (BETO)?";
     QTest::newRow("empty and filler left out") << QStringList{"TIPDOC", "CARGO"} << 3 << "¿Eliminar la fila 4?";
-    QTest::newRow("lines joined") << QStringList{"NOMBRE"} << 4 << "¿Eliminar la fila 5: PÉREZ, JUAN CARLOS DE LA PEÑA?";
+    QTest::newRow("lines joined") << QStringList{"NOMBRE"} << 4 << "¿Eliminar la fila 5 (PÉREZ, JUAN CARLOS DE LA PEÑA)?";
     QTest::newRow("long name cut") << QStringList{"CARGO"} << 4
-                                   << QStringLiteral("¿Eliminar la fila 5: %1…?").arg(QString(79, QLatin1Char('X')));
+                                   << QStringLiteral("¿Eliminar la fila 5 (%1…)?").arg(QString(79, QLatin1Char('X')));
+    // A description's closing stop does not stand before the bracket.
+    QTest::newRow("closing stop left out") << QStringList{"NOMBRE", "CARGO"} << 5
+                                           << "¿Eliminar la fila 6 (Y21 - COMPUESTOS DE CROMO HEXAVALENTE)?";
 }
 
 void TestDataGrid::questionNamesTheRow()
@@ -244,7 +247,9 @@ void TestDataGrid::questionNamesTheRow()
     QFETCH(QStringList, naming);
     QFETCH(int, row);
     QFETCH(QString, question);
-    QVERIFY(execOn(db(), "INSERT INTO ADMINIST (NOMBRE, TIPDOC, CARGO) VALUES ('DORA', '', '-'), (?, 'LE', ?)",
+    QVERIFY(execOn(db(),
+                   "INSERT INTO ADMINIST (NOMBRE, TIPDOC, CARGO) VALUES ('DORA', '', '-'), (?, 'LE', ?), "
+                   "('Y21', 'DNI', 'COMPUESTOS DE CROMO HEXAVALENTE.')",
                    {QStringLiteral("PÉREZ, JUAN CARLOS\r\nDE LA PEÑA"), QString(100, QLatin1Char('X'))}));
     open(true);
     if (!naming.isEmpty())
@@ -254,7 +259,7 @@ void TestDataGrid::questionNamesTheRow()
     boxes.expect(question, DeleteTitle, Messages::Buttons::YesNo, Messages::Answer::No, Messages::Answer::No);
     QTest::keyClick(m_grid.get(), Qt::Key_Delete);
     VERIFY_BOXES(boxes);
-    QCOMPARE(fileNames(db()).size(), 5);
+    QCOMPARE(fileNames(db()).size(), 6);
 }
 
 void TestDataGrid::largeTable()
@@ -416,7 +421,7 @@ void TestDataGrid::valuesShownAsStored()
     // Laid out as it is, the digits would come before the letter.
     QVERIFY(!ordered(hebrew));
     QVERIFY(ordered(shown));
-    QCOMPARE(m_grid->rowTitle(3), "fila 4: " + shown);
+    QCOMPARE(m_grid->rowTitle(3), "fila 4 (" + shown + ")");
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -129,7 +129,7 @@ void TestInstalled::initTestCase()
     m_installed = snapshot(m_prefix);
     m_readOnly = std::make_unique<ReadOnlyTree>(m_prefix);
     if (!m_readOnly->ok())
-        QSKIP(qPrintable(m_readOnly->error()));
+        SKIP_HERE(m_readOnly->error());
 
     m_home = m_root.path() + QStringLiteral("/home");
     const QString runtime = m_root.path() + QStringLiteral("/runtime");
@@ -289,5 +289,5 @@ void TestInstalled::commandsWithoutADisplay()
     QCOMPARE(snapshot(m_prefix), m_installed);
 }
 
-QTEST_MAIN(TestInstalled)
+SOLICITUDES_TEST_MAIN(TestInstalled)
 #include "tst_installed.moc"

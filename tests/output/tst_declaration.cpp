@@ -350,27 +350,27 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("said");  // empty: nothing
         QTest::newRow("company, check digit") << "UPDATE SOL_GENERAL SET CUIT = '30712345678'"
-                                              << "CUIT válido de la empresa: el grabado, 30712345678, tiene mal el dígito verificador";
+                                              << "CUIT válida de la empresa: la CUIT grabada (30712345678) tiene mal el dígito verificador";
         QTest::newRow("company, ten digits") << "UPDATE SOL_GENERAL SET CUIT = '3071234567'"
-                                             << "CUIT válido de la empresa: el grabado, «3071234567», no es un número de 11 dígitos";
+                                             << "CUIT válida de la empresa: la CUIT grabada («3071234567») no es un número de 11 dígitos";
         QTest::newRow("company, with dashes") << "UPDATE SOL_GENERAL SET CUIT = '30-71234567-1'"
-                                              << "CUIT válido de la empresa: el grabado, «30-71234567-1», no es un número de 11 dígitos";
+                                              << "CUIT válida de la empresa: la CUIT grabada («30-71234567-1») no es un número de 11 dígitos";
         QTest::newRow("company, letters") << "UPDATE SOL_GENERAL SET CUIT = 'ABCDEFGHIJK'"
-                                          << "CUIT válido de la empresa: el grabado, «ABCDEFGHIJK», no es un número de 11 dígitos";
+                                          << "CUIT válida de la empresa: la CUIT grabada («ABCDEFGHIJK») no es un número de 11 dígitos";
         // 11 - sum mod 11 = 11 gives 0; a sum that would give 10 has no valid check digit.
         QTest::newRow("company, check digit 0") << "UPDATE SOL_GENERAL SET CUIT = '20000000060'" << "";
         QTest::newRow("company, no check digit possible")
             << "UPDATE SOL_GENERAL SET CUIT = '27876543210'"
-            << "CUIT válido de la empresa: el grabado, 27876543210, tiene mal el dígito verificador";
+            << "CUIT válida de la empresa: la CUIT grabada (27876543210) tiene mal el dígito verificador";
         QTest::newRow("administrator") << "UPDATE ADMINIST SET CUIT2 = '20123456780'"
-                                       << "CUIT/L válido de PEREZ (administradores de la sociedad): el grabado, 20123456780, tiene mal el dígito verificador";
+                                       << "CUIT/L válida de PEREZ (administradores de la sociedad): la CUIT/L grabada (20123456780) tiene mal el dígito verificador";
         QTest::newRow("director, second row")
             << "INSERT INTO DIRECTOR (NOMBRE, CUIT2) VALUES ('ANA', '20123456786'), ('BETO', '2012345678')"
-            << "CUIT/L válido de BETO (directores de la sociedad): el grabado, «2012345678», no es un número de 11 dígitos";
+            << "CUIT/L válida de BETO (directores de la sociedad): la CUIT/L grabada («2012345678») no es un número de 11 dígitos";
         QTest::newRow("legal representative, none") << "UPDATE REPLEGAL SET CUIT2 = NULL"
-                                                    << "CUIT/L válido de GOMEZ (representante legal): no está grabado";
+                                                    << "CUIT/L válida de GOMEZ (representante legal): no está grabada";
         QTest::newRow("technical representative") << "UPDATE REPTECNI SET CUIT2 = '27301112226'"
-                                                  << "CUIT/L válido de LOPEZ (representante técnico): el grabado, 27301112226, tiene mal el dígito verificador";
+                                                  << "CUIT/L válida de LOPEZ (representante técnico): la CUIT/L grabada (27301112226) tiene mal el dígito verificador";
     }
     void wrongCuitsAreSaid()
     {
@@ -381,8 +381,10 @@ private slots:
         QVERIFY(execOn(dir.databasePath(), change));
         const auto items = Completeness::missing(dir.databasePath(), "OPERADOR");
         QCOMPARE(whats(items), said.isEmpty() ? QStringList() : QStringList{said});
-        if (!said.isEmpty())
+        if (!said.isEmpty()) {
             QCOMPARE(items.first().page, QStringLiteral("página de la empresa"));
+            QCOMPARE(items.first().pageName, QStringLiteral("Form1"));
+        }
     }
 };
 

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -303,9 +304,13 @@ private slots:
     {
         QWidget *d = open();
         QVERIFY(d);
-        const QString missing = Completeness::summary(Completeness::missing(Location::databasePath(), "OPERADOR"));
-        QVERIFY(missing.startsWith(QStringLiteral("Faltan")));
-        QCOMPARE(control<QLabel>(d, "CompletenessText")->text(), missing);
+        const QList<Completeness::Item> missing = Completeness::missing(Location::databasePath(), "OPERADOR");
+        QVERIFY(missing.size() > 1);
+        QCOMPARE(control<QLabel>(d, "CompletenessText")->text(), QStringLiteral("Faltan (%1):").arg(missing.size()));
+        auto *lines = control<QListWidget>(d, "CompletenessList");
+        QCOMPARE(lines->count(), missing.size());
+        for (int i = 0; i < lines->count(); ++i)
+            QCOMPARE(lines->item(i)->text(), QStringLiteral("%1 (%2)").arg(missing.at(i).what, missing.at(i).page));
 
         typeTarget(d, scratch->path());
         BoxScript boxes;
@@ -323,7 +328,7 @@ private slots:
         processDeletes();
         QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
         QWidget *closing = Navigation::find("frmOpe1");
-        const QString panel = control<QLabel>(closing, "CompletenessText")->text();
+        const QString panel = control<QLabel>(closing, "CompletenessExport")->text();
         QVERIFY(panel.contains(Fingerprint::unbroken(fingerprint)));
         unbreakable(panel, fingerprint);
     }
@@ -357,8 +362,8 @@ private slots:
         pick(d, "Combo1", "MI_USB");
         auto *target = control<QLabel>(d, "TargetPath");
         QVERIFY(target->isVisible());
-        QCOMPARE(target->text().remove(QChar(0x200B)),
-                 QStringLiteral("Se copiará en: ") + QDir(folders[0]).filePath("SOLICITUDES.MDB"));
+        QCOMPARE(target->accessibleName(), QStringLiteral("Se copiará en: ") + QDir(folders[0]).filePath("SOLICITUDES.MDB"));
+        QCOMPARE(target->text().remove(QLatin1Char('\n')), target->accessibleName());
         BoxScript boxes;
         boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
         QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
@@ -371,18 +376,18 @@ private slots:
     // long path chosen there shows whole.
     void browseStartsAtTheMedia()
     {
-        const QString medium = QDir(scratch->path()).filePath("PENDRIVE");
-        QVERIFY(QDir().mkpath(medium));
+        const QString stick = QDir(scratch->path()).filePath("PENDRIVE");
+        QVERIFY(QDir().mkpath(stick));
         ExportTarget::Probe probe = ExportTarget::systemProbe();
-        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", medium}}; };
+        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", stick}}; };
         ExportTarget::setSystemProbe(probe);
         QWidget *d = open();
         QVERIFY(d);
         FileDialogs::setNextAnswer(QString());
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
-        QCOMPARE(FileDialogs::lastSuggested(), medium);
+        QCOMPARE(FileDialogs::lastSuggested(), stick);
 
-        QString deep = medium;
+        QString deep = stick;
         for (int i = 0; i < 6; ++i)
             deep += QStringLiteral("/declaraciones_juradas_de_residuos_%1").arg(i);
         QVERIFY(QDir().mkpath(deep));
@@ -392,7 +397,14 @@ private slots:
         QCOMPARE(box->currentText(), deep);
         processDeletes();
         auto *target = control<QLabel>(d, "TargetPath");
-        QCOMPARE(target->text().remove(QChar(0x200B)), QStringLiteral("Se copiará en: ") + deep + "/SOLICITUDES.MDB");
+        // Broken into lines after a "/", with no sign that is not in the path
+        // (a reader reads the name: the path on one line).
+        QCOMPARE(target->accessibleName(), QStringLiteral("Se copiará en: ") + deep + "/SOLICITUDES.MDB");
+        QVERIFY(target->text().count(QLatin1Char('\n')) > 0);
+        QCOMPARE(target->text().remove(QLatin1Char('\n')), target->accessibleName());
+        for (const QString &line : target->text().split(QLatin1Char('\n')))
+            QVERIFY2(target->fontMetrics().horizontalAdvance(line) <= target->width() || line.count(QLatin1Char('/')) <= 1,
+                     qPrintable(line));
         // Within the dialog, and tall enough for all its lines.
         QVERIFY(d->rect().contains(QRect(target->mapTo(d, QPoint(0, 0)), target->size())));
         QVERIFY(target->height() >= target->heightForWidth(target->width()));
@@ -419,7 +431,7 @@ private slots:
             QVERIFY(copyDeliveredDatabase(file));
             QVERIFY(execOn(file, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (1, 'OTRA EMPRESA SRL', '30698765433')"));
             detail = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): OTRA EMPRESA SRL, CUIT 30698765433, HUELLA %2. "
-                                    "SI EXPORTA, SE REEMPLAZA; CANCELAR LA CONSERVA.")
+                                    "ACEPTAR LA REEMPLAZA; CANCELAR LA DEJA COMO ESTÁ.")
                          .arg(file, Fingerprint::unbroken(Fingerprint::of(file)));
         } else if (there == "junk") {
             QVERIFY(writeFile(file, Earlier));
@@ -569,7 +581,7 @@ private slots:
         if (situation == "A:") {
             typed = "A:";
             if (ExportTarget::folderFor("A:", ExportTarget::systemProbe()).ok())
-                QSKIP("a diskette is mounted in A: on this machine");
+                SKIP_HERE(QStringLiteral("a diskette is mounted in A: on this machine"));
         } else if (situation == "readonly" || situation == "full") {
             medium = std::make_unique<TmpfsMount>(folder, situation == "full" ? "size=64k" : "size=1m");
             SKIP_UNLESS_MOUNTED(*medium);
@@ -605,5 +617,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_frmExportarDb)
+SOLICITUDES_TEST_MAIN(tst_frmExportarDb)
 #include "tst_frmExportarDb.moc"

@@ -156,7 +156,7 @@ void tst_PrintService::initTestCase()
     service = std::make_unique<PrintService>();
     const QString cannot = service->start();
     if (!cannot.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no print service of the test's own: ") + cannot));
+        SKIP_HERE(QStringLiteral("no print service of the test's own: ") + cannot);
     // The program and Qt reach the service through the client library.
     qputenv("CUPS_SERVER", QFile::encodeName(service->socket()));
     cupsSetServer(QFile::encodeName(service->socket()).constData());
@@ -279,5 +279,5 @@ void tst_PrintService::serviceGoneWhilePrinting()
     QVERIFY2(said.match(text).hasMatch(), qPrintable(text));
 }
 
-QTEST_MAIN(tst_PrintService)
+SOLICITUDES_TEST_MAIN(tst_PrintService)
 #include "tst_printservice.moc"

@@ -50,7 +50,7 @@ private slots:
     {
         for (const char *tool : {"pdftoppm", "pdfinfo", "zbarimg"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
-                QSKIP(qPrintable(QString("%1 is needed to read the QR code back (poppler-utils, zbar-tools)").arg(tool)));
+                SKIP_HERE(QString("%1 is needed to read the QR code back (poppler-utils, zbar-tools)").arg(tool));
     }
     void cleanup() { Database::closeAll(); }
 
@@ -139,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_QrCode)
+SOLICITUDES_TEST_MAIN(tst_QrCode)
 #include "tst_qrcode.moc"

@@ -42,14 +42,15 @@ QString buttonsName(Messages::Buttons b)
     }
     return {};
 }
-QString describe(const Messages::Box &b)
+QString describe(const Messages::Box &b, bool withDetail = false)
 {
     QString text = b.text;
     text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
     QString buttons = buttonsName(b.buttons);
     if (b.defaultAnswer)
         buttons += QStringLiteral(", default %1").arg(int(*b.defaultAnswer));
-    return QStringLiteral("[%1] \"%2\" (%3)").arg(b.title, text, buttons);
+    const QString detail = withDetail ? QStringLiteral(" detail \"%1\"").arg(b.detail) : QString();
+    return QStringLiteral("[%1] \"%2\" (%3)%4").arg(b.title, text, buttons, detail);
 }
 
 Messages::Answer refusal(Messages::Buttons buttons)
@@ -97,12 +98,13 @@ BoxScript::BoxScript()
         } else {
             const Expected e = m_expected.takeFirst();
             if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons
-                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer)) {
+                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer)
+                && (!e.checkDetail || e.box.detail == box.detail)) {
                 if (e.meanwhile)
                     e.meanwhile();
                 return e.answer;
             }
-            failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
+            failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box, e.checkDetail), describe(box, e.checkDetail));
         }
         m_failures << failure;
         failTest(failure);
@@ -141,6 +143,15 @@ BoxScript &BoxScript::expectAnyText(const QString &title, Messages::Buttons butt
     return *this;
 }
 
+BoxScript &BoxScript::withDetail(const QString &detail)
+{
+    if (!m_expected.isEmpty()) {
+        m_expected.last().box.detail = detail;
+        m_expected.last().checkDetail = true;
+    }
+    return *this;
+}
+
 BoxScript &BoxScript::whileShown(std::function<void()> meanwhile)
 {
     if (!m_expected.isEmpty())
@@ -155,7 +166,7 @@ QString BoxScript::failures() const
 
 QString deliveredDatabasePath()
 {
-    return QStringLiteral(SOLICITUDES_BIN_DIR) + QStringLiteral("/Solicitudes.mdb");
+    return QStringLiteral(SOLICITUDES_EMPTY_DB);
 }
 
 bool copyDeliveredDatabase(const QString &path)

@@ -1,6 +1,8 @@
 #pragma once
 #include "gui/app/Messages.h"
 #include "gui/app/Module1.h"
+#include "support/CostlyFile.h"
+#include "support/Skips.h"
 
 #include <QList>
 #include <QMap>
@@ -34,6 +36,9 @@ public:
     // A box whose text the test itself checks afterwards (in shown()), where
     // more than one text is right.
     BoxScript &expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer);
+    // The box expected last must also say exactly `detail` under its text
+    // (the empty text: nothing). Without it a box's detail is not checked.
+    BoxScript &withDetail(const QString &detail);
     // Runs `meanwhile` while the box expected last is shown, before it is
     // answered (what the user does while a box waits: a medium pulled out).
     BoxScript &whileShown(std::function<void()> meanwhile);
@@ -50,6 +55,7 @@ private:
         Messages::Box box;
         Messages::Answer answer;
         bool anyText = false;
+        bool checkDetail = false;
         std::function<void()> meanwhile = {};
     };
     QList<Expected> m_expected;

@@ -19,6 +19,7 @@ struct Item {
     // first), or a value the program never stores in a field the paper does
     // not print. It can only have come from outside the program.
     bool hidden = false;
+    QString pageName;  // that page's designer name: "Form1"
 };
 
 // What the declaration of `kind` in the database holds hidden (for its kind's

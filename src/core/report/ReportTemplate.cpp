@@ -76,11 +76,11 @@ private:
                 break;
             // A comment may span lines and quote tags: it ends at the first "!}}".
             if (text.mid(open + 2, 1) == QLatin1String("!")) {
-                const int end = text.indexOf(QLatin1String("!}}"), open + 3);
-                if (end < 0)
+                const int close = text.indexOf(QLatin1String("!}}"), open + 3);
+                if (close < 0)
                     fail(line, QStringLiteral("COMENTARIO SIN CERRAR (FALTA \"!}}\")"));
-                line += int(QStringView(text).mid(open, end - open).count(QLatin1Char('\n')));
-                pos = end + 3;
+                line += int(QStringView(text).mid(open, close - open).count(QLatin1Char('\n')));
+                pos = close + 3;
                 continue;
             }
             const int close = text.indexOf(QLatin1String("}}"), open + 2);

@@ -110,7 +110,7 @@ void showDbError(const Failure &error)
     // A failure on a file whose check of every page is still running may be
     // that damage: the verdict first, and on a damaged file what the start
     // says of it, instead of this.
-    if (!declarationSound())
+    if (!declarationSound(Awaiting::Failure))
         return;
     // A failure whose cause says it all (a template, an output) has no
     // operation to name.
@@ -131,10 +131,15 @@ bool guarded(const std::function<void()> &operation)
     }
 }
 
-bool confirmChangeOfForm()
+bool guardedStore(const std::function<void()> &store, bool removal)
+{
+    return declarationSound(removal ? Awaiting::Removal : Awaiting::Store) && guarded(store);
+}
+
+bool confirmChangeOfForm(const QString &unsaved)
 {
     return show(QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?"),
-                QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo)
+                QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, unsaved)
         == Answer::Yes;
 }
 

@@ -17,7 +17,9 @@ struct Box {
     QString text;    // line breaks are a single carriage return
     QString title;
     Buttons buttons;
-    QString detail;  // optional detail text (the cause of a failure)
+    // Optional, under the text: the cause of a failure, or what a question
+    // means here ("Escrito sin grabar: Memoria técnica").
+    QString detail;
     // The button Enter presses; none given: the box's usual one (OK, Yes).
     std::optional<Answer> defaultAnswer = std::nullopt;
 };
@@ -29,13 +31,18 @@ Answer show(const QString &text, const QString &title, Buttons buttons, const QS
 void showDbError(const Failure &error);
 // Runs a database operation; on Failure shows its box and returns false.
 bool guarded(const std::function<void()> &operation);
+// A store (or, `removal`, a removal) the user asked for: waits for the check
+// of the declaration's every page first (declarationSound), then runs `store`
+// as guarded does. False when nothing was stored.
+bool guardedStore(const std::function<void()> &store, bool removal = false);
 
 using Handler = std::function<Answer(const Box &)>;
 // Replaces the real boxes (tests); an empty handler restores them.
 void setHandler(Handler handler);
 
-// The change-of-form confirmation; true only for Yes.
-bool confirmChangeOfForm();
+// The change-of-form confirmation; true only for Yes. `unsaved`, when
+// given, is said under it (Page::unsavedNote).
+bool confirmChangeOfForm(const QString &unsaved = QString());
 
 } // namespace Messages
 

@@ -156,8 +156,15 @@ QString firstParagraph(const QString &markdown)
 QString toHtml(const QString &markdown)
 {
     QTextDocument doc;
-    doc.setMarkdown(markdown);
+    setMarkdown(doc, markdown);
     return doc.toHtml();
+}
+
+void setMarkdown(QTextDocument &document, const QString &markdown)
+{
+    // CommonMark: GitHub's dialect would make every e-mail address and
+    // "www." of the examples a link.
+    document.setMarkdown(markdown, QTextDocument::MarkdownDialectCommonMark);
 }
 
 QString foldedChars(const QString &text)

@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 
+class QTextDocument;
+
 // The user's guide: one Markdown file in the program's resources (its source
 // is docs/guia.md), which is at the same time the help of every page and box.
 //
@@ -40,6 +42,9 @@ const Document &program();
 QString firstParagraph(const QString &markdown);
 // A Markdown text as rich text for a What's This bubble.
 QString toHtml(const QString &markdown);
+// Puts a part of the guide into a document, as the help shows it: an example
+// address or site is text, not a link to follow.
+void setMarkdown(QTextDocument &document, const QString &markdown);
 
 // The guide's search: the words typed, in any order, ignoring case and
 // accents. The text searched is bounded, so that a search takes about the

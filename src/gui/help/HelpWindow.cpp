@@ -1,5 +1,7 @@
 #include "gui/help/HelpWindow.h"
 #include "gui/help/Guide.h"
+#include "gui/help/PageHelp.h"
+#include "gui/widgets/Notice.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -25,6 +27,8 @@ const char *const WindowName = "Ayuda";
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    // Its role for a listener, before it has an interface.
+    PageHelp::install();
     setObjectName(QString::fromLatin1(WindowName));
     setWindowTitle(QStringLiteral("AYUDA"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -40,7 +44,8 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_search->setAccessibleDescription(
         QStringLiteral("Enter va al siguiente lugar del texto que la contiene; Mayúsculas+Enter, al anterior."));
     label->setBuddy(m_search);
-    m_count = new QLabel;
+    // What the search found, said to a reader too as it changes.
+    m_count = new Notice;
     m_count->setObjectName(QStringLiteral("Resultado"));
     // What the search left out of a text longer than its bounds, under the box.
     m_cut = new QLabel;
@@ -77,7 +82,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(split, 1);
 
     const Guide::Document &g = Guide::program();
-    m_text->document()->setMarkdown(g.markdown);
+    Guide::setMarkdown(*m_text->document(), g.markdown);
     // Each heading of the document is a heading of the guide, in order.
     for (QTextBlock b = m_text->document()->begin(); b.isValid(); b = b.next())
         if (b.blockFormat().headingLevel() > 0)
@@ -191,7 +196,8 @@ void HelpWindow::search()
         count = QStringLiteral("sin resultados");
     else
         count = m_matches.size() == 1 ? QStringLiteral("1 lugar") : QStringLiteral("%1 lugares").arg(m_matches.size());
-    m_count->setText(count);
+    // Said to a reader too, as it changes.
+    m_count->say(count);
     // What was left out of the search is said.
     QString cut;
     if (q.cutCharacters)
@@ -200,7 +206,13 @@ void HelpWindow::search()
         cut = QStringLiteral("Se buscaron solo las primeras %1 palabras distintas de lo escrito.").arg(Guide::MaxQueryWords);
     m_cut->setText(cut);
     m_cut->setVisible(!cut.isEmpty());
-    if (!m_matches.isEmpty()) {
+    if (m_matches.isEmpty()) {
+        // Nothing found: no place of an earlier search stays marked, for
+        // Enter or the eye.
+        QTextCursor c = m_text->textCursor();
+        c.clearSelection();
+        m_text->setTextCursor(c);
+    } else {
         QTextCursor c = m_text->textCursor();
         c.setPosition(0);
         m_text->setTextCursor(c);

@@ -46,7 +46,7 @@ private:
     void showHeading(int entry);
 
     QLineEdit *m_search;
-    QLabel *m_count;
+    class Notice *m_count;
     QLabel *m_cut;
     QListWidget *m_topics;
     QTextBrowser *m_text;

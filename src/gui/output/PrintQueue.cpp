@@ -35,7 +35,7 @@ struct Cups {
 
 const Cups &cups()
 {
-    static const Cups c = [] {
+    static const Cups loaded = [] {
         Cups c;
         QLibrary lib(QStringLiteral("cups"), 2);
         if (!lib.load()) {
@@ -68,7 +68,7 @@ const Cups &cups()
         // when it goes out of scope).
         return c;
     }();
-    return c;
+    return loaded;
 }
 
 bool available()

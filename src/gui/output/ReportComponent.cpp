@@ -9,6 +9,7 @@
 #include "core/report/OutputTarget.h"
 #include "core/report/Cancelled.h"
 #include "gui/output/PrintQueue.h"
+#include "gui/widgets/Notice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,16 +221,21 @@ QString paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &pro
 const QString Printing = QStringLiteral("IMPRIMIENDO EL INFORME...");
 
 // Writes the PDF file at `path` (pages from..to, 0 for all), unless it would
-// replace an input of the program. Throws Failure, or Cancelled (nothing
-// written).
-void writePdfFile(const ReportDocument &doc, const QString &path, const QString &templatePath, PrintProgress &progress,
-                  int from = 0, int to = 0)
+// replace an input of the program, and says on `window` where it is. Throws
+// Failure, or Cancelled (nothing written).
+void writePdfFile(QWidget *window, const ReportDocument &doc, const QString &path, const QString &templatePath,
+                  PrintProgress &progress, int from = 0, int to = 0)
 {
     const QString refused = OutputTarget::refusal(path, OutputTarget::inputs(templatePath));
     if (!refused.isEmpty())
         throw Failure(refused);
-    PrintProgress::Work work(progress, Printing);
-    doc.writePdf(path, progress.poller(), from, to);
+    {
+        PrintProgress::Work work(progress, Printing);
+        doc.writePdf(path, progress.poller(), from, to);
+    }
+    const QFileInfo written(path);
+    Notice::post(window, Notice::done(QStringLiteral("PDF escrito")) + QStringLiteral(": %1,\nen %2").arg(
+                             written.fileName(), QDir::toNativeSeparators(written.absolutePath())));
 }
 
 // How long a print the service has taken on is followed before the program
@@ -242,7 +248,8 @@ constexpr int FollowMs = 20000;
 // read any more, the user is told that it is not known whether the pages
 // printed. Throws Failure, or Cancelled (the job is taken back from the
 // queue).
-void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templatePath, PrintProgress &progress)
+void printOn(QWidget *window, QPrinter &printer, const ReportDocument &doc, const QString &templatePath,
+             PrintProgress &progress)
 {
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
@@ -253,7 +260,7 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
     // all (Qt's would leave the pages made so far when cancelled), and never
     // over an input of the program.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        writePdfFile(doc, printer.outputFileName(), templatePath, progress, from, to);
+        writePdfFile(window, doc, printer.outputFileName(), templatePath, progress, from, to);
         return;
     }
     const QString name = printer.printerName();
@@ -418,7 +425,7 @@ void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progres
                 if (!cause.isEmpty())
                     showFailure(cause);
             } else {
-                printOn(*target, doc, m_reportFileName, progress);
+                printOn(window(), *target, doc, m_reportFileName, progress);
             }
         } catch (const Cancelled &) {
             // A preview of part of the pages would show what is not the report.
@@ -456,7 +463,7 @@ void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progre
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (accepted)
-        printOn(printer, doc, m_reportFileName, progress);
+        printOn(window(), printer, doc, m_reportFileName, progress);
 }
 
 void ReportComponent::toPdfFile(const ReportDocument &doc, PrintProgress &progress)
@@ -466,5 +473,5 @@ void ReportComponent::toPdfFile(const ReportDocument &doc, PrintProgress &progre
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    writePdfFile(doc, path, m_reportFileName, progress);
+    writePdfFile(window(), doc, path, m_reportFileName, progress);
 }

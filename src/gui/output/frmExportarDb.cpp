@@ -26,7 +26,72 @@
 
 namespace {
 const QString Title = QStringLiteral("EXPORTAR BASE DE DATOS");
-}
+
+// A path shown whole however long: it breaks after a "/" where the line is
+// full (a path has no blanks to break at). The breaks are real line ends, so
+// a screen reader, which reads the name (the path on one line), hears no
+// sign that is not there.
+class PathLabel : public QLabel
+{
+public:
+    explicit PathLabel(QWidget *parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void setPath(const QString &whole)
+    {
+        m_whole = whole;
+        setAccessibleName(whole);
+        setText(broken(width()));
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        return int(broken(width).count(QLatin1Char('\n')) + 1) * fontMetrics().lineSpacing() + m.top() + m.bottom();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = qMin(fontMetrics().horizontalAdvance(m_whole), 60 * fontMetrics().averageCharWidth());
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {20 * fontMetrics().averageCharWidth(), fontMetrics().lineSpacing()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString text = broken(width());
+        if (text != this->text())
+            setText(text);
+    }
+
+private:
+    // The path in lines no wider than `width`, each ending after a "/".
+    QString broken(int width) const
+    {
+        const QFontMetrics fm = fontMetrics();
+        QStringList lines;
+        QString line;
+        qsizetype from = 0;
+        while (from < m_whole.size()) {
+            qsizetype to = m_whole.indexOf(QLatin1Char('/'), from);
+            to = to < 0 ? m_whole.size() : to + 1;
+            const QString piece = m_whole.mid(from, to - from);
+            if (!line.isEmpty() && fm.horizontalAdvance(line + piece) > width) {
+                lines << line;
+                line.clear();
+            }
+            line += piece;
+            from = to;
+        }
+        lines << line;
+        return lines.join(QLatin1Char('\n'));
+    }
+    QString m_whole;
+};
+} // namespace
 
 frmExportarDb::frmExportarDb(QWidget *parent)
     : Page(parent), ui(std::make_unique<Ui::frmExportarDb>()), m_completenessRow(new QWidget(this))
@@ -39,10 +104,8 @@ frmExportarDb::frmExportarDb(QWidget *parent)
     (new QVBoxLayout(m_completenessRow))->setContentsMargins(0, 0, 0, 0);
     ui->main->insertWidget(ui->main->indexOf(ui->buttonRow), m_completenessRow);
     // Where the copy goes, whole, however long the path.
-    m_target = new QLabel(this);
+    m_target = new PathLabel(this);
     m_target->setObjectName(QStringLiteral("TargetPath"));
-    m_target->setTextFormat(Qt::PlainText);
-    m_target->setWordWrap(true);
     ui->main->insertWidget(ui->main->indexOf(ui->driveRow) + 1, m_target);
     connect(ui->Combo1, &QComboBox::editTextChanged, this, &frmExportarDb::showTarget);
     connect(ui->Command1, &QPushButton::clicked, this, &frmExportarDb::Command1_Click);
@@ -99,6 +162,9 @@ void frmExportarDb::Form_Load()
     const Kinds::Kind *kind = Kinds::byClosingPage(m_returnPage);
     m_completeness = new CompletenessPanel(kind ? kind->name : QString());
     m_completenessRow->layout()->addWidget(m_completeness);
+    connect(m_completeness, &CompletenessPanel::pageChosen, this, &Page::pageChosen);
+    // Its lines after the dialog's own stops.
+    QWidget::setTabOrder(ui->Command3, m_completeness->findChild<QWidget *>(QStringLiteral("CompletenessList")));
     m_completeness->refresh();
     ui->Command1->setFocus();
 }
@@ -114,10 +180,8 @@ QString frmExportarDb::targetText() const
 void frmExportarDb::showTarget()
 {
     const ExportTarget::Resolved now = ExportTarget::folderFor(targetText(), ExportTarget::systemProbe());
-    // A path has no blanks to break at: it may break after each "/".
-    QString path = QDir::toNativeSeparators(QDir(now.value).filePath(QString::fromLatin1(ExportTarget::FileName)));
-    path.replace(QLatin1Char('/'), QStringLiteral("/") + QChar(0x200B));
-    m_target->setText(now.ok() ? QStringLiteral("Se copiará en: ") + path : QString());
+    const QString path = QDir::toNativeSeparators(QDir(now.value).filePath(QString::fromLatin1(ExportTarget::FileName)));
+    static_cast<PathLabel *>(m_target)->setPath(now.ok() ? QStringLiteral("Se copiará en: ") + path : QString());
     m_target->setVisible(now.ok());
     // The box shows its whole text, up to half the screen's width (the line
     // under it shows the rest); the dialog grows with it.
@@ -171,13 +235,13 @@ void frmExportarDb::Command1_Click()
         }
         const ExportTarget::Existing e = ExportTarget::existingDeclaration(now.value);
         if (!e.path.isEmpty() && e.cause.isEmpty())
-            there = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): %2, CUIT %3, HUELLA %4. SI EXPORTA, "
-                                   "SE REEMPLAZA; CANCELAR LA CONSERVA.")
+            there = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): %2, CUIT %3, HUELLA %4. ACEPTAR LA "
+                                   "REEMPLAZA; CANCELAR LA DEJA COMO ESTÁ.")
                         .arg(QDir::toNativeSeparators(e.path), e.name.isEmpty() ? QStringLiteral("SIN NOMBRE") : StoredText::shown(e.name),
                              e.cuit.isEmpty() ? QStringLiteral("SIN CUIT") : StoredText::shown(e.cuit), Fingerprint::unbroken(e.fingerprint));
         else if (!e.path.isEmpty())
-            there = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (%2). SI "
-                                   "EXPORTA, SE REEMPLAZA; CANCELAR LO CONSERVA.")
+            there = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (%2). "
+                                   "ACEPTAR LO REEMPLAZA; CANCELAR LO DEJA COMO ESTÁ.")
                         .arg(QDir::toNativeSeparators(e.path), e.cause);
     }
     if (Messages::show(QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE"), Title,

@@ -9,7 +9,8 @@
 //   the same two tables;
 // - "solicitudes --huella" on 1, 10 and 100 MB of declaration, against
 //   sha256sum of the same file; at 100 MB also against openssl (the floor of
-//   hashing the file) and against a script that reads the same rows;
+//   hashing the file), against a script that reads the same rows, and against
+//   the same statements run by a program linking Qt Core (bench/harness_sql.cpp);
 // - the first store after the start (Form1's "&Grabar" pressed as soon as the
 //   page is shown, which waits for the check of every page), on 100 MB and
 //   1 GB, with the file in the page cache and out of it, against SQLite's
@@ -275,6 +276,13 @@ void HuellaScript(benchmark::State &state)
            dir.databasePath());
 }
 
+void HuellaFloor(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(int(state.range(0)));
+    launch(state, {harness("harness_sql"), dir.databasePath(), statementsOf(QStringLiteral("--huella"), dir.databasePath())},
+           dir.databasePath());
+}
+
 void Faltantes_ours(benchmark::State &state)
 {
     BenchProgramDir dir = sizedDir(100);
@@ -534,6 +542,7 @@ BENCHMARK(Huella_ours)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Uni
 BENCHMARK(Huella_baseline)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(HuellaOpenssl)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(HuellaScript)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HuellaFloor)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 // One call, as a script calls it for each file it is given: 1,000 calls a repetition.
 BENCHMARK(Faltantes_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK(Faltantes_sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);

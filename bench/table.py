@@ -78,6 +78,7 @@ ROWS = [
      "openssl dgst -sha256 of the same file: the floor of hashing it", ""),
     ("(`--huella` of a 100 MB declaration)", "Huella_ours/100000", "HuellaScript/100000", "time",
      SCRIPT, ""),
+    ("(`--huella` of a 100 MB declaration)", "Huella_ours/100000", "HuellaFloor/100000", "time", QT_FLOOR, ""),
     ("one `solicitudes --faltantes` call, 100 KB declaration (1,000 calls)", "Faltantes_ours", "Faltantes_sqlite", "time",
      SAME_SQL, "≤ 1.5"),
     ("(one `--faltantes` call)", "Faltantes_ours", "Faltantes_floor", "time", QT_FLOOR, ""),

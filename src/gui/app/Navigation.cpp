@@ -6,6 +6,8 @@
 #include "gui/app/Module1.h"
 #include "gui/app/Page.h"
 #include "gui/app/Pages.h"
+#include "gui/app/StepBar.h"
+#include "gui/forms/common/CompletenessPanel.h"
 #include "gui/forms/common/Checks.h"
 #include "gui/output/frmExportarDb.h"
 #include "gui/output/frmImpresion.h"
@@ -183,6 +185,36 @@ void connectRoutes(Page *page)
     }
 }
 
+// The step bar above a page of a sequence (Form1's too), the panel of what
+// the declaration lacks below a closing page; each asks to go to the page it
+// names, and shows the checklist the page reads.
+Page::Frame frameOf(Page *page)
+{
+    Page::Frame frame;
+    const QString name = page->objectName();
+    if (const Kinds::Kind *k = Kinds::byClosingPage(name)) {
+        auto *panel = new CompletenessPanel(k->name);
+        QObject::connect(panel, &CompletenessPanel::pageChosen, page, &Page::pageChosen);
+        QObject::connect(page, &Page::checklistRead, panel,
+                         [panel](const QString &, const QList<Completeness::Item> &missing, const QString &failure) {
+                             panel->setMissing(missing, failure);
+                         });
+        frame.below = panel;
+        frame.belowStop = panel->findChild<QWidget *>(QStringLiteral("CompletenessList"));
+    }
+    if (name == QLatin1String("Form1") || Kinds::byPage(name)) {
+        auto *steps = new StepBar(name);
+        QObject::connect(steps, &StepBar::pageChosen, page, &Page::pageChosen);
+        QObject::connect(page, &Page::checklistRead, steps,
+                         [steps](const QString &kind, const QList<Completeness::Item> &missing, const QString &failure) {
+                             steps->setSteps(kind, missing, failure.isEmpty());
+                         });
+        frame.above = steps;
+        frame.aboveStop = steps;
+    }
+    return frame;
+}
+
 void centre(QWidget *w)
 {
     QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -212,13 +244,17 @@ Page *open(const QString &name, const std::function<void(Page *)> &handOver)
         }
         return shown;
     }
+    // The help's keys and the screen reader's list interface come before the
+    // page's first control.
+    PageHelp::install();
     Page *page = Pages::create(name);
     if (!page)
         return nullptr;
     page->setObjectName(name);
     if (handOver)
         handOver(page);
-    page->fitToScreen();
+    QObject::connect(page, &Page::closing, page, [page] { Navigation::closing(page); });
+    page->fitToScreen(frameOf(page));
     Keyboard::attach(page);
     page->Form_Load();
     PageHelp::attach(page);

@@ -112,6 +112,7 @@ PickList::PickList(QWidget *host, const char *upperGrid, RecordSet *lookup, Reco
     m_upper = find<DataGrid>(host, m_config.upperGrid);
     m_lower = find<DataGrid>(host, m_config.lowerGrid);
     m_upper->bind(m_lookup, codeDescrip);
+    m_upper->setActions(Messages::gridActions());
     // Choosing a row with Enter or a double click adds it, as "&Agregar" does.
     connect(m_upper, &DataGrid::rowChosen, this, [this] { add(); });
     QList<GridColumn> lowerColumns = m_config.lowerColumns;
@@ -120,6 +121,7 @@ PickList::PickList(QWidget *host, const char *upperGrid, RecordSet *lookup, Reco
                         {QStringLiteral("DESCRIP"), QStringLiteral("DESCRIP")}};
     if (m_lower->recordSet() != m_target) {
         m_lower->bind(m_target, lowerColumns, true);
+        m_lower->setActions(Messages::gridActions());
         // A row is its code and its description.
         m_lower->nameRowsBy({lowerColumns.at(0).field, lowerColumns.at(1).field});
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Outcome.h"
+#include "core/Seam.h"
 
 #include <QString>
 #include <functional>
@@ -59,6 +60,6 @@ QString nativeFromBackslashes(const QString &path);
 
 // Tests only: runs in the first start's copy just before the copy gets its
 // name (to start a second copy of the program at that moment).
-void setBeforeNamingHook(std::function<void()> hook);
+extern Seams::Seam<std::function<void()>> beforeNaming;
 
 } // namespace Location

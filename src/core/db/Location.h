@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-// Where the program's files are. Two folders:
+// Where the program's files are:
 //  - the program directory: the program file, the report templates and the
 //    delivered empty database;
 //  - the declaration's folder: where the user's Solicitudes.mdb lives. It is

@@ -228,7 +228,7 @@ static int hold(const QString &database)
 
 static int quit(const QString &database)
 {
-    StartupCheck::setBeforeIntegrityHook([] { QThread::msleep(300); });
+    StartupCheck::beforeIntegrity = [] { QThread::msleep(300); };
     const StartupCheck::Result r = StartupCheck::check(database);
     if (!r.ok()) {
         say(QStringLiteral("failed ") + r.cause);

@@ -709,7 +709,6 @@ constexpr qint64 StepsPerByte = 50;
 constexpr qint64 BaseMs = 5000;
 constexpr qint64 MsPerMegabyte = 500;
 constexpr qint64 Megabyte = 1 << 20;
-std::atomic<qint64> testMs{0};
 
 qint64 pragmaValue(sqlite3 *db, const char *sql)
 {
@@ -766,10 +765,7 @@ qint64 ReadBudget::millisecondsFor(qint64 fileBytes)
     return BaseMs + MsPerMegabyte * fileBytes / Megabyte;
 }
 
-void ReadBudget::setMillisecondsForTests(qint64 ms)
-{
-    testMs = ms;
-}
+Seams::Seam<qint64> ReadBudget::millisecondsInstead;
 
 ReadBudget::ReadBudget(sqlite3 *db, std::function<bool()> cancelled, Clock clock)
     : m_db(db), m_cancelled(std::move(cancelled))
@@ -781,7 +777,7 @@ ReadBudget::ReadBudget(sqlite3 *db, std::function<bool()> cancelled, Clock clock
     m_steps = (stepsFor(m_bytes) + 999'999) / 1'000'000 * 1'000'000;
     m_left = m_steps;
     if (clock == Clock::Counted) {
-        const qint64 forTests = testMs;
+        const qint64 forTests = millisecondsInstead.value();
         m_limitMs = forTests > 0 ? forTests : (millisecondsFor(m_bytes) + 999) / 1000 * 1000;
         m_deadline = nowMs() + m_limitMs;
     }

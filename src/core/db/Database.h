@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Seam.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -257,8 +259,8 @@ public:
     static qint64 stepsFor(qint64 fileBytes);
     static qint64 millisecondsFor(qint64 fileBytes);
     // Tests: the time bound of the budgets made from now on, instead of
-    // millisecondsFor's (0: millisecondsFor's again).
-    static void setMillisecondsForTests(qint64 ms);
+    // millisecondsFor's (while 0, millisecondsFor's).
+    static Seams::Seam<qint64> millisecondsInstead;
 
 private:
     enum class Reached { Nothing, Steps, Time };

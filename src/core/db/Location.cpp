@@ -15,6 +15,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+Seams::Seam<std::function<void()>> Location::beforeNaming;
+
 namespace {
 
 struct Folders {
@@ -36,12 +38,6 @@ bool isInstallFolder(const QString &dir)
 {
     const QString installed = QFileInfo(QStringLiteral(SOLICITUDES_INSTALLED_DIR)).canonicalFilePath();
     return !installed.isEmpty() && QFileInfo(dir).canonicalFilePath() == installed;
-}
-
-std::function<void()> &beforeNamingHook()
-{
-    static std::function<void()> h;
-    return h;
 }
 
 // Makes `to` a copy of `from` unless `to` exists. The bytes go to a temporary
@@ -84,8 +80,8 @@ QString copyIfMissing(const QString &from, const QString &to)
     const bool locked = rc == 0;
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
         return {};
-    if (beforeNamingHook())
-        beforeNamingHook()();
+    if (const auto hook = Location::beforeNaming.value())
+        hook();
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     const QByteArray targetName = QFile::encodeName(to);
     if (::link(temporaryName.constData(), targetName.constData()) != 0) {
@@ -202,11 +198,6 @@ QString userDataDirectory()
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     const QString base = QDir::isAbsolutePath(xdg) ? xdg : homeDirectory() + QStringLiteral("/.local/share");
     return QDir::cleanPath(base + QStringLiteral("/Solicitudes"));
-}
-
-void setBeforeNamingHook(std::function<void()> hook)
-{
-    beforeNamingHook() = std::move(hook);
 }
 
 QString nativeFromBackslashes(const QString &path)

@@ -54,8 +54,8 @@ public:
     // record set is made.
     explicit RecordSet(const QString &recordSource = QString(), QObject *parent = nullptr);
 
-    // The connection string is the text the pages set and show; the file
-    // opened is databasePath(), never read back out of this text.
+    // The connection string is the text the pages set; nothing reads it back:
+    // the file opened is databasePath().
     void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
     QString connectionString() const { return m_connectionString; }
     // The database file this record set opens: an absolute path. Takes effect

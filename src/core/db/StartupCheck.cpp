@@ -33,6 +33,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+Seams::Seam<std::function<void()>> StartupCheck::beforeIntegrity;
+
 namespace {
 
 using StartupCheck::Problem;
@@ -526,7 +528,6 @@ struct Integrity {
 struct Integrities {
     std::map<QString, std::unique_ptr<Integrity>> byFile;
     StartupCheck::IntegrityNotifier notifier;
-    std::function<void()> hook;
     void haltAll()
     {
         for (auto &[path, integrity] : byFile)
@@ -637,7 +638,7 @@ void begin(Integrity &i)
     }();
     Q_UNUSED(atExit);
     i.begun = true;
-    i.thread = std::thread(checkApart, &i, i.path, &integrities().notifier, integrities().hook);
+    i.thread = std::thread(checkApart, &i, i.path, &integrities().notifier, StartupCheck::beforeIntegrity.value());
 }
 
 // The file itself: there, a plain file, not empty, and by its first bytes
@@ -853,11 +854,6 @@ bool integrityPending(const QString &databasePath)
 IntegrityNotifier &notifier()
 {
     return integrities().notifier;
-}
-
-void setBeforeIntegrityHook(std::function<void()> hook)
-{
-    integrities().hook = std::move(hook);
 }
 
 Result check(const QString &databasePath)

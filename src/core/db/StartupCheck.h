@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Outcome.h"
+#include "core/Seam.h"
 
 #include <QObject>
 #include <QString>
@@ -108,7 +109,7 @@ IntegrityNotifier &notifier();
 
 // Runs in the check's thread before it reads the file, its bounds counting
 // (tests hold it there).
-void setBeforeIntegrityHook(std::function<void()> hook);
+extern Seams::Seam<std::function<void()>> beforeIntegrity;
 
 // Where the single-instance lock of the database file at `databasePath` is
 // taken, whatever name the file is given: a file of the machine's lock folder

@@ -15,18 +15,14 @@
 
 namespace ExportTarget {
 
+Seams::Seam<std::optional<Probe>> probeInstead;
+
 namespace {
 
 QString canonicalOrClean(const QString &path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(path) : c;
-}
-
-std::optional<Probe> &probeForTests()
-{
-    static std::optional<Probe> p;
-    return p;
 }
 
 QStringList foldersOf(const QList<Medium> &media)
@@ -45,15 +41,10 @@ quint64 deviceOf(const QString &folder)
     return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? quint64(st.st_dev) : 0;
 }
 
-void setSystemProbe(std::optional<Probe> probe)
-{
-    probeForTests() = std::move(probe);
-}
-
 Probe systemProbe()
 {
-    if (probeForTests())
-        return *probeForTests();
+    if (const std::optional<Probe> table = probeInstead.value())
+        return *table;
     Probe p;
     p.isMountPoint = [](const QString &folder) {
         const QString path = canonicalOrClean(folder);

@@ -25,13 +25,9 @@
 
 namespace SafeCopy {
 
-namespace {
+Seams::Seam<std::function<void(const QString &)>> afterSnapshot;
 
-std::function<void(const QString &)> &afterSnapshotHook()
-{
-    static std::function<void(const QString &)> h;
-    return h;
-}
+namespace {
 
 // The folder flushed, so that a name given in it lasts.
 void syncFolder(const QString &folder)
@@ -521,8 +517,8 @@ void snapshot(sqlite3 *source, const QString &sourcePath, const QString &tempora
         throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath));
     file.size = size;
     copyBytes(file, temporaryPath, target);
-    if (afterSnapshotHook())
-        afterSnapshotHook()(temporaryPath);
+    if (const auto hook = afterSnapshot.value())
+        hook(temporaryPath);
     requirePresent(temporaryPath, target);
     if (!sameBytes(file, temporaryPath)) {
         // Say what differs, as a check by content sees it.
@@ -567,11 +563,6 @@ void requireInPlace(const QString &target, const struct stat &written)
 QString temporaryPrefix(const QString &fileName)
 {
     return QLatin1Char('.') + fileName + QStringLiteral(".tmp-");
-}
-
-void setAfterSnapshotHook(std::function<void(const QString &)> hook)
-{
-    afterSnapshotHook() = std::move(hook);
 }
 
 namespace {

@@ -89,8 +89,8 @@ struct Data {
 
 // Reads every table the template uses, in rowid order, with plain SELECTs,
 // within a bounded amount of work (Database::ReadBudget). Throws Failure for a
-// failed statement, Failure for a table or field missing from the file,
-// Cancelled when `cancelled` said so.
+// failed statement or a table or field missing from the file, Cancelled when
+// `cancelled` said so.
 Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled = {});
 
 struct Html {

@@ -46,11 +46,11 @@ int main(int argc, char **argv)
         return 64;
     }
     int boxes = 0;
-    Messages::setHandler([&boxes](const Messages::Box &box) {
+    Messages::handler = [&boxes](const Messages::Box &box) {
         ++boxes;
         std::fprintf(stderr, "box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
         return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
+    };
     QElapsedTimer sinceStart;
     sinceStart.start();
     if (startApplication(args[2]) != 0)

@@ -113,7 +113,7 @@ void printFromDialog(const QString &programDir, const QString &declaration, cons
     Page *dialog = Navigation::showPrintDialog(report);
     QVERIFY(dialog);
     control<QRadioButton>(dialog, "Option3")->click();
-    FileDialogs::setNextAnswer(pdf);
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
     QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
     VERIFY_BOXES(boxes);
     closeAllWindows();

@@ -255,7 +255,7 @@ void TestGeneratorWalk::walk()
     QCOMPARE(Module1::SelectedReport(), QStringLiteral("GENERADOR.RPT"));
     control<QRadioButton>(print, QStringLiteral("Option3"))->click();
     const QString pdf = QDir(scratch.path()).filePath(QStringLiteral("declaracion.pdf"));
-    FileDialogs::setNextAnswer(pdf);
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
     click(print, "Command1");
     VERIFY_BOXES(boxes);
     QProcess pdftotext;

@@ -140,7 +140,7 @@ private slots:
         const QString pdf = QDir(scratch.path()).filePath(QStringLiteral("declaracion.pdf"));
         // The user takes a while in the file dialog: no progress box waits
         // over it to come up.
-        FileDialogs::setNextAnswer(pdf, 1500);
+        FileDialogs::nextAnswer = FileDialogs::Answer{pdf, 1500};
         int progressBoxes = 0;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {

@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(Module1::SelectedReport(), QStringLiteral("TRANSPORTISTA.RPT"));
         control<QRadioButton>(print, QStringLiteral("Option3"))->click();
         const QString pdf = QDir(scratch.path()).filePath(QStringLiteral("declaracion.pdf"));
-        FileDialogs::setNextAnswer(pdf);
+        FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
         click(print, "Command1");
         VERIFY_BOXES(script);
         QVERIFY(QFileInfo::exists(pdf));

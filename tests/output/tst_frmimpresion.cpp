@@ -213,7 +213,7 @@ void tst_frmImpresion::pdfFileIsWritten()
     Page *p = openDialog("OPERADOR.RPT");
     control<QRadioButton>(p, "Option3")->click();
     BoxScript boxes;
-    FileDialogs::setNextAnswer(dir.path() + "/declaracion");
+    FileDialogs::nextAnswer = FileDialogs::Answer{dir.path() + "/declaracion"};
     QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
     QFile pdf(dir.path() + "/declaracion.pdf");
     QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -234,7 +234,7 @@ void tst_frmImpresion::pdfFileIsWritten()
     QVERIFY(said->width() >= said->sizeHint().width());
     // Cancelling the file choice writes nothing and says nothing.
     QVERIFY(pdf.remove());
-    FileDialogs::setNextAnswer(QString());
+    FileDialogs::nextAnswer = FileDialogs::Answer{QString()};
     QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
     QVERIFY(!pdf.exists());
     VERIFY_BOXES(boxes);

@@ -454,7 +454,7 @@ void tst_ReportRender::printerFailureIsReported()
 
     // A PDF file that cannot be written.
     component.setDestination(ReportComponent::PdfFile);
-    FileDialogs::setNextAnswer("/nonexistent-folder/x.pdf");
+    FileDialogs::nextAnswer = FileDialogs::Answer{"/nonexistent-folder/x.pdf"};
     BoxScript pdfBoxes;
     pdfBoxes.expect("NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUEDE ESCRIBIR EL ARCHIVO /nonexistent-folder/x.pdf (NO SUCH FILE OR DIRECTORY)",
                     "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
@@ -481,7 +481,7 @@ void tst_ReportRender::longPrintShowsProgressAndCancels()
     component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
     component.setDestination(destination);
     const QString pdf = dir.path() + "/largo.pdf";
-    FileDialogs::setNextAnswer(pdf);
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
     ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
         printer.setOutputFileName(pdf);
         return true;
@@ -541,7 +541,7 @@ void tst_ReportRender::noProgressOverADialog()
     watch.start(20);
     const int userTakes = 3 * 500;  // well over the progress box's delay
     const QString pdf = dir.path() + "/declaracion.pdf";
-    FileDialogs::setNextAnswer(pdf, userTakes);
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf, userTakes};
     ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
         QTest::qWait(userTakes);
         printer.setOutputFileName(pdf);
@@ -627,7 +627,7 @@ void tst_ReportRender::pdfNeverReplacesAnInput()
     ReportComponent component;
     component.setReportFileName(dir.path() + "/OPERADOR.RPT");
     component.setDestination(destination);
-    FileDialogs::setNextAnswer(chosen);
+    FileDialogs::nextAnswer = FileDialogs::Answer{chosen};
     ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
         printer.setOutputFileName(chosen);
         return true;
@@ -896,7 +896,7 @@ void tst_ReportRender::pdfIsProposedInTheDocumentsFolder()
     component.setReportFileName(dir.path() + "/OPERADOR.RPT");
     component.setDestination(ReportComponent::PdfFile);
     BoxScript boxes;
-    FileDialogs::setNextAnswer(QString());  // cancelled: nothing written
+    FileDialogs::nextAnswer = FileDialogs::Answer{QString()};  // cancelled: nothing written
     component.printReport();
     QCOMPARE(FileDialogs::lastSuggested(), expected);
     QVERIFY(!QFileInfo::exists(expected) || QFileInfo(expected).lastModified().secsTo(QDateTime::currentDateTime()) > 60);

@@ -137,7 +137,7 @@ int takeScenes(const QDir &out)
     form1->grab().save(out.filePath(QStringLiteral("Form1-grabado.png")));
 
     // The question before a row is removed, as the real box shows it.
-    Messages::setHandler({});
+    Messages::handler.reset();
     QTimer::singleShot(500, [&] {
         settle();
         grabScreen(form1->frameGeometry().adjusted(-12, -12, 12, 12), out.filePath(QStringLiteral("Form1-eliminar-fila.png")));
@@ -169,7 +169,7 @@ int takeScenes(const QDir &out)
     if (QWidget *print = activated(Navigation::showPrintDialog(QStringLiteral("OPERADOR.RPT")))) {
         if (auto *toFile = print->findChild<QAbstractButton *>(QStringLiteral("Option3")))
             toFile->click();
-        FileDialogs::setNextAnswer(pdfs.filePath(QStringLiteral("DDJJ_OPERADOR_30712345671.pdf")));
+        FileDialogs::nextAnswer = FileDialogs::Answer{pdfs.filePath(QStringLiteral("DDJJ_OPERADOR_30712345671.pdf"))};
         click(print, QStringLiteral("Command1"));
         settle();
         print->grab().save(out.filePath(QStringLiteral("frmImpresion-pdf.png")));
@@ -235,10 +235,10 @@ int main(int argc, char **argv)
     if (sample && !loadSample(dir.databasePath()))
         return 1;
     // No one answers boxes here: each is printed and taken as OK / No.
-    Messages::setHandler([](const Messages::Box &b) {
+    Messages::handler = [](const Messages::Box &b) {
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
         return b.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
+    };
     if (scenes)
         return takeScenes(out);
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();

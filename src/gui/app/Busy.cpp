@@ -6,12 +6,6 @@
 
 namespace {
 
-std::function<void()> &endHandler()
-{
-    static std::function<void()> h;
-    return h;
-}
-
 int &busyDepth()
 {
     static int depth = 0;
@@ -20,10 +14,7 @@ int &busyDepth()
 
 } // namespace
 
-void setEndProgramHandler(std::function<void()> handler)
-{
-    endHandler() = std::move(handler);
-}
+Seams::Seam<std::function<void()>> endProgramInstead;
 
 void endProgram(int exitCode)
 {
@@ -34,8 +25,8 @@ void endProgram(int exitCode)
             w->close();
     }
     Database::closeAll();
-    if (endHandler())
-        endHandler()();
+    if (const auto instead = endProgramInstead.value())
+        instead();
     else
         QCoreApplication::exit(exitCode);
 }

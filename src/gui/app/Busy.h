@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Seam.h"
+
 #include <functional>
 
 // The screen-wide busy pointer; balanced, so an extra end() does no harm.
@@ -19,5 +21,5 @@ struct Scope {
 // busy pointer goes. `exitCode` is the program's (1 after a damaged
 // declaration was refused).
 void endProgram(int exitCode = 0);
-// Tests observe the end instead of leaving the event loop.
-void setEndProgramHandler(std::function<void()> handler);
+// Tests: runs at the end instead of leaving the event loop.
+extern Seams::Seam<std::function<void()>> endProgramInstead;

@@ -20,21 +20,6 @@
 #include <optional>
 
 namespace {
-Messages::Handler &handler()
-{
-    static Messages::Handler h;
-    return h;
-}
-std::optional<QString> &nextFileAnswer()
-{
-    static std::optional<QString> a;
-    return a;
-}
-int &nextFileWait()
-{
-    static int ms = 0;
-    return ms;
-}
 
 // The declaration file found damaged, the user told so; empty while none.
 QString &refusedFile()
@@ -201,16 +186,13 @@ bool refused()
 
 namespace Messages {
 
-void setHandler(Handler h)
-{
-    handler() = std::move(h);
-}
+Seams::Seam<Handler> handler;
 
 Answer show(const QString &text, const QString &title, Buttons buttons, const QString &detail,
             std::optional<Answer> defaultAnswer)
 {
-    if (handler())
-        return handler()(Box{text, title, buttons, detail, defaultAnswer});
+    if (const Handler answer = handler.value())
+        return answer(Box{text, title, buttons, detail, defaultAnswer});
 
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::NoIcon);
@@ -325,11 +307,7 @@ bool confirmChangeOfForm(const QString &unsaved)
 
 namespace FileDialogs {
 
-void setNextAnswer(const QString &answer, int waitMs)
-{
-    nextFileAnswer() = answer;
-    nextFileWait() = waitMs;
-}
+Seams::Seam<std::optional<Answer>> nextAnswer;
 
 static QString &lastStart()
 {
@@ -344,15 +322,16 @@ const QString &lastSuggested()
 
 static std::optional<QString> takeAnswer()
 {
-    auto a = nextFileAnswer();
-    nextFileAnswer().reset();
-    if (a && nextFileWait() > 0) {
+    const std::optional<Answer> a = nextAnswer.value();
+    nextAnswer.reset();
+    if (!a)
+        return std::nullopt;
+    if (a->waitMs > 0) {
         QEventLoop wait;
-        QTimer::singleShot(nextFileWait(), &wait, &QEventLoop::quit);
+        QTimer::singleShot(a->waitMs, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    nextFileWait() = 0;
-    return a;
+    return a->text;
 }
 
 QString saveFileName(const QString &title, const QString &suggested, const QString &filter)

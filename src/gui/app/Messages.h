@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Seam.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -42,8 +44,8 @@ bool guardedStore(const std::function<void()> &store, bool removal = false);
 GridActions gridActions();
 
 using Handler = std::function<Answer(const Box &)>;
-// Replaces the real boxes (tests); an empty handler restores them.
-void setHandler(Handler handler);
+// Tests: answers every box instead of the real one.
+extern Seams::Seam<Handler> handler;
 
 // The change-of-form confirmation; true only for Yes. `unsaved`, when
 // given, is said under it (Page::unsavedNote).
@@ -86,10 +88,14 @@ namespace FileDialogs {
 
 QString saveFileName(const QString &title, const QString &suggested, const QString &filter);
 QString existingFolder(const QString &title, const QString &start);
-// The next call of either function returns `answer` without a dialog
+// Tests: the next call of either function returns `text` without a dialog
 // (an empty text stands for Cancel), after `waitMs` of the window events
-// going on, as while a user takes that long in the dialog.
-void setNextAnswer(const QString &answer, int waitMs = 0);
+// going on, as while a user takes that long in the dialog; then it is gone.
+struct Answer {
+    QString text;
+    int waitMs = 0;
+};
+extern Seams::Seam<std::optional<Answer>> nextAnswer;
 // The file or folder the last dialog proposed (tests).
 const QString &lastSuggested();
 

@@ -1,5 +1,5 @@
 #include "gui/app/Navigation.h"
-#include "gui/app/Application.h"
+#include "gui/app/Busy.h"
 #include "gui/app/Controls.h"
 #include "core/app/Kinds.h"
 #include "gui/app/Messages.h"

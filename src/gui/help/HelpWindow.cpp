@@ -1,6 +1,5 @@
 #include "gui/help/HelpWindow.h"
 #include "gui/help/Guide.h"
-#include "gui/help/PageHelp.h"
 #include "gui/widgets/Notice.h"
 
 #include <QApplication>
@@ -27,8 +26,6 @@ const char *const WindowName = "Ayuda";
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    // Its role for a listener, before it has an interface.
-    PageHelp::install();
     setObjectName(QString::fromLatin1(WindowName));
     setWindowTitle(QStringLiteral("AYUDA"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,3 +1,4 @@
+#include "core/input/InputTests.h"
 #include "core/db/RecordSet.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/forms/common/PickList.h"
@@ -578,8 +579,10 @@ private slots:
     {
         QCOMPARE(PickList::plainUpper(QStringLiteral("Operaciones de Eliminación")),
                  QStringLiteral("OPERACIONES DE ELIMINACION"));
-        QVERIFY(PickList::matches(QStringLiteral("medica ATENCION"), QStringLiteral("Y1"),
-                                  QStringLiteral("Desechos clínicos resultantes de la atención médica")));
+        // The catalogue's search: every word, in any order, ignoring case and accents.
+        const QString key = InputTests::folded(QStringLiteral("Y1 Desechos clínicos resultantes de la atención médica"));
+        QVERIFY(InputTests::holdsAll(key, InputTests::searchWords(QStringLiteral("medica ATENCION"))));
+        QVERIFY(!InputTests::holdsAll(key, InputTests::searchWords(QStringLiteral("medica Y2"))));
     }
 };
 

@@ -21,19 +21,6 @@ namespace {
 const QList<GridColumn> codeDescrip = {{"CODIGO", "CODIGO"}, {"DESCRIP", "DESCRIP"}};
 const Records::FieldValues solicitud10 = {{"SOLICITUD", 10}};
 
-QStringList searchWords(const QString &filter)
-{
-    return InputTests::folded(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-bool containsAll(const QString &key, const QStringList &words)
-{
-    for (const QString &w : words)
-        if (!key.contains(w))
-            return false;
-    return true;
-}
-
 // An instance's control; none where the instance names none (no "Otra").
 template <class T>
 T *find(QWidget *host, const char *name)
@@ -89,11 +76,6 @@ const PickList::Config &PickList::instance(const QWidget *page, const char *uppe
 QString PickList::descriptionPlaceholder()
 {
     return QStringLiteral("Descripción");
-}
-
-bool PickList::matches(const QString &filter, const QString &code, const QString &description)
-{
-    return containsAll(InputTests::folded(code + QLatin1Char(' ') + description), searchWords(filter));
 }
 
 QString PickList::plainUpper(const QString &text)
@@ -299,7 +281,7 @@ void PickList::applyFilter()
 {
     if (!m_upper || !m_filter)
         return;
-    const QStringList words = searchWords(m_filter->text());
+    const QStringList words = InputTests::searchWords(m_filter->text());
     if (words.isEmpty()) {
         m_upper->setRowFilter({});
         return;
@@ -309,6 +291,6 @@ void PickList::applyFilter()
     searchKeys();
     m_upper->setRowFilter([this, words](int row) {
         const QStringList &keys = searchKeys();
-        return row >= 0 && row < keys.size() && containsAll(keys.at(row), words);
+        return row >= 0 && row < keys.size() && InputTests::holdsAll(keys.at(row), words);
     });
 }

@@ -262,12 +262,7 @@ void showDbError(const Failure &error)
     // says of it, instead of this.
     if (!declarationSound(Awaiting::Failure))
         return;
-    // A failure whose cause says it all (a template, an output) has no
-    // operation to name.
-    const QString text = error.operation().isEmpty()
-        ? error.cause()
-        : QStringLiteral("NO SE PUDO %1").arg(error.operation()) + QLatin1Char('\r') + error.cause();
-    show(text, QStringLiteral("BASE DE DATOS"), Buttons::Ok);
+    show(error.text(), QStringLiteral("BASE DE DATOS"), Buttons::Ok);
 }
 
 bool guarded(const std::function<void()> &operation)

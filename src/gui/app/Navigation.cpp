@@ -25,40 +25,41 @@ namespace {
 using Navigation::Action;
 using Navigation::ButtonRoute;
 
+// Each row's comment is its button's caption.
 const ButtonRoute routeTable[] = {
-    {"Form1", "Command3", Action::ByKind, "Combo2"},
-    {"frmGen1", "Command4", Action::Go, "Form1"},
-    {"frmGen1", "Command2", Action::Go, "frmGen2"},
-    {"frmGen2", "Command5", Action::Go, "frmGen1"},
-    {"frmGen2", "Command2", Action::Go, "frmGen3"},
-    {"frmGen3", "Command4", Action::Go, "frmGen2"},
-    {"frmGen3", "Command2", Action::Go, "frmGen4"},
-    {"frmGen4", "Command4", Action::Go, "frmGen3"},
-    {"frmGen4", "Command2", Action::Go, "frmGen5"},
-    {"frmGen5", "Command5", Action::Go, "frmGen4"},
-    {"frmGen5", "Command2", Action::Go, "frmGen6"},
-    {"frmGen6", "Command5", Action::Go, "frmGen5"},
-    {"frmGen6", "Command3", Action::Go, "frmGen7"},
-    {"frmGen7", "Command3", Action::Go, "frmGen6"},
-    {"frmGen7", "Command6", Action::Export, ""},
-    {"frmGen7", "Command7", Action::Print, ""},
-    {"frmGen7", "Command5", Action::Exit, ""},
-    {"frmOpe1", "Command6", Action::Go, "Form1"},
-    {"frmOpe1", "Command2", Action::Export, ""},
-    {"frmOpe1", "Command1", Action::Print, ""},
-    {"frmOpe1", "Command5", Action::Exit, ""},
-    {"frmTra1", "Command4", Action::Go, "Form1"},
-    {"frmTra1", "Command3", Action::Go, "frmTra2"},
-    {"frmTra2", "Command5", Action::Go, "frmTra1"},
-    {"frmTra2", "Command3", Action::Go, "frmTra3"},
-    {"frmTra3", "Command5", Action::Go, "frmTra2"},
-    {"frmTra3", "Command2", Action::Go, "frmTra4"},
-    {"frmTra4", "Command5", Action::Go, "frmTra3"},
-    {"frmTra4", "Command2", Action::Go, "frmTra5"},
-    {"frmTra5", "Command2", Action::Go, "frmTra4"},
-    {"frmTra5", "Command3", Action::Export, ""},
-    {"frmTra5", "Command5", Action::Print, ""},
-    {"frmTra5", "Command6", Action::Exit, ""},
+    {"Form1", "Command3", Action::ByKind, "Combo2"},  // &Siguiente
+    {"frmGen1", "Command4", Action::Go, "Form1"},     // A&nterior
+    {"frmGen1", "Command2", Action::Go, "frmGen2"},   // &Siguiente
+    {"frmGen2", "Command5", Action::Go, "frmGen1"},   // A&nterior
+    {"frmGen2", "Command2", Action::Go, "frmGen3"},   // &Siguiente
+    {"frmGen3", "Command4", Action::Go, "frmGen2"},   // A&nterior
+    {"frmGen3", "Command2", Action::Go, "frmGen4"},   // &Siguiente
+    {"frmGen4", "Command4", Action::Go, "frmGen3"},   // A&nterior
+    {"frmGen4", "Command2", Action::Go, "frmGen5"},   // &Siguiente
+    {"frmGen5", "Command5", Action::Go, "frmGen4"},   // A&nterior
+    {"frmGen5", "Command2", Action::Go, "frmGen6"},   // &Siguiente
+    {"frmGen6", "Command5", Action::Go, "frmGen5"},   // A&nterior
+    {"frmGen6", "Command3", Action::Go, "frmGen7"},   // &Siguiente
+    {"frmGen7", "Command3", Action::Go, "frmGen6"},   // A&nterior
+    {"frmGen7", "Command6", Action::Export, ""},      // &Exportar Base
+    {"frmGen7", "Command7", Action::Print, ""},       // &Imprimir
+    {"frmGen7", "Command5", Action::Exit, ""},        // &Salir
+    {"frmOpe1", "Command6", Action::Go, "Form1"},     // A&nterior
+    {"frmOpe1", "Command2", Action::Export, ""},      // &Exportar Base
+    {"frmOpe1", "Command1", Action::Print, ""},       // &Imprimir
+    {"frmOpe1", "Command5", Action::Exit, ""},        // &Salir
+    {"frmTra1", "Command4", Action::Go, "Form1"},     // A&nterior
+    {"frmTra1", "Command3", Action::Go, "frmTra2"},   // &Siguiente
+    {"frmTra2", "Command5", Action::Go, "frmTra1"},   // A&nterior
+    {"frmTra2", "Command3", Action::Go, "frmTra3"},   // &Siguiente
+    {"frmTra3", "Command5", Action::Go, "frmTra2"},   // A&nterior
+    {"frmTra3", "Command2", Action::Go, "frmTra4"},   // &Siguiente
+    {"frmTra4", "Command5", Action::Go, "frmTra3"},   // A&nterior
+    {"frmTra4", "Command2", Action::Go, "frmTra5"},   // &Siguiente
+    {"frmTra5", "Command2", Action::Go, "frmTra4"},   // A&nterior
+    {"frmTra5", "Command3", Action::Export, ""},      // &Exportar Base
+    {"frmTra5", "Command5", Action::Print, ""},       // &Imprimir
+    {"frmTra5", "Command6", Action::Exit, ""},        // &Salir
 };
 
 // Form1 "&Siguiente" (to the kind's first page), or its step bar (to the

@@ -714,7 +714,6 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     QCOMPARE(Location::databasePath(), file);
     QVERIFY(QFileInfo::exists(StartupCheck::lockPath(file)));
     QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(program.databasePath())));
-    QVERIFY(Module1::BuildConnectionString().contains("\\file:empresa.mdb;"));
 
     QWidget *form1 = openWindow("Form1");
     QVERIFY(form1);

@@ -47,17 +47,10 @@ class RecordSet : public QObject
 public:
     static RecordSetChanges &changes();
 
-    // The connection string every page's record sets are declared with.
-    static const QString DeclaredConnectionString;
-
     // Opens the declaration, Location::databasePath(), as it is when the
     // record set is made.
     explicit RecordSet(const QString &recordSource = QString(), QObject *parent = nullptr);
 
-    // The connection string is the text the pages set; nothing reads it back:
-    // the file opened is databasePath().
-    void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
-    QString connectionString() const { return m_connectionString; }
     // The database file this record set opens: an absolute path. Takes effect
     // at the next Refresh.
     void setDatabasePath(const QString &path);
@@ -195,7 +188,6 @@ private:
     // the transaction. Throws Failure when the change is not in the file.
     void commitOrCheck(sqlite3 *db, const QString &operation, const std::function<bool()> &madeIt) const;
 
-    QString m_connectionString;
     QString m_recordSource;
     bool m_open = false;
     QString m_table;  // the table as named in the file

@@ -140,7 +140,7 @@ void print(Page *closingPage)
     // The busy pointer lasts while the dialog loads, and never longer: an
     // open dialog is only brought forward.
     Busy::Scope busy;
-    Module1::session().SelectedReport = k->report;
+    Module1::session().named.SelectedReport = k->report;
     pageShown() = closingPage;
     Navigation::showPrintDialog(k->report);
 }

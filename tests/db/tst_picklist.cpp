@@ -1,6 +1,7 @@
 #include "core/input/InputTests.h"
 #include "core/db/RecordSet.h"
 #include "gui/widgets/DataGrid.h"
+#include "gui/widgets/Notice.h"
 #include "gui/forms/common/PickList.h"
 #include "support/TestSupport.h"
 
@@ -462,6 +463,24 @@ private slots:
         host.choose(int(cat.size()) - 1);
         host.clickAdd();
         QCOMPARE(written(dir, host.pick->config()), (QList<QVariantList>{{last[0], last[1]}}));
+        VERIFY_BOXES(boxes);
+    }
+
+    // A catalogue that cannot be read whole is searched as far as it was
+    // read, and the page's quiet line says so.
+    void filterOverACatalogueNotReadWhole()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QVERIFY(catalogue(dir, "TAB_ACTI").size() > RecordSet::BlockRows);
+        Host host("frmGen1 DataGrid2");
+        auto *status = new Notice(&host.window);
+        status->setObjectName(QStringLiteral("StatusLine"));
+        host.pick->open();
+        QVERIFY(execOn(dir.databasePath(), "ALTER TABLE TAB_ACTI RENAME TO TAB_ACTI_OTRA"));
+        QTest::keyClicks(control<QLineEdit>(&host.window, QStringLiteral("DataGrid2Filter")), QStringLiteral("a"));
+        QCOMPARE(status->text(), QStringLiteral("No se pudo leer todo el catálogo: se busca en lo leído"));
+        QVERIFY(!host.shownCodes().isEmpty());
         VERIFY_BOXES(boxes);
     }
 

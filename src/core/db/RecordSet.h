@@ -112,7 +112,7 @@ public:
     QString readFailure(int row) const;
     // Reads every row not read yet, in one query (a search over the whole
     // table). False when the table could not be read.
-    bool readAll();
+    [[nodiscard]] bool readAll();
 
     // Removes a stored row; only the user does this, from a list table's grid.
     void removeRow(int row);

@@ -57,7 +57,8 @@ void verdictKnown(const QString &path)
         QTimer::singleShot(200, qApp, [path] { verdictKnown(path); });
         return;
     }
-    declarationSound();
+    // Nothing waits on it here: a damaged file is said, and the program ends.
+    static_cast<void>(declarationSound());
 }
 
 

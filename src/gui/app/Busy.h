@@ -7,7 +7,7 @@
 namespace Busy {
 void begin();
 void end();
-bool active();
+[[nodiscard]] bool active();
 // The pointer for the life of a scope.
 struct Scope {
     Scope() { begin(); }

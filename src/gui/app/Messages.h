@@ -37,11 +37,11 @@ bool guarded(const std::function<void()> &operation);
 // A store (or, `removal`, a removal) the user asked for: waits for the check
 // of the declaration's every page first (declarationSound), then runs `store`
 // as guarded does. False when nothing was stored.
-bool guardedStore(const std::function<void()> &store, bool removal = false);
+[[nodiscard]] bool guardedStore(const std::function<void()> &store, bool removal = false);
 
 // A grid's question ("¿Eliminar la fila 2 (ANA)?", title "ELIMINAR FILA")
 // and its operations, as guarded and guardedStore run them.
-GridActions gridActions();
+[[nodiscard]] GridActions gridActions();
 
 using Handler = std::function<Answer(const Box &)>;
 // Tests: answers every box instead of the real one.
@@ -49,7 +49,7 @@ extern Seams::Seam<Handler> handler;
 
 // The change-of-form confirmation; true only for Yes. `unsaved`, when
 // given, is said under it (Page::unsavedNote).
-bool confirmChangeOfForm(const QString &unsaved = QString());
+[[nodiscard]] bool confirmChangeOfForm(const QString &unsaved = QString());
 
 } // namespace Messages
 
@@ -68,7 +68,7 @@ enum class Awaiting { Store, Removal, Print, Export, Failure };
 // after. What stores, removes, prints or exports asks this first; a failure
 // (Awaiting::Failure) asks it before it is shown, and gets true when the user
 // gives up (the failure itself is then said).
-bool declarationSound(Awaiting awaiting = Awaiting::Store);
+[[nodiscard]] bool declarationSound(Awaiting awaiting = Awaiting::Store);
 // How long a wait for the check goes on before its box shows.
 inline constexpr int WaitBoxMs = 400;
 
@@ -80,14 +80,14 @@ void beginRun();
 // returns 1 instead.
 void setStarting(bool starting);
 // The declaration was found damaged and the user told so.
-bool refused();
+[[nodiscard]] bool refused();
 } // namespace Verdict
 
 // Folder and file choices, with a one-shot answer for tests.
 namespace FileDialogs {
 
-QString saveFileName(const QString &title, const QString &suggested, const QString &filter);
-QString existingFolder(const QString &title, const QString &start);
+[[nodiscard]] QString saveFileName(const QString &title, const QString &suggested, const QString &filter);
+[[nodiscard]] QString existingFolder(const QString &title, const QString &start);
 // Tests: the next call of either function returns `text` without a dialog
 // (an empty text stands for Cancel), after `waitMs` of the window events
 // going on, as while a user takes that long in the dialog; then it is gone.

@@ -266,8 +266,11 @@ QString PickList::title() const
 const QStringList &PickList::searchKeys()
 {
     if (!m_keysValid || m_keys.size() != m_lookup->knownRowCount()) {
-        // The whole catalogue in one read, not a block at a time.
-        m_lookup->readAll();
+        // The whole catalogue in one read, not a block at a time. One that
+        // cannot be read whole is searched as far as it was read, and the
+        // page says so: a row not found may be among those not read.
+        if (!m_lookup->readAll())
+            Notice::post(m_upper, QStringLiteral("No se pudo leer todo el catálogo: se busca en lo leído"));
         m_keys.clear();
         for (int row = 0; row < m_lookup->knownRowCount(); ++row)
             m_keys << InputTests::folded(m_lookup->value(row, QStringLiteral("CODIGO")).toString() + QLatin1Char(' ')

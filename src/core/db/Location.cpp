@@ -1,5 +1,7 @@
 #include "core/db/Location.h"
 #include "core/db/Database.h"
+#include "core/db/FileChecks.h"
+#include "core/db/Causes.h"
 
 #include <QCoreApplication>
 #include <QDir>

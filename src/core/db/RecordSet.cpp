@@ -1,5 +1,7 @@
 #include "core/db/RecordSet.h"
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
+#include "core/db/Causes.h"
 #include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
@@ -37,7 +39,7 @@ public:
     ReadTransaction(sqlite3 *db, const QString &operation) : m_db(db)
     {
         if (sqlite3_get_autocommit(db)) {
-            Database::run(db, QStringLiteral("BEGIN"), operation);
+            Database::exec(db, QStringLiteral("BEGIN"), operation);
             m_began = true;
         }
     }
@@ -45,7 +47,7 @@ public:
     // against every other program, and this connection from any store.
     ~ReadTransaction()
     {
-        if (m_began && !sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK
+        if (m_began && !sqlite3_get_autocommit(m_db) && Database::execute(m_db, "COMMIT") != SQLITE_OK
             && !sqlite3_get_autocommit(m_db))
             Database::rollback(m_db);
     }
@@ -564,7 +566,7 @@ void RecordSet::commitPending()
     qint64 rowid = adding ? -1 : m_rowids.at(m_current);
     sqlite3 *h = handle(operation);
 
-    Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
+    Database::exec(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
     QString failure;
     QVector<QVariant> row;
     try {
@@ -657,7 +659,7 @@ void RecordSet::removeRow(int row)
     this->row(row, operation);
     const qint64 rowid = m_rowids.at(row);
     sqlite3 *h = handle(operation);
-    Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
+    Database::exec(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
     QString failure;
     try {
         Database::Statement q(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation);

@@ -1,5 +1,6 @@
 #include "core/declaration/Fingerprint.h"
 #include "core/db/Database.h"
+#include "core/db/Catalogue.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "core/db/StartupCheck.h"

@@ -2,6 +2,7 @@
 #include "core/app/Kinds.h"
 #include "core/app/Programs.h"
 #include "core/db/Database.h"
+#include "core/db/FileChecks.h"
 #include "core/db/Location.h"
 
 #include <QDir>

@@ -95,7 +95,8 @@ namespace BusyWait {
 inline constexpr int Declaration = 3000;
 // A reader of a file as it is (the commands), for a program writing it.
 inline constexpr int Reader = 2000;
-// A copy the export makes and opens alone: nothing else holds it.
+// A file on the export's medium (its copy, what lies there before it), which
+// no program of this machine is to hold: never waited for.
 inline constexpr int None = 0;
 } // namespace BusyWait
 

@@ -104,7 +104,7 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
         }
     } finished{self};
     Result verdict;
-    Database::Connection db(path, SQLITE_OPEN_READONLY, 3000);
+    Database::Connection db(path, SQLITE_OPEN_READONLY, Database::BusyWait::Declaration);
     if (!db.ok()) {
         verdict = refused(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path, db.cause());
     } else {
@@ -114,7 +114,8 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
         }
         // Each page is read once: a small cache keeps what the check reads in
         // the processor's caches (it is faster so, and disturbs the window less).
-        sqlite3_exec(db, "PRAGMA cache_size = -128", nullptr, nullptr, nullptr);
+        // (A connection that keeps SQLite's larger cache only reads slower.)
+        static_cast<void>(Database::execute(db, "PRAGMA cache_size = -128"));
         if (!self->stop) {
             const Database::ReadBudget budget(db, [self] { return self->stop.load(); }, Database::ReadBudget::Clock::Counted);
             if (hook)

@@ -80,7 +80,7 @@ QString copyIfMissing(const QString &from, const QString &to)
     while ((rc = ::flock(folder.fd, LOCK_EX)) != 0 && errno == EINTR) {
     }
     const bool locked = rc == 0;
-    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+    if (Database::somethingAt(to))
         return {};
     if (const auto hook = Location::beforeNaming.value())
         hook();

@@ -509,7 +509,7 @@ QVector<QVariant> RecordSet::asWritten(QVector<QVariant> row) const
     return row;
 }
 
-QString RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const
+Outcome<> RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const
 {
     const qint64 editedRowid = rowid;
     Database::Statement q(h, storeSql(adding), operation);
@@ -528,11 +528,11 @@ QString RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVarian
         }
     }
     if (rc != SQLITE_DONE)
-        return Database::causeOfLast(h);
+        return {Database::causeOfLast(h)};
     const sqlite3_int64 changed = sqlite3_changes64(h);
     // Removed meanwhile through another record set on the file.
     if (changed == 0 && !adding && readRow(h, editedRowid, operation).isEmpty())
-        return QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
+        return {QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table)};
     // A trigger or a conflict clause of the file may have changed more than
     // this row, or this row after the statement: then the row as it now
     // stands decides. Done only when exactly this row changed and reads back
@@ -546,8 +546,8 @@ QString RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVarian
     else
         row = asWritten(readRow(h, rowid, operation));
     if (row.isEmpty())
-        return adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
-                      : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table);
+        return {adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
+                       : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table)};
     return {};
 }
 
@@ -570,7 +570,7 @@ void RecordSet::commitPending()
     QString failure;
     QVector<QVariant> row;
     try {
-        failure = store(h, adding, rowid, row, operation);
+        failure = store(h, adding, rowid, row, operation).cause;
     } catch (const Failure &e) {
         failure = e.cause();
     }

@@ -149,7 +149,7 @@ public:
     // The next row: true when there is one, false at the end.
     bool next();
     // One step as SQLite answers it (SQLITE_ROW, SQLITE_DONE or a failure).
-    int step();
+    [[nodiscard]] int step();
     // Steps to the end; throws on a failure.
     void done();
     // Every row's values in column order, to the end.

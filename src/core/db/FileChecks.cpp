@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,23 +44,11 @@ OddKind oddKindAt(const QString &path, bool followLinks)
 
 QString oddKindName(OddKind kind)
 {
-    switch (kind) {
-    case OddKind::None:
-        break;
-    case OddKind::Folder:
-        return QStringLiteral("UNA CARPETA");
-    case OddKind::Fifo:
-        return QStringLiteral("UNA TUBERIA (FIFO)");
-    case OddKind::Device:
-        return QStringLiteral("UN DISPOSITIVO");
-    case OddKind::Socket:
-        return QStringLiteral("UN SOCKET");
-    case OddKind::Link:
-        return QStringLiteral("UN ENLACE A OTRO LUGAR");
-    case OddKind::Special:
-        return QStringLiteral("UN ARCHIVO ESPECIAL");
-    }
-    return {};
+    // By OddKind, in its order.
+    static const char *const names[] = {"", "UNA CARPETA", "UNA TUBERIA (FIFO)", "UN DISPOSITIVO", "UN SOCKET",
+                                        "UN ENLACE A OTRO LUGAR", "UN ARCHIVO ESPECIAL"};
+    static_assert(std::size(names) == int(OddKind::Special) + 1);
+    return QString::fromUtf8(names[int(kind)]);
 }
 
 QString kindOfOddFile(const QString &path, bool followLinks)
@@ -137,8 +126,8 @@ Outcome<> readOnlyRefusal(const QString &path)
     const std::optional<QByteArray> header = headerBytes(path);
     if (!header)
         return {QStringLiteral("NO SE PUEDE LEER EL ARCHIVO")};
-    if (const QString tooLarge = sizeRefusal(info.size()); !tooLarge.isEmpty())
-        return {tooLarge};
+    if (const Outcome<> size = sizeRefusal(info.size()); !size.ok())
+        return size;
     switch (headerOf(*header)) {
     case Header::Empty:
         return {QStringLiteral("EL ARCHIVO ESTA VACIO")};

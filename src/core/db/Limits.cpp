@@ -8,13 +8,13 @@ QString shownMegabytes(qint64 bytes)
         .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString sizeRefusal(qint64 bytes)
+Outcome<> sizeRefusal(qint64 bytes)
 {
     if (bytes <= Limits::DeclarationBytes)
         return {};
-    return QStringLiteral("EL ARCHIVO OCUPA %1 MB Y PASA EL LIMITE DE %2 MB DE UNA DECLARACION")
-        .arg(shownMegabytes(bytes))
-        .arg(Limits::DeclarationBytes / Limits::Megabyte);
+    return {QStringLiteral("EL ARCHIVO OCUPA %1 MB Y PASA EL LIMITE DE %2 MB DE UNA DECLARACION")
+                .arg(shownMegabytes(bytes))
+                .arg(Limits::DeclarationBytes / Limits::Megabyte)};
 }
 
 } // namespace Database

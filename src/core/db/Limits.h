@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Outcome.h"
+
 #include <QString>
 
 namespace Database {
@@ -20,9 +22,9 @@ inline constexpr int ValueBytes = 16 << 20;
 inline constexpr qint64 SqliteMemoryBytes = 256 * Megabyte;
 } // namespace Limits
 
-// Why a declaration of `bytes` is not read, or empty when it is within
-// Limits::DeclarationBytes (Spanish, upper case).
-QString sizeRefusal(qint64 bytes);
+// Whether a declaration of `bytes` is read at all: refused past
+// Limits::DeclarationBytes (Spanish, upper case, with both sizes).
+Outcome<> sizeRefusal(qint64 bytes);
 
 // "0,3" for 0.27 MB: a size as the user is told it.
 QString shownMegabytes(qint64 bytes);

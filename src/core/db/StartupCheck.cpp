@@ -29,8 +29,8 @@ Result fileRefusal(const QFileInfo &info, const QString &path, QByteArray *heade
         return refused(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path, Database::notAPlainFile(path));
     if (info.size() == 0)
         return refused(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
-    if (const QString tooLarge = Database::sizeRefusal(info.size()); !tooLarge.isEmpty())
-        return refused(Problem::TooLarge, QStringLiteral("LA BASE DE DATOS ES DEMASIADO GRANDE"), path, tooLarge);
+    if (const Outcome<> size = Database::sizeRefusal(info.size()); !size.ok())
+        return refused(Problem::TooLarge, QStringLiteral("LA BASE DE DATOS ES DEMASIADO GRANDE"), path, size.cause);
 
     const std::optional<QByteArray> first = Database::headerBytes(path);
     if (!first)

@@ -10,8 +10,8 @@ struct sqlite3;
 
 // The check of every page of the declaration (SQLite's quick check), which
 // takes as long as the file is large: check() leaves it due, and it runs on a
-// read-only connection of its own, in a thread of its own (the only thread of
-// the program besides the window's; ThreadSanitizer runs its tests).
+// read-only connection of its own, in a thread of its own (ThreadSanitizer's
+// build runs the tests labelled "threads", tst_startup first, over it).
 namespace StartupCheck {
 
 // SQLite's quick check of the file on `db` as it is now: every page read,

@@ -48,17 +48,28 @@ QString proposedFileName(const QString &name, const QString &storedCuit)
     return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
-// What the file holds and the paper does not show, before what it lacks.
-QString hiddenHtml(const QStringList &hidden)
+// What the file holds and the paper does not show, before what it lacks:
+// what only a change from outside makes, then the rows of the other kinds.
+QString hiddenHtml(const QStringList &hidden, const QStringList &otherKinds)
 {
-    if (hidden.isEmpty())
+    if (hidden.isEmpty() && otherKinds.isEmpty())
         return {};
-    QString lines;
-    for (const QString &h : hidden)
-        lines += QStringLiteral("<p><b>%1.</b></p>\n").arg(h.toHtmlEscaped());
-    return QStringLiteral("<h2>LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME</h2>\n") + lines
-           + QStringLiteral("<p>El programa no hace esto: el archivo se cambió fuera de él, y esta declaración impresa no "
-                            "muestra todo lo que tiene.</p>\n");
+    const auto lines = [](const QStringList &said) {
+        QString out;
+        for (const QString &h : said)
+            out += QStringLiteral("<p><b>%1.</b></p>\n").arg(h.toHtmlEscaped());
+        return out;
+    };
+    QString html = QStringLiteral("<h2>LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME</h2>\n");
+    if (!hidden.isEmpty())
+        html += lines(hidden)
+                + QStringLiteral("<p>El programa no hace esto: el archivo se cambió fuera de él, y esta declaración "
+                                 "impresa no muestra todo lo que tiene.</p>\n");
+    if (!otherKinds.isEmpty())
+        html += lines(otherKinds)
+                + QStringLiteral("<p>Son de una actividad que no es la declarada: quedan, por ejemplo, si se cambió la "
+                                 "actividad en la página de la empresa.</p>\n");
+    return html;
 }
 
 } // namespace
@@ -82,7 +93,7 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
         else
             missing.append({item.what, item.page});
     }
-    data.missing = hiddenHtml(hidden) + missingHtml(missing);
+    data.missing = hiddenHtml(hidden, Completeness::otherKinds(db, kind)) + missingHtml(missing);
     // Apart from what follows it (the registry's box).
     if (!data.missing.isEmpty())
         data.missing += QStringLiteral("<br/>\n");

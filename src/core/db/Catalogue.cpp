@@ -215,9 +215,6 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
 
 namespace StartupCheck {
 
-// The file's catalogue against the program's schema. A file whose catalogue
-// differs or cannot be read gets the check of every page first, so that a
-// damaged file is said to be damaged, whatever its catalogue shows.
 Result catalogueOf(sqlite3 *db, const QString &path)
 {
     QStringList differences;

@@ -137,10 +137,6 @@ QString notALockFile(const QString &lockPath)
 
 namespace StartupCheck {
 
-// The single-instance lock for the file, held from the first check until the
-// program ends: another running copy has the file open, under whatever name,
-// when it is held. Writing in the file's folder is tried first, so that a
-// full disk is said before the user types anything.
 Result takeLock(const QString &path)
 {
     if (locks().find(path) != locks().end())

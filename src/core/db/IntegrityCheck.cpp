@@ -178,8 +178,6 @@ void begin(Integrity &i)
 
 namespace StartupCheck {
 
-// SQLite's quick_check of the file on `db`: every page read, every b-tree and
-// record format checked. The messages are those the start-up gives.
 Result quickCheck(sqlite3 *db, const QString &path)
 {
     QStringList problems;

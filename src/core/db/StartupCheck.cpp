@@ -1,7 +1,6 @@
 #include "core/db/StartupCheck.h"
 #include "core/Failure.h"
 #include "core/db/Catalogue.h"
-#include "core/db/Causes.h"
 #include "core/db/Database.h"
 #include "core/db/FileChecks.h"
 #include "core/db/HotJournal.h"
@@ -11,7 +10,6 @@
 #include "core/db/ReadBudget.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 

@@ -2,6 +2,9 @@
 // naming the file and what is wrong, and the file is left exactly as it was.
 #include "gui/app/Application.h"
 #include "core/db/Database.h"
+#include "core/db/InstanceLock.h"
+#include "core/db/IntegrityCheck.h"
+#include "core/db/ReadBudget.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "core/db/Schema.h"

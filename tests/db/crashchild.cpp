@@ -35,6 +35,7 @@
 //       (a hot -journal stays); "wal" empties the table in WAL mode, never
 //       checkpointed, and dies (the -wal and -shm stay).
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
 #include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"

@@ -7,6 +7,8 @@
 #include "gui/app/Application.h"
 #include "gui/app/Module1.h"
 #include "core/db/Database.h"
+#include "core/db/InstanceLock.h"
+#include "core/db/Causes.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/db/StartupCheck.h"

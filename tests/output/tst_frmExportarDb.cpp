@@ -8,6 +8,7 @@
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"

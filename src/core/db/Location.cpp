@@ -1,5 +1,7 @@
 #include "core/db/Location.h"
 #include "core/db/Database.h"
+#include "core/db/FileChecks.h"
+#include "core/db/Causes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,7 +80,7 @@ QString copyIfMissing(const QString &from, const QString &to)
     while ((rc = ::flock(folder.fd, LOCK_EX)) != 0 && errno == EINTR) {
     }
     const bool locked = rc == 0;
-    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+    if (Database::somethingAt(to))
         return {};
     if (const auto hook = Location::beforeNaming.value())
         hook();

@@ -84,13 +84,14 @@ QString browseStart(const QList<Medium> &media);
 
 // A declaration already in the target folder, the file the export would
 // replace, so the user can keep it: whose it is and its fingerprint.
+// Refused, with its path, when it could not be read as a declaration: the
+// cause says why.
 struct Existing {
     QString path;         // empty: there is none
     QString name;         // SOL_GENERAL.NOMBRE
     QString cuit;         // SOL_GENERAL.CUIT
     QString fingerprint;
-    QString cause;        // why it could not be read as a declaration, if so
 };
-Existing existingDeclaration(const QString &folder);
+Outcome<Existing> existingDeclaration(const QString &folder);
 
 } // namespace ExportTarget

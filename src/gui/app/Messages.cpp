@@ -4,7 +4,7 @@
 #include "core/Failure.h"
 #include "gui/app/Busy.h"
 #include "core/db/Location.h"
-#include "core/db/StartupCheck.h"
+#include "core/db/IntegrityCheck.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -51,30 +51,37 @@ QString proposedFileName(const QString &name, const QString &storedCuit)
 } // namespace
 
 const QString MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
+const QString DraftMark = QStringLiteral("BORRADOR — DECLARACIÓN INCOMPLETA");
 
 std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString &databasePath,
                                       const ReportDocument::Poll &poll)
 {
     const Report::Template tpl = Report::Template::load(templatePath);
     sqlite3 *db = Database::connection(databasePath);
-    Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
-    data.printedAt = QDateTime::currentDateTime();
-    Report::Html html = Report::render(tpl, data);
+    // The rows of the lists are read as their pages are laid out.
+    Report::Reader reader(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
+    reader.printedAt = QDateTime::currentDateTime();
 
     const QString kind = kindOfTemplate(templatePath);
     QList<QPair<QString, QString>> missing;
     for (const Completeness::Item &item : Completeness::missing(db, kind))
         missing.append({item.what, item.page});
-    if (!missing.isEmpty()) {
-        const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
-        html.body.insert(end < 0 ? html.body.size() : end, missingHtml(missing));
-    }
+    ReportDocument::Content content;
+    // A draft says so on every page, and lists at its end what it lacks.
+    content.header = (missing.isEmpty() ? QString() : draftMarkHtml()) + Report::renderHeader(tpl, reader);
+    content.body = [&](Report::Output &out) { Report::renderBody(tpl, reader, out); };
+    content.trailer = missingHtml(missing);
     const QString fingerprint = Fingerprint::of(databasePath);
     const QString title = QFileInfo(templatePath).completeBaseName();
-    auto doc = std::make_unique<ReportDocument>(html, title, QStringLiteral("Huella de la declaración: ") + fingerprint,
+    auto doc = std::make_unique<ReportDocument>(content, title, QStringLiteral("Huella de la declaración: ") + fingerprint,
                                                 poll);
     doc->setProposedFileName(proposedFileName(kind.isEmpty() ? title : kind, storedCuit(db)));
     return doc;
+}
+
+QString draftMarkHtml()
+{
+    return QStringLiteral("<p align=\"center\" style=\"margin-top: 0px; margin-bottom: 3px\"><b>%1</b></p>\n").arg(DraftMark);
 }
 
 QString missingHtml(const QList<QPair<QString, QString>> &missing)

@@ -15,8 +15,9 @@ namespace Declaration {
 
 // The template at `templatePath` filled from the database at `databasePath`
 // and laid out, with the declaration's fingerprint in the footer and, when the
-// template is one kind's report and the declaration lacks something, the list
-// of what it lacks at its end. Its proposed file name is
+// template is one kind's report and the declaration lacks something, the
+// draft's mark at the top of every page and the list of what it lacks at its
+// end. Its proposed file name is
 // "DDJJ_OPERADOR_30712345678.pdf": the template's kind (or, for another
 // template, its name) and the stored CUIT's letters and digits. Throws
 // Failure or Failure, or Cancelled when `poll` said so.
@@ -27,5 +28,8 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
 // (what, where) pairs; empty when nothing is missing.
 extern const QString MissingHeading;
 QString missingHtml(const QList<QPair<QString, QString>> &missing);
+// What every page's header of a draft says first, and its HTML.
+extern const QString DraftMark;
+QString draftMarkHtml();
 
 } // namespace Declaration

@@ -63,14 +63,12 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
     reader.printedAt = QDateTime::currentDateTime();
 
     const QString kind = kindOfTemplate(templatePath);
-    QList<QPair<QString, QString>> missing;
-    for (const Completeness::Item &item : Completeness::missing(db, kind))
-        missing.append({item.what, item.page});
+    const QList<Completeness::Item> missing = Completeness::missing(db, kind);
     ReportDocument::Content content;
     // A draft says so on every page, and lists at its end what it lacks.
     content.header = (missing.isEmpty() ? QString() : draftMarkHtml()) + Report::renderHeader(tpl, reader);
     content.body = [&](Report::Output &out) { Report::renderBody(tpl, reader, out); };
-    content.trailer = missingHtml(missing);
+    content.trailer = [&](Report::Output &out) { writeMissing(out, missing); };
     const QString fingerprint = Fingerprint::of(databasePath);
     const QString title = QFileInfo(templatePath).completeBaseName();
     auto doc = std::make_unique<ReportDocument>(content, title, QStringLiteral("Huella de la declaración: ") + fingerprint,
@@ -84,20 +82,30 @@ QString draftMarkHtml()
     return QStringLiteral("<p align=\"center\" style=\"margin-top: 0px; margin-bottom: 3px\"><b>%1</b></p>\n").arg(DraftMark);
 }
 
-QString missingHtml(const QList<QPair<QString, QString>> &missing)
+void writeMissing(Report::Output &out, const QList<Completeness::Item> &missing)
 {
     if (missing.isEmpty())
-        return {};
-    QString rows;
-    for (const auto &[what, where] : missing)
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(what.toHtmlEscaped(), where.toHtmlEscaped());
-    return QStringLiteral("<h2>%1</h2>\n"
-                          "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
-                          "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
-                          "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
-                          "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
-               .arg(MissingHeading)
-           + rows + QStringLiteral("</table>\n");
+        return;
+    out.text(QStringLiteral("<h2>%1</h2>\n"
+                            "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
+                            "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
+                            "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
+                            "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
+                 .arg(MissingHeading));
+    // One row for each, as the rows of a list are written.
+    out.rowsBegin();
+    for (const Completeness::Item &item : missing) {
+        out.text(QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(item.what.toHtmlEscaped(), item.page.toHtmlEscaped()));
+        out.recordEnd();
+    }
+    out.text(QStringLiteral("</table>\n"));
+}
+
+QString missingHtml(const QList<Completeness::Item> &missing)
+{
+    Report::HtmlText html;
+    writeMissing(html, missing);
+    return html.html;
 }
 
 } // namespace Declaration

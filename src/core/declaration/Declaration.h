@@ -1,4 +1,5 @@
 #pragma once
+#include "core/declaration/Completeness.h"
 #include "core/report/ReportDocument.h"
 
 #include <QList>
@@ -24,10 +25,11 @@ namespace Declaration {
 std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString &databasePath,
                                       const ReportDocument::Poll &poll = {});
 
-// The heading of the list of what is missing, and its HTML for `missing`
-// (what, where) pairs; empty when nothing is missing.
+// The heading of the list of what is missing, and its HTML (nothing when
+// nothing is missing), written to `out` or as one text.
 extern const QString MissingHeading;
-QString missingHtml(const QList<QPair<QString, QString>> &missing);
+void writeMissing(Report::Output &out, const QList<Completeness::Item> &missing);
+QString missingHtml(const QList<Completeness::Item> &missing);
 // What every page's header of a draft says first, and its HTML.
 extern const QString DraftMark;
 QString draftMarkHtml();

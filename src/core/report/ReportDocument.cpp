@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QThreadPool>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,9 +25,12 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <deque>
+#include <future>
 
 namespace {
 
@@ -44,6 +49,12 @@ constexpr double SmallTable = 0.5;
 constexpr double Inside = 1.5;
 // Pieces of the body kept laid out: a page's and the next one's.
 constexpr size_t KeptPieces = 2;
+// Pieces laid out at once, each by a thread of its own, ahead of the one
+// whose pages are cut or painted.
+int layingThreads()
+{
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+}
 
 // Qt's rich text with a style of its own, so a template needs no fonts or
 // colours. Cells are white on the table's own background: a table with
@@ -273,6 +284,12 @@ struct ReportDocument::Breaks {
     QList<int> at;
 };
 
+// A piece laid out, with the breaks it has.
+struct ReportDocument::Laying {
+    std::shared_ptr<Laid> piece;
+    Breaks breaks;
+};
+
 // Cuts the pages as the pieces of the body come: each piece is laid out, its
 // units placed in the long column, and the pages that are sure (the body
 // known far enough below them) are cut; a piece is let go when no unit left
@@ -281,6 +298,13 @@ class ReportDocument::Paginator
 {
 public:
     Paginator(ReportDocument &doc, const Poll &poll) : d(doc), m_poll(poll) {}
+    // A piece still being laid out is waited for: its thread uses the report.
+    ~Paginator()
+    {
+        for (Coming &c : m_laying)
+            if (c.laying.valid())
+                c.laying.wait();
+    }
     void add(Report::Part &&part);
     void finish();
 
@@ -314,6 +338,14 @@ private:
     int m_wholes = 0;
     QString m_firstHtml;  // the first piece's, until it is known whether more come
     std::vector<std::pair<int, std::shared_ptr<Laid>>> m_live;  // the pieces units are in
+    // The pieces being laid out, in order, with their HTML.
+    struct Coming {
+        int part;
+        QString html;
+        std::future<Laying> laying;
+    };
+    std::deque<Coming> m_laying;
+    void next();
     double m_loaded = 0;  // the long column is known down to here
     int m_steps = 0;
     bool m_text = false;  // something to print
@@ -368,8 +400,8 @@ ReportDocument::ReportDocument(const Content &content, const QString &title, con
 
 ReportDocument::ReportDocument(const Report::Html &html, const QString &title, const QString &footerNote,
                                const Poll &poll)
-    : ReportDocument(Content{html.header, [&html](Report::Output &out) { out.text(html.body); }, QString()}, title,
-                     footerNote, poll)
+    : ReportDocument(Content{html.header, [&html](Report::Output &out) { out.text(html.body); }, {}}, title, footerNote,
+                     poll)
 {
 }
 
@@ -377,6 +409,9 @@ ReportDocument::~ReportDocument() = default;
 
 void ReportDocument::setUp(const QString &header)
 {
+    m_owner = QThread::currentThread();
+    m_pool = std::make_unique<QThreadPool>();
+    m_pool->setMaxThreadCount(layingThreads());
     m_sink = std::make_unique<QBuffer>();
     m_layoutDevice = std::make_unique<QPdfWriter>(m_sink.get());
     m_layoutDevice->setResolution(LayoutDpi);
@@ -429,8 +464,8 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     // after the table is lost on import): such a cell gets an invisible word
     // joiner, so a blank form keeps the spacing of a filled one. (Not where a
     // piece is cut: nothing of that piece follows its last table.)
-    static const QRegularExpression emptyLastCell(QStringLiteral("<td([^>]*)>(\\s*</td>\\s*</tr>\\s*</table>)"),
-                                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression emptyLastCell(QStringLiteral("<td([^>]*)>(\\s*</td>\\s*</tr>\\s*</table>)"),
+                                           QRegularExpression::CaseInsensitiveOption);
     const qsizetype own = closingAt < 0 ? html.size() : closingAt;
     if (QStringView(html).left(own).contains(QLatin1String("</td>"), Qt::CaseInsensitive)) {
         QString filled = html.left(own);
@@ -518,12 +553,25 @@ void ReportDocument::drawGrid(QPainter &p, const Laid &piece, double from, doubl
                                         [](const GridCell &g, double y) { return g.box.top() < y; });
     p.save();
     p.setBrush(Qt::NoBrush);
+    // The cells of one colour drawn at once.
+    QVarLengthArray<QRectF, 256> boxes;
+    QColor colour;
+    const auto flush = [&] {
+        if (boxes.isEmpty())
+            return;
+        p.setPen(QPen(colour, 0));
+        p.drawRects(boxes.constData(), int(boxes.size()));
+        boxes.clear();
+    };
     for (auto g = first; g != piece.grid.end() && g->box.top() <= to; ++g) {
         if (g->box.bottom() < from)
             continue;
-        p.setPen(QPen(g->colour, 0));
-        p.drawRect(g->box);
+        if (g->colour != colour)
+            flush();
+        colour = g->colour;
+        boxes.append(g->box);
     }
+    flush();
     p.restore();
 }
 
@@ -538,19 +586,55 @@ std::shared_ptr<ReportDocument::Laid> ReportDocument::lay(const QString &html, q
     return piece;
 }
 
-// Piece `part` laid out: kept from before, or laid out again from its HTML.
+// Lays a piece out in a thread of its own; the document then belongs to the
+// thread the report was made in.
+std::future<ReportDocument::Laying> ReportDocument::layLater(const QString &html, qsizetype closingAt, const Breaks &breaks,
+                                                             bool grid) const
+{
+    auto task = std::make_shared<std::packaged_task<Laying()>>([this, html, closingAt, breaks, grid] {
+        Laying done;
+        done.breaks = breaks;
+        done.piece = lay(html, closingAt, done.breaks, grid);
+        done.piece->doc->moveToThread(m_owner);
+        return done;
+    });
+    std::future<Laying> result = task->get_future();
+    m_pool->start([task] { (*task)(); });
+    return result;
+}
+
+// Piece `part` laid out: kept from before, or laid out again from its HTML;
+// the pieces after it are laid out meanwhile, for the pages that follow.
 std::shared_ptr<ReportDocument::Laid> ReportDocument::laid(int part) const
 {
+    std::shared_ptr<Laid> piece;
     const auto kept = std::find_if(m_laid.begin(), m_laid.end(), [part](const auto &p) { return p.first == part; });
     if (kept != m_laid.end()) {
         std::rotate(m_laid.begin(), kept, kept + 1);
-        return m_laid.front().second;
+        piece = m_laid.front().second;
+    } else {
+        auto coming = m_coming.find(part);
+        if (coming == m_coming.end())
+            coming = m_coming.emplace(part, layAgain(part)).first;
+        piece = coming->second.get().piece;
+        m_coming.erase(coming);
+        keep(part, piece);
     }
-    const PartInfo &info = m_parts.at(size_t(part));
-    Breaks breaks{true, info.breaks};
-    auto piece = lay(spooled(info), info.closingAt, breaks, true);
-    keep(part, piece);
+    for (int next = part + 1; next < int(m_parts.size()) && next <= part + layingThreads(); ++next) {
+        const bool ready = std::any_of(m_laid.begin(), m_laid.end(), [next](const auto &p) { return p.first == next; });
+        if (!ready && !m_coming.count(next))
+            m_coming.emplace(next, layAgain(next));
+    }
+    // What is laid out ahead of another part than this one's is not needed.
+    for (auto c = m_coming.begin(); c != m_coming.end();)
+        c = c->first < part || c->first > part + layingThreads() ? m_coming.erase(c) : std::next(c);
     return piece;
+}
+
+std::future<ReportDocument::Laying> ReportDocument::layAgain(int part) const
+{
+    const PartInfo &info = m_parts.at(size_t(part));
+    return layLater(spooled(info), info.closingAt, Breaks{true, info.breaks}, true);
 }
 
 void ReportDocument::keep(int part, const std::shared_ptr<Laid> &piece) const
@@ -615,28 +699,48 @@ void ReportDocument::Paginator::add(Report::Part &&part)
     info.continues = part.continues && index > 0;
     info.leadRows = part.leadRows;
     info.trailRows = info.goesOn ? part.trailRows : 0;
-    Breaks breaks;
-    auto laid = d.lay(part.html, info.goesOn ? part.closingAt : -1, breaks, false);
-    info.breaks = breaks.at;
+    m_laying.push_back({index, part.html, d.layLater(part.html, info.goesOn ? part.closingAt : -1, Breaks{}, false)});
+    // Its pages are cut when it is laid out; meanwhile the next ones are written.
+    while (!m_laying.empty()
+           && (int(m_laying.size()) > layingThreads()
+               || m_laying.front().laying.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+        next();
+}
+
+// The first piece being laid out, once it is: its units and the pages they
+// complete.
+void ReportDocument::Paginator::next()
+{
+    Coming coming = std::move(m_laying.front());
+    m_laying.pop_front();
+    while (coming.laying.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (m_poll && !m_poll())
+            throw Cancelled();
+    const Laying done = coming.laying.get();
+    const int index = coming.part;
+    PartInfo &info = d.m_parts[size_t(index)];
+    info.breaks = done.breaks.at;
     // One piece is kept laid out; of more, each is kept as HTML.
     if (index == 0) {
-        m_firstHtml = std::move(part.html);
+        m_firstHtml = std::move(coming.html);
     } else {
         if (index == 1) {
             d.spool(m_firstHtml, d.m_parts.front());
             m_firstHtml.clear();
         }
-        d.spool(part.html, info);
+        d.spool(coming.html, info);
     }
-    m_text = m_text || !laid->doc->toPlainText().trimmed().isEmpty();
-    m_live.emplace_back(index, laid);
-    d.keep(index, laid);
-    units(index, *laid);
+    m_text = m_text || !done.piece->doc->toPlainText().trimmed().isEmpty();
+    m_live.emplace_back(index, done.piece);
+    d.keep(index, done.piece);
+    units(index, *done.piece);
     cut(false);
 }
 
 void ReportDocument::Paginator::finish()
 {
+    while (!m_laying.empty())
+        next();
     if (!m_text)
         throw Failure(QStringLiteral("LA PLANTILLA NO TIENE NADA QUE IMPRIMIR"));
     const bool none = m_consumed == 0 && m_units.empty();
@@ -974,6 +1078,26 @@ QString ReportDocument::proposedFileName() const
     return m_fileName.isEmpty() ? m_title + QStringLiteral(".pdf") : m_fileName;
 }
 
+// The footer of page `page` of `pages`: made once, and then only its page
+// number written again.
+QTextDocument &ReportDocument::footer(int page, int pages) const
+{
+    const QString number = QStringLiteral("Página %1 de %2").arg(page).arg(pages);
+    if (!m_footer || m_footerNumber < 0) {
+        m_footer = makeDocument(footerHtml(page, pages), m_bodyWidth, FooterPoints);
+        const QTextCursor found = m_footer->find(number);
+        m_footerNumber = found.isNull() ? -1 : found.selectionStart();
+        m_footerNumberLength = int(number.size());
+    } else {
+        QTextCursor cursor(m_footer.get());
+        cursor.setPosition(m_footerNumber);
+        cursor.setPosition(m_footerNumber + m_footerNumberLength, QTextCursor::KeepAnchor);
+        cursor.insertText(number);
+        m_footerNumberLength = int(number.size());
+    }
+    return *m_footer;
+}
+
 QString ReportDocument::footerHtml(int page, int pages) const
 {
     const QString number = QStringLiteral("Página %1 de %2").arg(page).arg(pages);
@@ -1036,6 +1160,7 @@ bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, in
 }
 
 // Page `index` (0-based) of `pages`, in layout units.
+// Page `index` (0-based) of `pages`, in layout units.
 void ReportDocument::paintPage(QPainter &p, int index, int pages) const
 {
     const Page &page = m_pages.at(index);
@@ -1044,8 +1169,7 @@ void ReportDocument::paintPage(QPainter &p, int index, int pages) const
     if (page.continued >= 0)
         y = paintContinuation(p, *laid(page.part), page.continued, y);
     paintBody(p, page, y);
-    auto footer = makeDocument(footerHtml(index + 1, pages), m_bodyWidth, FooterPoints);
-    paintWhole(p, *footer, m_footerTop);
+    paintWhole(p, footer(index + 1, pages), m_footerTop);
 }
 
 // A whole document (header, caption, footer), its top at y.

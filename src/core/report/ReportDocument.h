@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,8 @@ class QTextTable;
 class QPdfWriter;
 class QBuffer;
 class QTemporaryFile;
+class QThread;
+class QThreadPool;
 
 namespace Report {
 struct Part;
@@ -56,11 +60,12 @@ public:
     using Poll = std::function<bool()>;
 
     // What is laid out: the header drawn on every page, and the body, which
-    // `body` writes into the output it is given, with `trailer` at its end.
+    // `body` writes into the output it is given; `trailer` (optional) writes
+    // what goes at its end, before its closing body tag.
     struct Content {
         QString header;
         std::function<void(Report::Output &)> body;
-        QString trailer;
+        std::function<void(Report::Output &)> trailer;
     };
 
     // Lays out the content. Throws Failure (font missing, a header taller
@@ -156,12 +161,15 @@ private:
     struct Unit;
     class Paginator;
     struct Breaks;
+    struct Laying;
 
     void setUp(const QString &header);
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width, double pointSize) const;
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width, double pointSize, Breaks &breaks,
                                                 qsizetype closingAt) const;
     std::shared_ptr<Laid> lay(const QString &html, qsizetype closingAt, Breaks &breaks, bool grid) const;
+    std::future<Laying> layLater(const QString &html, qsizetype closingAt, const Breaks &breaks, bool grid) const;
+    std::future<Laying> layAgain(int part) const;
     std::shared_ptr<Laid> laid(int part) const;
     void keep(int part, const std::shared_ptr<Laid> &piece) const;
     static void addGrid(Laid &piece, QTextTable *table, const std::vector<double> &rowTop);
@@ -180,6 +188,7 @@ private:
     void paintLines(QPainter &p, const Laid &piece, const QList<QTextBlock> &blocks, double from, double to,
                     double y) const;
     QString footerHtml(int page, int pages) const;
+    QTextDocument &footer(int page, int pages) const;
 
     QString m_title;
     QString m_footerNote;
@@ -192,9 +201,15 @@ private:
     // The pieces laid out last, most recent first; a document of one piece
     // keeps it.
     mutable std::vector<std::pair<int, std::shared_ptr<Laid>>> m_laid;
+    mutable std::map<int, std::future<Laying>> m_coming;  // being laid out ahead
     std::unique_ptr<QBuffer> m_sink;
     std::unique_ptr<QPdfWriter> m_layoutDevice;
     std::unique_ptr<QTextDocument> m_header;
+    mutable std::unique_ptr<QTextDocument> m_footer;
+    mutable int m_footerNumber = -1, m_footerNumberLength = 0;  // where its page number is
     QSizeF m_page;
     double m_left = 0, m_top = 0, m_bodyTop = 0, m_bodyWidth = 0, m_bodyHeight = 0, m_footerTop = 0;
+    QThread *m_owner = nullptr;
+    // Last, so that it is gone first: it waits for the pieces it lays out.
+    std::unique_ptr<QThreadPool> m_pool;
 };

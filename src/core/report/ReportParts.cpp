@@ -113,6 +113,10 @@ void PartWriter::tag(qsizetype from, qsizetype to)
         return;
     if (t.at(1) == QLatin1Char('/')) {
         const QString name = nameOf(t, 2);
+        if (name == QLatin1String("body")) {
+            m_bodyEnd = from;
+            m_openAtBodyEnd = m_stack;
+        }
         for (qsizetype k = m_stack.size() - 1; k >= 0; --k) {
             if (m_stack.at(k).name == name) {
                 m_stack.resize(k);
@@ -234,18 +238,29 @@ void PartWriter::cut(qsizetype at, int table)
     }
     m_current = next;
     m_rowsAt = m_current.size();
+    m_bodyEnd = -1;
     m_current += record;
     m_records = 1;
     m_continues = true;
     m_leadRows = m_stack.at(table).leadRows;
 }
 
-void PartWriter::finish(const QString &trailer)
+void PartWriter::finish(const std::function<void(Output &)> &trailer)
 {
     m_cutAt = -1;
-    if (!trailer.isEmpty()) {
-        const qsizetype end = m_current.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
-        m_current.insert(end < 0 ? m_current.size() : end, trailer);
+    if (trailer) {
+        // Written where the body ends, as the body was, and cut the same way.
+        QString tail;
+        if (m_bodyEnd >= 0) {
+            tail = m_current.mid(m_bodyEnd);
+            m_current.truncate(m_bodyEnd);
+            m_stack = m_openAtBodyEnd;
+            m_scan = Scan::Text;
+        }
+        m_rowsAt = -1;
+        trailer(*this);
+        m_cutAt = -1;
+        m_current += tail;
     }
     Part part;
     part.html = std::move(m_current);

@@ -40,9 +40,9 @@ public:
     void value(const QString &html) override;
     void rowsBegin() override;
     void recordEnd() override;
-    // Ends the body: `trailer` goes before its closing body tag (at its end
-    // when it has none), and the last piece goes to the sink.
-    void finish(const QString &trailer);
+    // Ends the body: what `trailer` (optional) writes goes before its closing
+    // body tag (at its end when it has none), and the last piece to the sink.
+    void finish(const std::function<void(Output &)> &trailer);
 
     // How long a piece grows at least (characters of HTML) and how many
     // records of a row section it holds at least before it is cut. Tests
@@ -81,6 +81,10 @@ private:
     qsizetype m_cutAt = -1;  // a cut due after the record that begins here
     bool m_continues = false;
     int m_leadRows = 0;
+    // The last closing body tag read: where it begins in the current piece,
+    // and the elements open before it.
+    qsizetype m_bodyEnd = -1;
+    QList<Element> m_openAtBodyEnd;
 };
 
 } // namespace Report

@@ -335,13 +335,6 @@ private:
     const Data &m_data;
 };
 
-class StringOutput : public Output
-{
-public:
-    void text(const QString &html) override { out += html; }
-    QString out;
-};
-
 } // namespace
 
 Template Template::parse(const QString &text, const QString &fileName)
@@ -482,9 +475,9 @@ Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancell
 
 QString renderHeader(const Template &tpl, const Source &source)
 {
-    StringOutput out;
+    HtmlText out;
     Renderer{source}.run(tpl.header(), QString(), nullptr, 0, out);
-    return out.out;
+    return out.html;
 }
 
 void renderBody(const Template &tpl, const Source &source, Output &out)
@@ -495,9 +488,9 @@ void renderBody(const Template &tpl, const Source &source, Output &out)
 Html render(const Template &tpl, const Data &data)
 {
     const DataSource source(data);
-    StringOutput body;
+    HtmlText body;
     renderBody(tpl, source, body);
-    return {renderHeader(tpl, source), body.out};
+    return {renderHeader(tpl, source), body.html};
 }
 
 QString escapeValue(const QString &value)

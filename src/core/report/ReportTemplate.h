@@ -139,6 +139,14 @@ public:
     virtual void recordEnd() {}
 };
 
+// The HTML written, in one text.
+class HtmlText : public Output
+{
+public:
+    void text(const QString &more) override { html += more; }
+    QString html;
+};
+
 struct Html {
     QString header;
     QString body;

@@ -11,8 +11,8 @@
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include "gui/output/ReportPreview.h"
+#include <QAction>
 #include <QPrinter>
 #include <QPageSize>
 #include <QPainter>
@@ -179,6 +179,7 @@ private slots:
     void valuesReadAsStored();
     void emptyListsSayNoData();
     void previewPrinterAndPdfGiveTheSamePages();
+    void previewPaintsOnlyThePagesInSight();
     void printerFailureIsReported();
     void longPrintShowsProgressAndCancels_data();
     void longPrintShowsProgressAndCancels();
@@ -361,20 +362,24 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     component.setReportFileName(path);
     int previewPages = -1;
     const QString fromPreview = dir.path() + "/preview.pdf";
-    ReportComponent::setPreviewHook([&](QPrintPreviewDialog &dialog) {
-        auto *widget = dialog.findChild<QPrintPreviewWidget *>();
-        QVERIFY(widget);
-        widget->updatePreview();
-        previewPages = widget->pageCount();
+    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+        previewPages = preview.pageCount();
         // The preview's print button, its print dialog left on a file.
-        dialog.printer()->setOutputFileName(fromPreview);
-        widget->print();
+        ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+            printer.setOutputFileName(fromPreview);
+            return true;
+        });
+        const QList<QAction *> actions = preview.findChildren<QAction *>();
+        const auto print = std::find_if(actions.begin(), actions.end(), [](QAction *a) { return a->text() == "Imprimir..."; });
+        QVERIFY(print != actions.end());
+        (*print)->trigger();
     });
     BoxScript boxes;
     component.setDestination(ReportComponent::Window);
     component.printReport();
     QCOMPARE(previewPages, pages);
     QCOMPARE(pdfPages(fromPreview), pages);
+    QCOMPARE(squeezed(unstamped(pdfText(fromPreview))), squeezed(unstamped(pdfText(pdf))));
 
     const QString printed = dir.path() + "/printer.pdf";
     ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
@@ -392,6 +397,39 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     ReportComponent::setPrintDialogHook([](QPrinter &) { return false; });
     component.printReport();
     QVERIFY(!QFile::exists(printed));
+    VERIFY_BOXES(boxes);
+}
+
+// The preview of a long declaration paints the pages as they come into
+// sight: going from the first page to the last shows the last one and paints
+// a few, not every page.
+void tst_ReportRender::previewPaintsOnlyThePagesInSight()
+{
+    TestProgramDir dir;
+    fill(dir.databasePath(), 3, "TRA_", 150);
+    ReportComponent component;
+    component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
+    component.setDestination(ReportComponent::Window);
+    int pages = 0, painted = 0, at = 0, dark = 0;
+    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+        preview.resize(800, 600);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        pages = preview.pageCount();
+        preview.setCurrentPage(pages);
+        const QImage shown = preview.grab().toImage();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 60;
+        at = preview.currentPage();
+        painted = preview.pagesPainted();
+    });
+    BoxScript boxes;
+    component.printReport();
+    QVERIFY(pages > 100);
+    QCOMPARE(at, pages);
+    QVERIFY2(painted > 0 && painted < 8, qPrintable(QString::number(painted)));
+    QVERIFY2(dark > 500, qPrintable(QString::number(dark)));  // its text and rules
     VERIFY_BOXES(boxes);
 }
 
@@ -509,15 +547,14 @@ void tst_ReportRender::noProgressOverADialog()
         return true;
     });
     int previewed = 0;
-    ReportComponent::setPreviewHook([&](QPrintPreviewDialog &dialog) {
-        auto *widget = dialog.findChild<QPrintPreviewWidget *>();
-        widget->updatePreview();
+    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+        preview.show();
         // The user reads the pages, one after the other.
-        for (int p = 1; p <= widget->pageCount(); ++p) {
-            widget->setCurrentPage(p);
-            QTest::qWait(userTakes / widget->pageCount());
+        for (int p = 1; p <= preview.pageCount(); ++p) {
+            preview.setCurrentPage(p);
+            QTest::qWait(userTakes / preview.pageCount());
         }
-        previewed = widget->pageCount();
+        previewed = preview.pageCount();
     });
     BoxScript none;
     component.printReport();

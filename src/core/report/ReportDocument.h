@@ -82,6 +82,8 @@ public:
     ReportDocument &operator=(const ReportDocument &) = delete;
 
     int pageCount() const;
+    // The sheet, in layout units.
+    QSizeF pageSize() const { return m_page; }
     const QString &title() const { return m_title; }
     // The name a PDF of the document is proposed under (its maker's choice:
     // the declaration names it by kind and CUIT); the title's, by default.

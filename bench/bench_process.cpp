@@ -8,7 +8,11 @@
 //   program, and frmOpe1 with 10,000 rows in each grid against bare views of
 //   the same two tables;
 // - "solicitudes --huella" on 1, 10 and 100 MB of declaration, against
-//   sha256sum of the same file.
+//   sha256sum of the same file;
+// - "solicitudes --pdf" of a declaration with 10,000, 50,000 and 200,000
+//   administrators, and the print from the window (harness_app print) with
+//   2,000, 10,000 and 50,000, their time and peak memory, against the same
+//   rows printed with no document kept (harness_floor).
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -204,6 +208,32 @@ void Huella_baseline(benchmark::State &state)
     launch(state, {QStringLiteral("/usr/bin/sha256sum"), dir.databasePath()}, dir.databasePath());
 }
 
+// A declaration with `rows` administrators.
+BenchProgramDir officersDir(int rows)
+{
+    return BenchProgramDir(QStringLiteral("officers-%1").arg(rows), [rows](const QString &db) { Bench::fillOfficers(db, rows); });
+}
+
+void PdfRows_ours(benchmark::State &state)
+{
+    BenchProgramDir dir = officersDir(int(state.range(0)));
+    launch(state, {Bench::binDir() + QStringLiteral("/solicitudes"), QStringLiteral("--pdf"), dir.databasePath(),
+                   QDir(dir.path()).filePath(QStringLiteral("ours.pdf"))});
+}
+
+void PdfRows_floor(benchmark::State &state)
+{
+    BenchProgramDir dir = officersDir(int(state.range(0)));
+    launch(state, {harness("harness_floor"), dir.databasePath(), QDir(dir.path()).filePath(QStringLiteral("floor.pdf"))});
+}
+
+void PrintMemory_ours(benchmark::State &state)
+{
+    BenchProgramDir dir = officersDir(int(state.range(0)));
+    launch(state, {harness("harness_app"), QStringLiteral("print"), dir.path(), QStringLiteral("GENERADOR.RPT"),
+                   QDir(dir.path()).filePath(QStringLiteral("window.pdf"))});
+}
+
 } // namespace
 
 BENCHMARK(Start_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -221,6 +251,14 @@ BENCHMARK(PeakRssGrids_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)
 // 1, 10 and 100 MB.
 BENCHMARK(Huella_ours)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Huella_baseline)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One print a repetition; fewer of the longest.
+BENCHMARK(PdfRows_ours)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PdfRows_floor)->Arg(2000)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PdfRows_ours)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(PdfRows_floor)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(PrintMemory_ours)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PrintMemory_ours)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 int main(int argc, char **argv)
 {

@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -134,6 +135,15 @@ void insertBreaks(QTextDocument &doc, const QList<int> &at)
         cursor.insertText(QString(QChar(0x200B)));
     }
     cursor.endEditBlock();
+}
+
+// A piece's HTML from what the temporary file keeps of it.
+QString unpacked(const QByteArray &packed)
+{
+    const QByteArray html = qUncompress(packed);
+    if (html.isEmpty())
+        throw Failure(QStringLiteral("NO SE PUDO LEER EL ARCHIVO TEMPORAL DEL INFORME (DATOS DAÑADOS)"));
+    return QString::fromUtf8(html);
 }
 
 // A table as laid out: where it begins and ends, and its rows.
@@ -396,6 +406,9 @@ ReportDocument::ReportDocument(const Content &content, const QString &title, con
         content.body(writer);
     writer.finish(content.trailer);
     paginator.finish();
+    // The first pieces are laid out again meanwhile, for the first pages.
+    if (m_parts.size() > 1)
+        layAhead(0);
 }
 
 ReportDocument::ReportDocument(const Report::Html &html, const QString &title, const QString &footerNote,
@@ -405,7 +418,34 @@ ReportDocument::ReportDocument(const Report::Html &html, const QString &title, c
 {
 }
 
-ReportDocument::~ReportDocument() = default;
+ReportDocument::~ReportDocument()
+{
+    m_pool.reset();  // waits for the pieces being laid out
+    m_coming.clear();
+    m_laid.clear();
+    if (m_disposer) {
+        m_disposer->quit();
+        m_disposer->wait();
+    }
+}
+
+// A piece let go: its document is deleted by a thread of its own (deleting
+// one takes about as long as painting a page of it).
+void ReportDocument::dispose(Laid *laid) const
+{
+    QTextDocument *doc = laid->doc.release();
+    delete laid;
+    if (!doc || doc->thread() != m_owner || QThread::currentThread() != m_owner) {
+        delete doc;
+        return;
+    }
+    if (!m_disposer) {
+        m_disposer = std::make_unique<QThread>();
+        m_disposer->start();
+    }
+    doc->moveToThread(m_disposer.get());
+    doc->deleteLater();
+}
 
 void ReportDocument::setUp(const QString &header)
 {
@@ -443,8 +483,9 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
 }
 
 // `closingAt`: where the end tags that close a cut piece begin (-1: none).
+// `grid`: its grid tables are drawn by drawGrid.
 std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html, double width, double pointSize,
-                                                            Breaks &breaks, qsizetype closingAt) const
+                                                            Breaks &breaks, qsizetype closingAt, bool grid) const
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->documentLayout()->setPaintDevice(m_layoutDevice.get());
@@ -475,6 +516,9 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     } else {
         doc->setHtml(html);
     }
+    if (grid)
+        for (QTextTable *table : tablesOf(*doc))
+            takeGrid(table);
     if (breaks.known)
         insertBreaks(*doc, breaks.at);
     // The glyphs are kept from the layout to the painting.
@@ -495,17 +539,67 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     return doc;
 }
 
+namespace {
+
+// A grid table's colour, kept where Qt does not paint it.
+constexpr int GridColour = QTextFormat::UserProperty + 1;
+
+} // namespace
+
 // A table drawn as a grid (cells on the table's background, apart by the
-// cell spacing) gets its lines drawn again as lines one device dot wide at
-// least: the gaps between the cells are a 96th of an inch, and a preview at a
-// low resolution rounds them away.
+// cell spacing) has its lines drawn by drawGrid instead: the gaps between its
+// cells in the table's colour, and over them lines one device dot wide at
+// least (the gaps are a 96th of an inch, and a preview at a low resolution
+// rounds them away). Qt paints neither the table's background nor its white
+// cells (the sheet is white): painting each cell of a long list costs as much
+// as its text.
+void ReportDocument::takeGrid(QTextTable *table)
+{
+    QTextTableFormat format = table->format();
+    if (format.cellSpacing() <= 0 || format.background().style() == Qt::NoBrush)
+        return;
+    format.setProperty(GridColour, format.background().color());
+    format.clearBackground();
+    table->setFormat(format);
+    // Qt also gives the text of a cell its cell's background, painted behind
+    // each piece of it: not again where the cell is painted, nor on white.
+    QList<QPair<int, int>> text;
+    for (int r = 0; r < table->rows(); ++r) {
+        for (int c = 0; c < table->columns(); ++c) {
+            QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            QTextCharFormat cf = cell.format();
+            const QBrush fill = cf.background();
+            if (fill.style() != Qt::SolidPattern)
+                continue;
+            if (fill.color() == QColor(Qt::white)) {
+                cf.clearBackground();
+                cell.setFormat(cf);
+            }
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+                for (QTextBlock::iterator f = it.currentBlock().begin(); !f.atEnd(); ++f)
+                    if (f.fragment().charFormat().background() == fill)
+                        text.append({f.fragment().position(), f.fragment().length()});
+        }
+    }
+    QTextCursor cursor(table->document());
+    for (const auto &[at, length] : text) {
+        cursor.setPosition(at);
+        cursor.setPosition(at + length, QTextCursor::KeepAnchor);
+        QTextCharFormat plain = cursor.charFormat();
+        plain.clearBackground();
+        cursor.setCharFormat(plain);
+    }
+}
+
 void ReportDocument::addGrid(Laid &piece, QTextTable *table, const std::vector<double> &rowTop)
 {
     const QTextTableFormat format = table->format();
     const double spacing = format.cellSpacing();
-    if (spacing <= 0 || format.background().style() == Qt::NoBrush)
+    if (spacing <= 0 || !format.hasProperty(GridColour))
         return;
-    const QColor colour = format.background().color();
+    const QColor colour = format.colorProperty(GridColour);
     QAbstractTextDocumentLayout *layout = piece.doc->documentLayout();
     const int rows = table->rows();
     const auto padding = [&](const QTextTableCellFormat &cf, QTextFormat::Property side) {
@@ -541,7 +635,7 @@ void ReportDocument::addGrid(Laid &piece, QTextTable *table, const std::vector<d
             const int end = r + cell.rowSpan();
             const double bottom = end >= rows ? lastBottom : rowTop[end] - spacing;
             const QRectF box(QPointF(edge->first, rowTop[r]), QPointF(edge->second, bottom));
-            piece.grid.push_back({box.adjusted(-spacing / 2, -spacing / 2, spacing / 2, spacing / 2), colour});
+            piece.grid.push_back({box.adjusted(-spacing / 2, -spacing / 2, spacing / 2, spacing / 2), colour, spacing});
             piece.gridReach = std::max(piece.gridReach, piece.grid.back().box.height());
         }
     }
@@ -553,12 +647,17 @@ void ReportDocument::drawGrid(QPainter &p, const Laid &piece, double from, doubl
                                         [](const GridCell &g, double y) { return g.box.top() < y; });
     p.save();
     p.setBrush(Qt::NoBrush);
-    // The cells of one colour drawn at once.
+    // The cells of one colour and line drawn at once: the gaps around them
+    // (the middle of each gap is where a cell's box has its edge), then the
+    // thin lines.
     QVarLengthArray<QRectF, 256> boxes;
     QColor colour;
+    double line = 0;
     const auto flush = [&] {
         if (boxes.isEmpty())
             return;
+        p.setPen(QPen(colour, line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRects(boxes.constData(), int(boxes.size()));
         p.setPen(QPen(colour, 0));
         p.drawRects(boxes.constData(), int(boxes.size()));
         boxes.clear();
@@ -566,9 +665,10 @@ void ReportDocument::drawGrid(QPainter &p, const Laid &piece, double from, doubl
     for (auto g = first; g != piece.grid.end() && g->box.top() <= to; ++g) {
         if (g->box.bottom() < from)
             continue;
-        if (g->colour != colour)
+        if (g->colour != colour || g->line != line)
             flush();
         colour = g->colour;
+        line = g->line;
         boxes.append(g->box);
     }
     flush();
@@ -578,8 +678,8 @@ void ReportDocument::drawGrid(QPainter &p, const Laid &piece, double from, doubl
 std::shared_ptr<ReportDocument::Laid> ReportDocument::lay(const QString &html, qsizetype closingAt, Breaks &breaks,
                                                           bool grid) const
 {
-    auto piece = std::make_shared<Laid>();
-    piece->doc = makeDocument(html, m_bodyWidth, BodyPoints, breaks, closingAt);
+    std::shared_ptr<Laid> piece(new Laid, [this](Laid *laid) { dispose(laid); });
+    piece->doc = makeDocument(html, m_bodyWidth, BodyPoints, breaks, closingAt, true);
     if (grid)
         for (QTextTable *table : tablesOf(*piece->doc))
             addGrid(*piece, table, measure(*piece->doc, table, {}).spans.top);
@@ -588,13 +688,16 @@ std::shared_ptr<ReportDocument::Laid> ReportDocument::lay(const QString &html, q
 
 // Lays a piece out in a thread of its own; the document then belongs to the
 // thread the report was made in.
-std::future<ReportDocument::Laying> ReportDocument::layLater(const QString &html, qsizetype closingAt, const Breaks &breaks,
-                                                             bool grid) const
+std::future<ReportDocument::Laying> ReportDocument::layLater(const std::function<QString()> &html, qsizetype closingAt,
+                                                             const Breaks &breaks, bool grid) const
 {
     auto task = std::make_shared<std::packaged_task<Laying()>>([this, html, closingAt, breaks, grid] {
         Laying done;
         done.breaks = breaks;
-        done.piece = lay(html, closingAt, done.breaks, grid);
+        done.piece = lay(html(), closingAt, done.breaks, grid);
+        // What the layout left to do later (its timers) is done here, in the
+        // thread whose timers they are.
+        QCoreApplication::processEvents();
         done.piece->doc->moveToThread(m_owner);
         return done;
     });
@@ -620,21 +723,35 @@ std::shared_ptr<ReportDocument::Laid> ReportDocument::laid(int part) const
         m_coming.erase(coming);
         keep(part, piece);
     }
-    for (int next = part + 1; next < int(m_parts.size()) && next <= part + layingThreads(); ++next) {
+    layAhead(part + 1);
+    return piece;
+}
+
+// The pieces from `part` on, as many as are laid out at once, are laid out
+// meanwhile; what was laid out ahead of other pieces is not needed.
+void ReportDocument::layAhead(int part) const
+{
+    if (!m_spool)
+        return;
+    const int last = std::min(int(m_parts.size()) - 1, part + layingThreads() - 1);
+    // (Only one laid out already: the document of one still being laid out
+    // goes with the thread that lays it out.)
+    for (auto c = m_coming.begin(); c != m_coming.end();)
+        c = (c->first < part - 1 || c->first > last) && c->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+                ? m_coming.erase(c)
+                : std::next(c);
+    for (int next = part; next <= last; ++next) {
         const bool ready = std::any_of(m_laid.begin(), m_laid.end(), [next](const auto &p) { return p.first == next; });
         if (!ready && !m_coming.count(next))
             m_coming.emplace(next, layAgain(next));
     }
-    // What is laid out ahead of another part than this one's is not needed.
-    for (auto c = m_coming.begin(); c != m_coming.end();)
-        c = c->first < part || c->first > part + layingThreads() ? m_coming.erase(c) : std::next(c);
-    return piece;
 }
 
 std::future<ReportDocument::Laying> ReportDocument::layAgain(int part) const
 {
     const PartInfo &info = m_parts.at(size_t(part));
-    return layLater(spooled(info), info.closingAt, Breaks{true, info.breaks}, true);
+    const QByteArray packed = spooled(info);
+    return layLater([packed] { return unpacked(packed); }, info.closingAt, Breaks{true, info.breaks}, true);
 }
 
 void ReportDocument::keep(int part, const std::shared_ptr<Laid> &piece) const
@@ -661,17 +778,18 @@ void ReportDocument::spool(const QString &html, PartInfo &info)
         throw Failure(QStringLiteral("NO SE PUDO ESCRIBIR EL ARCHIVO TEMPORAL DEL INFORME (%1)").arg(m_spool->errorString().toUpper()));
 }
 
-QString ReportDocument::spooled(const PartInfo &info) const
+// A piece's HTML as kept (compressed); unpacked where it is laid out.
+QByteArray ReportDocument::spooled(const PartInfo &info) const
 {
     QByteArray packed;
     if (m_spool && m_spool->seek(info.spoolAt))
         packed = m_spool->read(info.spoolSize);
-    const QByteArray html = qUncompress(packed);
-    if (packed.size() != info.spoolSize || html.isEmpty())
+    if (packed.size() != info.spoolSize)
         throw Failure(QStringLiteral("NO SE PUDO LEER EL ARCHIVO TEMPORAL DEL INFORME (%1)")
                           .arg(m_spool ? m_spool->errorString().toUpper() : QString()));
-    return QString::fromUtf8(html);
+    return packed;
 }
+
 
 ReportDocument::Laid &ReportDocument::Paginator::piece(int part) const
 {
@@ -699,7 +817,8 @@ void ReportDocument::Paginator::add(Report::Part &&part)
     info.continues = part.continues && index > 0;
     info.leadRows = part.leadRows;
     info.trailRows = info.goesOn ? part.trailRows : 0;
-    m_laying.push_back({index, part.html, d.layLater(part.html, info.goesOn ? part.closingAt : -1, Breaks{}, false)});
+    const QString html = part.html;
+    m_laying.push_back({index, part.html, d.layLater([html] { return html; }, info.goesOn ? part.closingAt : -1, Breaks{}, false)});
     // Its pages are cut when it is laid out; meanwhile the next ones are written.
     while (!m_laying.empty()
            && (int(m_laying.size()) > layingThreads()
@@ -1144,7 +1263,11 @@ void ReportDocument::drawDocument(QPainter &p, QTextDocument &doc, const QRectF 
 bool ReportDocument::paint(QPainter &p, const std::function<bool()> &newPage, int fromPage, int toPage) const
 {
     QPaintDevice *device = p.device();
-    const double scale = std::min(device->width() / m_page.width(), device->height() / m_page.height());
+    // A sheet of paper (a printer, a PDF file) is A4 at its resolution; any
+    // other device shows the sheet as large as it can.
+    const double scale = dynamic_cast<QPagedPaintDevice *>(device)
+                             ? device->logicalDpiX() / double(LayoutDpi)
+                             : std::min(device->width() / m_page.width(), device->height() / m_page.height());
     const int pages = pageCount();
     const int first = fromPage > 0 ? std::min(fromPage, pages) - 1 : 0;
     const int last = toPage > 0 ? std::min(toPage, pages) - 1 : pages - 1;

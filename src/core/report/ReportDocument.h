@@ -153,6 +153,7 @@ private:
     struct GridCell {
         QRectF box;
         QColor colour;
+        double line;  // its width
     };
     // A piece laid out.
     struct Laid {
@@ -168,16 +169,20 @@ private:
     void setUp(const QString &header);
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width, double pointSize) const;
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width, double pointSize, Breaks &breaks,
-                                                qsizetype closingAt) const;
+                                                qsizetype closingAt, bool grid = false) const;
     std::shared_ptr<Laid> lay(const QString &html, qsizetype closingAt, Breaks &breaks, bool grid) const;
-    std::future<Laying> layLater(const QString &html, qsizetype closingAt, const Breaks &breaks, bool grid) const;
+    std::future<Laying> layLater(const std::function<QString()> &html, qsizetype closingAt, const Breaks &breaks,
+                                 bool grid) const;
     std::future<Laying> layAgain(int part) const;
     std::shared_ptr<Laid> laid(int part) const;
+    void layAhead(int part) const;
     void keep(int part, const std::shared_ptr<Laid> &piece) const;
+    void dispose(Laid *laid) const;
+    static void takeGrid(QTextTable *table);
     static void addGrid(Laid &piece, QTextTable *table, const std::vector<double> &rowTop);
     void drawGrid(QPainter &p, const Laid &piece, double from, double to) const;
     void spool(const QString &html, PartInfo &info);
-    QString spooled(const PartInfo &info) const;
+    QByteArray spooled(const PartInfo &info) const;
     void drawDocument(QPainter &p, QTextDocument &doc, const QRectF &clip) const;
     int captionFor(const QString &heading, QHash<QString, int> &captions);
     double prefixHeight(int table) const;
@@ -200,6 +205,7 @@ private:
     std::vector<PartInfo> m_parts;
     std::vector<std::unique_ptr<QTextDocument>> m_captions;
     std::unique_ptr<QTemporaryFile> m_spool;
+    mutable std::unique_ptr<QThread> m_disposer;  // deletes the pieces let go
     // The pieces laid out last, most recent first; a document of one piece
     // keeps it.
     mutable std::vector<std::pair<int, std::shared_ptr<Laid>>> m_laid;

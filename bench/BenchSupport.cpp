@@ -367,7 +367,7 @@ void populate(const QString &dir)
 {
     const QDir bin(Bench::binDir());
     const QString db = QDir(dir).filePath(QStringLiteral("Solicitudes.mdb"));
-    QFile::copy(bin.filePath(QStringLiteral("Solicitudes.mdb")), db);
+    QFile::copy(QStringLiteral(SOLICITUDES_EMPTY_DB), db);
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     for (const QString &rpt : bin.entryList({QStringLiteral("*.RPT")}, QDir::Files))
         QFile::copy(bin.filePath(rpt), QDir(dir).filePath(rpt));

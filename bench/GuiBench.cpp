@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -56,6 +58,33 @@ void processDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+namespace {
+void typeKey(QWidget *box, QChar c)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(box, &press);
+    QApplication::sendEvent(box, &release);
+}
+} // namespace
+
+void typeAndPaint(benchmark::State &state, QWidget *box, QLineEdit *text, QWidget *viewport, const QString &typed)
+{
+    int pos = 0;
+    for (auto _ : state) {
+        if (pos == typed.size()) {
+            text->clear();
+            viewport->repaint();
+            pos = 0;
+        }
+        QElapsedTimer t;
+        t.start();
+        typeKey(box, typed.at(pos++));
+        viewport->repaint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #pragma once
 // What the benchmarks of pages and printouts share (they link the gui library).
 #include <QString>
+
+class QLineEdit;
+class QWidget;
 #include <benchmark/benchmark.h>
 
 namespace Bench {
@@ -26,6 +29,10 @@ void openBare(benchmark::State &state, const QString &name, const QString &datab
 // a window of their own (no page), opened once per iteration and timed to
 // their first paint; `readAll` reads every row at once.
 void openViews(benchmark::State &state, const QString &databasePath, const QStringList &selects, bool readAll);
+// One key of `typed` typed into `box` per iteration (a search box, or the
+// line edit `text` of a list) and `viewport` painted again, timed; `text` is
+// emptied (not timed) whenever the whole of `typed` has been typed.
+void typeAndPaint(benchmark::State &state, QWidget *box, QLineEdit *text, QWidget *viewport, const QString &typed);
 // Deleted widgets gone and their events handled.
 void processDeletes();
 // main() of a benchmark program that needs a QApplication (offscreen by default).

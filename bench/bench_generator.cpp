@@ -34,14 +34,6 @@ namespace {
 // What a user types into the catalogue search, one key at a time.
 const QString Typed = QStringLiteral("ganado bovino");
 
-void typeKey(QWidget *box, QChar c)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(box, &press);
-    QApplication::sendEvent(box, &release);
-}
-
 // The bare view: the same table in a QTableView over a QSqlQueryModel with
 // every row read, as the record set reads them.
 struct BareView {
@@ -109,25 +101,6 @@ void Gen1Open_baseline(benchmark::State &state)
     }
 }
 
-// One key typed into a search box and the grid painted again; the box is
-// emptied (not timed) whenever the whole word has been typed.
-void typeAndPaint(benchmark::State &state, QWidget *box, QLineEdit *text, QWidget *viewport)
-{
-    int pos = 0;
-    for (auto _ : state) {
-        if (pos == Typed.size()) {
-            text->clear();
-            viewport->repaint();
-            pos = 0;
-        }
-        QElapsedTimer t;
-        t.start();
-        typeKey(box, Typed.at(pos++));
-        viewport->repaint();
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-    }
-}
-
 void Gen1Filter_ours(benchmark::State &state)
 {
     BenchProgramDir dir;
@@ -140,7 +113,7 @@ void Gen1Filter_ours(benchmark::State &state)
         return;
     }
     PaintWatch({grid->viewport()}).wait();
-    typeAndPaint(state, search, search, grid->viewport());
+    Bench::typeAndPaint(state, search, search, grid->viewport(), Typed);
     page->close();
     Bench::processDeletes();
     Messages::setHandler({});
@@ -155,7 +128,7 @@ void Gen1Filter_baseline(benchmark::State &state)
     BareView bare(db, true);
     bare.window.show();
     PaintWatch({bare.view->viewport()}).wait();
-    typeAndPaint(state, bare.search, bare.search, bare.view->viewport());
+    Bench::typeAndPaint(state, bare.search, bare.search, bare.view->viewport(), Typed);
 }
 
 // The generator's declaration: the applicant, every single record, and 500

@@ -1,13 +1,16 @@
 // The operator's page and the export: frmOpe1 opening with 1,000, 10,000 and
 // 100,000 rows in each of its grids, against its own design built bare over
 // the same tables (and, at 10,000, against two bare views without the page),
-// and exporting a 50 MB database against cp + sync; each pair in the same run.
+// and exporting a 50 MB database against cp + sync; and the help window's
+// search over the whole guide; each pair in the same run.
 #include "BenchSupport.h"
 #include "GuiBench.h"
 #include "PaintWatch.h"
 #include "gui/app/Messages.h"
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
+#include "gui/help/Guide.h"
+#include "gui/help/HelpWindow.h"
 #include "core/db/Database.h"
 #include "core/report/ReportDocument.h"
 #include "core/report/ReportTemplate.h"
@@ -20,7 +23,9 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSqlQueryModel>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -121,6 +126,67 @@ void Export_baseline(benchmark::State &state)
     state.counters["MB"] = QFileInfo(dir.databasePath()).size() / 1e6;
 }
 
+// The costliest search within the search's bounds: ten different one-letter
+// words, the commonest letters of the guide, so that every place of the text
+// that holds one is found and marked.
+const QString CostliestQuery = QStringLiteral("e a o s n r i l d t");
+
+// The help window over the whole guide: one key of the costliest query typed
+// into its search box and the text painted again.
+void HelpSearch_ours(benchmark::State &state)
+{
+    HelpWindow *h = HelpWindow::open();
+    auto *box = h->findChild<QLineEdit *>(QStringLiteral("Buscar"));
+    auto *text = h->findChild<QTextBrowser *>(QStringLiteral("Texto"));
+    PaintWatch({text->viewport()}).wait();
+    Bench::typeAndPaint(state, box, box, text->viewport(), CostliestQuery);
+    state.counters["places"] = h->matchCount();
+    h->close();
+    Bench::processDeletes();
+}
+
+// A query far beyond the bounds, pasted at once: 6,000 characters of one-letter
+// words (searched as its first words).
+void HelpSearchPasted_ours(benchmark::State &state)
+{
+    HelpWindow *h = HelpWindow::open();
+    auto *box = h->findChild<QLineEdit *>(QStringLiteral("Buscar"));
+    auto *text = h->findChild<QTextBrowser *>(QStringLiteral("Texto"));
+    PaintWatch({text->viewport()}).wait();
+    QString pasted;
+    for (int i = 0; pasted.size() < 6000; ++i)
+        pasted += QChar(QLatin1Char(char('a' + i % 26))) + QLatin1Char(' ');
+    for (auto _ : state) {
+        box->clear();
+        text->viewport()->repaint();
+        QElapsedTimer t;
+        t.start();
+        box->setText(pasted);
+        text->viewport()->repaint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+    state.counters["places"] = h->matchCount();
+    h->close();
+    Bench::processDeletes();
+}
+
+// The same keys typed into a bare QLineEdit beside a bare QTextBrowser that
+// holds the whole guide: what a key press costs without a search.
+void HelpSearch_baseline(benchmark::State &state)
+{
+    QWidget window;
+    auto *box = new QLineEdit(&window);
+    auto *text = new QTextBrowser(&window);
+    text->document()->setMarkdown(Guide::program().markdown);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(text, 1);
+    window.resize(900, 640);
+    window.show();
+    PaintWatch({text->viewport()}).wait();
+    Bench::typeAndPaint(state, box, box, text->viewport(), CostliestQuery);
+}
+
 } // namespace
 
 BENCHMARK(OpenOpe1_ours)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -129,6 +195,9 @@ BENCHMARK(OpenPage_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 BENCHMARK(OpenPage_allRowsBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Export_ours)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Export_baseline)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(HelpSearch_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(HelpSearchPasted_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(HelpSearch_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {

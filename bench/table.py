@@ -44,6 +44,11 @@ ROWS = [
      "a bare QTableView over QSqlQueryModel of TAB_ACTI, every row read, no page", ""),
     ("frmGen1 catalogue search, one key typed and the grid painted", "Gen1Filter_ours", "Gen1Filter_baseline", "time",
      "same bare view behind a QSortFilterProxyModel, fixed-string filter", ""),
+    ("help window search of the whole guide, the costliest query within its bounds (ten one-letter words), one key "
+     "typed and the text painted", "HelpSearch_ours", "HelpSearch_baseline", "time",
+     "the same keys into a bare QLineEdit beside a bare QTextBrowser holding the guide", ""),
+    ("(help window search) 6,000 characters of one-letter words pasted at once", "HelpSearchPasted_ours",
+     "HelpSearch_baseline", "time", "one key into the bare line edit beside the guide", ""),
     ("start to Form1 shown with its record (whole process, offscreen)", "Start_ours", "Start_bare", "time",
      LIKE + BARE_PROGRAM, ""),
     ("start with a 100 MB declaration", "StartSize_ours/100000", "StartSize_bare/100000", "time",

@@ -4,7 +4,7 @@
 #    cuts (every operation of a stream of stores and exports, the disks it
 #    could leave), damaged databases at start-up, bad input through the pages,
 #    export under faults: built with AddressSanitizer and
-#    UndefinedBehaviorSanitizer in build-asan/, the power-cut and
+#    UndefinedBehaviorSanitizer (preset asan, build-asan/), the power-cut and
 #    damaged-database drills with SOLICITUDES_DRILL_CASES (default 10) times
 #    the random cases of the CI run;
 #  - fuzzing with libFuzzer: FUZZ_SECONDS (default 120) per target, in build-fuzz/.
@@ -12,11 +12,9 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh bench || exit 1
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLICITUDES_BUILD_TESTS=ON \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr -fno-omit-frame-pointer" \
-  >/dev/null || exit 1
+cmake --preset asan >/dev/null || exit 1
 drills=(tst_killedprocess tst_powercut tst_damageddb tst_badinput tst_exportfaults)
-cmake --build build-asan -j "$(nproc)" --target "${drills[@]}" crashchild powercut_shim >/dev/null || exit 1
+cmake --build --preset asan -j "$(nproc)" --target "${drills[@]}" crashchild powercut_shim >/dev/null || exit 1
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 QT_LOGGING_RULES='qt.qpa.*=false'
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"

@@ -37,9 +37,9 @@ for t in date number template startup; do
       # Deep nesting and one very long line of tags (each must end, and soon).
       { printf '{{?SOL_GENERAL}}%.0s' $(seq 20000); printf '{{/SOL_GENERAL}}%.0s' $(seq 20000); } >"$seeds/nested"
       { printf '{{#ADMINIST}}'; printf '{{@FILA}}%.0s' $(seq 100000); printf '{{/ADMINIST}}'; } >"$seeds/oneline" ;;
-    startup) cp "$build/bin/Solicitudes.mdb" "$seeds/delivered"; head -c 4096 "$build/bin/Solicitudes.mdb" >"$seeds/header"
+    startup) cp "$build/data/Solicitudes.mdb" "$seeds/delivered"; head -c 4096 "$build/data/Solicitudes.mdb" >"$seeds/header"
       # The delivered file marked WAL (format versions 2, 2): once rewritten on open.
-      cp "$build/bin/Solicitudes.mdb" "$seeds/wal"; printf '\002\002' | dd of="$seeds/wal" bs=1 seek=18 conv=notrunc status=none ;;
+      cp "$build/data/Solicitudes.mdb" "$seeds/wal"; printf '\002\002' | dd of="$seeds/wal" bs=1 seek=18 conv=notrunc status=none ;;
   esac
   targets=$((targets + 1))
   log="$build/fuzz-$t.log"

@@ -3,21 +3,21 @@
 // database filled with the sample declaration, it prints "STATE <name>" when
 // a state is on the screen and waits for a line on its standard input before
 // it goes on; "END" after the last. The states: every page, Form1 on each of
-// its four tabs, and the help window.
+// its four tabs, the export dialog with a folder typed (the path it shows),
+// and the help window.
 #include "gui/app/Messages.h"
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "gui/help/HelpWindow.h"
+#include "StepDriver.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
+#include <QComboBox>
+#include <QDir>
 #include <QTabBar>
 #include <QTest>
-#include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -65,51 +65,22 @@ int main(int argc, char **argv)
             states.append({name, [name] { return page(name); }});
         }
     }
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("pendrive/declaraciones/2024"));
+    QDir().mkpath(folder);
+    states.append({QStringLiteral("frmExportarDb (a folder)"), [folder] {
+                       QWidget *d = page(QStringLiteral("frmExportarDb"));
+                       if (auto *drive = d->findChild<QComboBox *>(QStringLiteral("Combo1")))
+                           drive->setEditText(folder);
+                       return d;
+                   }});
     states.append({QStringLiteral("Ayuda"), [] {
                        closeAllWindows();
                        return static_cast<QWidget *>(HelpWindow::open(QStringLiteral("Form1.Text4")));
                    }});
 
-    // One state per line read; a state being shown waits on the event loop,
-    // and lines read meanwhile wait their turn.
-    int next = 0;
-    int pending = 1;
-    bool busy = false;
-    std::function<void()> run = [&] {
-        if (busy)
-            return;
-        busy = true;
-        while (pending > 0 && next <= states.size()) {
-            --pending;
-            if (next == states.size()) {
-                ++next;
-                std::printf("END\n");
-                std::fflush(stdout);
-                closeAllWindows();
-                app.quit();
-                break;
-            }
-            const State &s = states.at(next++);
-            QWidget *w = s.show();
-            if (!w || !QTest::qWaitForWindowExposed(w))
-                std::printf("FAILED %s\n", qPrintable(s.name));
-            else
-                std::printf("STATE %s\n", qPrintable(s.name));
-            std::fflush(stdout);
-        }
-        busy = false;
-    };
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) {
-            app.quit();  // the walker is gone
-            return;
-        }
-        pending += int(std::count(buf, buf + n, '\n'));
-        run();
+    return runSteps(app, int(states.size()), [&states](int i) {
+        const State &s = states.at(i);
+        QWidget *w = s.show();
+        return (w && QTest::qWaitForWindowExposed(w) ? QStringLiteral("STATE ") : QStringLiteral("FAILED ")) + s.name;
     });
-    QTimer::singleShot(0, &app, run);
-    return app.exec();
 }

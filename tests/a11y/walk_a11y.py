@@ -9,8 +9,10 @@ user's own desktop never mixes in, starts the accessibility bus, and reads
 each state through pyatspi, the client library screen readers use. It fails
 when an input control, grid or button has no name, when two of them share a
 name, when a list is named by one of its entries, when an input control has
-no description (its short help), or when a grid's column heading is spoken
-as a field name. A11Y_VERBOSE=1 lists every control it reads.
+no description (its short help), when a grid's column heading is spoken as a
+field name, when a window is not a frame or a dialog to a reader, or when a
+name holds a sign a reader would spell and the eye does not see (a zero-width
+space). A11Y_VERBOSE=1 lists every control it reads.
 """
 import os
 import shutil
@@ -20,10 +22,12 @@ import tempfile
 import time
 
 INPUT_ROLES = ("text", "password text", "entry", "combo box", "check box", "radio button",
-               "spin button", "table", "tree table", "list")
+               "spin button", "table", "tree table", "list", "page tab list")
 
 
-def outer(driver):
+def outer(driver, script=None):
+    """Runs `script --walk driver` (this file by default) on a display and a
+    D-Bus session of their own, with the accessibility bus."""
     missing = [t for t in ("Xvfb", "dbus-run-session") if not shutil.which(t)]
     try:
         subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], check=True, capture_output=True)
@@ -50,7 +54,7 @@ def outer(driver):
         env.update({"DISPLAY": ":" + display, "XDG_RUNTIME_DIR": runtime, "LC_ALL": "C.UTF-8",
                     "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                     "QT_LOGGING_RULES": "qt.qpa.*=false"})
-        walk = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
+        walk = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", script or os.path.abspath(__file__),
                                "--walk", driver], env=env, timeout=240, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True)
         # The bus daemons' own chatter (activations, fd limits) is left out.
@@ -88,8 +92,8 @@ def collect(acc, found, parent_role=""):
     if role in INPUT_ROLES or role == "push button":
         if not (role == "list" and parent_role == "combo box"):
             found.append((acc, role, parent_role))
-    if role in ("table", "tree table", "list", "push button"):
-        return  # their cells and items are not controls of the page
+    if role in ("table", "tree table", "list", "push button", "page tab list"):
+        return  # their cells, items and tabs are not controls of the page
     for i in range(acc.childCount):
         child = acc.getChildAtIndex(i)
         if child is not None:
@@ -122,13 +126,35 @@ def list_entries(combo):
     return entries
 
 
+INVISIBLE = ("\u200b", "\u200c", "\u200d", "\u2060", "\ufeff")
+
+
+def invisible_signs(acc, state, problems, depth=0):
+    """Names under `acc` that hold a sign the eye does not see."""
+    if depth > 12 or not showing(acc):
+        return
+    name = acc.name or ""
+    if any(c in name for c in INVISIBLE):
+        problems.append("%s: %s %r holds an invisible sign" % (state, role_of(acc), name.encode("unicode_escape").decode()))
+    if role_of(acc) in ("table", "tree table", "list"):
+        return
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            invisible_signs(child, state, problems, depth + 1)
+
+
 def check_state(state, app):
     problems = []
     found = []
     for i in range(app.childCount):
         window = app.getChildAtIndex(i)
         if window is not None:
+            # A window is a frame or a dialog to a reader, never a filler.
+            if showing(window) and role_of(window) not in ("frame", "dialog"):
+                problems.append("%s: the window %r is a %s" % (state, name_of(window), role_of(window)))
             collect(window, found)
+            invisible_signs(window, state, problems)
     seen = {}
     combos = {}
     for acc, role, parent_role in found:
@@ -140,7 +166,7 @@ def check_state(state, app):
         if parent_role == "combo box":
             continue  # the line edit of an editable list; checked with its list
         seen.setdefault(name, []).append(role)
-        if role != "push button" and not (acc.description or "").strip():
+        if role not in ("push button", "page tab list") and not (acc.description or "").strip():
             problems.append("%s: %s has no description" % (state, what))
         if role == "combo box":
             if name in list_entries(acc):
@@ -153,6 +179,14 @@ def check_state(state, app):
             for h in column_headings(acc):
                 if h == "" or h == h.upper():
                     problems.append("%s: %s has the column heading %r" % (state, what, h))
+        if role == "page tab list":
+            tabs = [c for c in (acc.getChildAtIndex(i) for i in range(acc.childCount))
+                    if c is not None and role_of(c) == "page tab"]
+            if not tabs:
+                problems.append("%s: %s has no tabs" % (state, what))
+            for tab in tabs:
+                if not name_of(tab):
+                    problems.append("%s: %s has an unnamed tab" % (state, what))
     for name, roles in seen.items():
         if len(roles) > 1:
             problems.append("%s: %d controls named %r (%s)" % (state, len(roles), name, ", ".join(roles)))
@@ -167,16 +201,11 @@ def check_state(state, app):
     return controls, problems
 
 
-def inner(driver):
-    import pyatspi
-    # The accessibility bus and its registry start before the program, which
-    # looks for them when it starts.
-    desktop = pyatspi.Registry.getDesktop(0)
+def drive(driver, on_line, problems):
+    """Runs the driver one step at a time: each line it prints but "END" goes
+    to on_line (a "FAILED name" line is a problem of its own); then the next
+    step is asked for. on_line returning False stops the walk."""
     proc = subprocess.Popen([driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-    app_name = os.path.basename(driver)
-    problems = []
-    states = 0
-    controls = 0
     try:
         while True:
             line = proc.stdout.readline()
@@ -187,26 +216,9 @@ def inner(driver):
             if line == "END":
                 break
             if line.startswith("FAILED "):
-                problems.append("%s: not shown" % line[7:])
-            elif line.startswith("STATE "):
-                state = line[6:]
-                app = None
-                deadline = time.time() + 20
-                while app is None and time.time() < deadline:
-                    for a in desktop:
-                        if a is not None and a.name == app_name:
-                            app = a
-                    if app is None:
-                        time.sleep(0.2)
-                if app is None:
-                    problems.append("%s: the program is not on the accessibility bus" % state)
-                    break
-                # Read the page as it is now, not as a cache kept it.
-                app.clearCache()
-                n, p = check_state(state, app)
-                states += 1
-                controls += n
-                problems.extend(p)
+                problems.append("%s: not brought about" % line[7:])
+            elif on_line(line) is False:
+                break
             proc.stdin.write("next\n")
             proc.stdin.flush()
     finally:
@@ -218,10 +230,46 @@ def inner(driver):
             proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
             proc.kill()
+
+
+def inner(driver):
+    import pyatspi
+    # The accessibility bus and its registry start before the program, which
+    # looks for them when it starts.
+    desktop = pyatspi.Registry.getDesktop(0)
+    app_name = os.path.basename(driver)
+    problems = []
+    counts = {"states": 0, "controls": 0}
+
+    def on_line(line):
+        if not line.startswith("STATE "):
+            return True
+        state = line[6:]
+        app = None
+        deadline = time.time() + 20
+        while app is None and time.time() < deadline:
+            for a in desktop:
+                if a is not None and a.name == app_name:
+                    app = a
+            if app is None:
+                time.sleep(0.2)
+        if app is None:
+            problems.append("%s: the program is not on the accessibility bus" % state)
+            return False
+        # Read the page as it is now, not as a cache kept it.
+        app.clearCache()
+        n, p = check_state(state, app)
+        counts["states"] += 1
+        counts["controls"] += n
+        problems.extend(p)
+        return True
+
+    drive(driver, on_line, problems)
     for p in problems:
         print(p)
-    print("accessibility: %d page states, %d input controls and grids, %d problems" % (states, controls, len(problems)))
-    return 1 if problems or states == 0 else 0
+    print("accessibility: %d page states, %d input controls and grids, %d problems"
+          % (counts["states"], counts["controls"], len(problems)))
+    return 1 if problems or counts["states"] == 0 else 0
 
 
 if __name__ == "__main__":

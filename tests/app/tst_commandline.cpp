@@ -9,6 +9,7 @@
 #include "core/db/Database.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
+#include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
@@ -22,6 +23,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using CommandLine::Action;
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -48,9 +54,10 @@ void makeDeclaration(const QString &path, const QString &kind, const QString &ch
     Database::closeAll();
 }
 
+// The stored CUIT's letters and digits, as the proposed PDF's name has them.
 QString cuitOf(const QString &path)
 {
-    return queryRows(path, "SELECT CUIT FROM SOL_GENERAL").value(0).value(0).toString();
+    return queryRows(path, "SELECT CUIT FROM SOL_GENERAL").value(0).value(0).toString().remove(QRegularExpression("[^A-Za-z0-9]"));
 }
 
 // Each page of a PDF as its printed lines.
@@ -68,6 +75,15 @@ QList<QStringList> pagesOf(const QString &pdf)
             page << words[i];
     }
     return pages;
+}
+
+// Whether any page has a line holding `text`.
+bool printed(const QList<QStringList> &pages, const QString &text)
+{
+    for (const QStringList &page : pages)
+        if (page.join('\n').contains(text))
+            return true;
+    return false;
 }
 
 // The same pages, line for line; a line may differ only in its digits (the
@@ -160,6 +176,12 @@ void TestCommandLine::parse_data()
                                                << QStringList{"a.mdb", "b.mdb"} << none << none << "";
     QTest::newRow("a lone dash is a file") << QStringList{"--huella", "-"} << Action::Fingerprint << QStringList{"-"} << none
                                            << none << "";
+    QTest::newRow("the whole fingerprint") << QStringList{"--completa", "--huella", "a.mdb"} << Action::Fingerprint
+                                           << QStringList{"a.mdb"} << none << none << "";
+    QTest::newRow("whole with another command") << QStringList{"--faltantes", "--completa", "a.mdb"} << Action::Mistake << none
+                                                << none << none << "LA OPCION --completa SOLO SE USA CON --huella";
+    QTest::newRow("whole alone") << QStringList{"--completa", "a.mdb"} << Action::Mistake << none << none << none
+                                 << "LA OPCION --completa SOLO SE USA CON --huella";
     QTest::newRow("a PDF before its file") << QStringList{"--pdf", "a.pdf", "a.mdb"} << Action::Mistake << none << none << none
                                            << "EL PDF a.pdf NO SIGUE A UN ARCHIVO DE DECLARACION";
     QTest::newRow("two PDFs for one file") << QStringList{"--pdf", "a.mdb", "a.pdf", "b.pdf"} << Action::Mistake << none
@@ -188,13 +210,15 @@ void TestCommandLine::parse()
     const CommandLine::Request r = CommandLine::parse(arguments);
     QCOMPARE(r.action, action);
     QCOMPARE(r.mistake, mistake);
+    QCOMPARE(r.whole, action == Action::Fingerprint && arguments.contains("--completa"));
     QCOMPARE(r.files, files);
     QCOMPARE(r.pdfs, pdfs);
     QCOMPARE(r.toolkit, toolkit);
 }
 
 // Without any display: the help, the version and a mistake are printed, and
-// the program ends (a window, or the toolkit's platform, would abort here).
+// the program ends; the window says that it needs a desktop session and ends
+// with 1, whether no platform is named or the one named cannot be opened.
 void TestCommandLine::helpAndVersionWithoutDisplay()
 {
     ProgramRun r = runSolicitudes({"--help"});
@@ -208,6 +232,8 @@ void TestCommandLine::helpAndVersionWithoutDisplay()
         const QString entry = QString::fromLatin1(option).replace("-", "\\\\-");
         QVERIFY2(manual.contains(QRegularExpression("\n\\.TP\n\\.BI? " + entry + "[ \n]")), option);
     }
+    QVERIFY(r.out.contains("--huella --completa"));
+    QVERIFY(manual.contains("\\-\\-huella \\-\\-completa"));
 
     r = runSolicitudes({"--version"});
     QCOMPARE(r.err, QString());
@@ -218,6 +244,18 @@ void TestCommandLine::helpAndVersionWithoutDisplay()
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, "solicitudes: EL PROGRAMA ABRE UNA SOLA DECLARACION A LA VEZ\n" + CommandLine::usage());
+
+    const QString noDesktop = QStringLiteral("solicitudes: la ventana necesita una sesión de escritorio (X11 o Wayland) "
+                                             "y no se pudo abrir ninguna; --pdf, --faltantes y --huella funcionan sin ella.\n");
+    r = runSolicitudes({}, QString(), [] { ::unsetenv("QT_QPA_PLATFORM"); });
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, noDesktop);
+    // The toolkit's own notes say which display it tried; the last line is ours.
+    r = runSolicitudes({});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.endsWith(noDesktop), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QLatin1String("Reinstalling")), qPrintable(r.err));
 }
 
 // Each option on a complete and an incomplete declaration of each kind: the
@@ -239,6 +277,25 @@ void TestCommandLine::eachKindCompleteOrNot_data()
     QTest::newRow("transporter, incomplete")
         << "TRANSPORTISTA" << "DELETE FROM REPLEGAL; UPDATE TRA_MTEC SET MEMORIA = '  '"
         << "Faltan: representante legal (página de la empresa); memoria técnica (página 5 del transportista).";
+    // What the file holds and the paper does not show is said first: the
+    // paper shows the first company and plant, not the second.
+    QTest::newRow("operator, second rows")
+        << "OPERADOR"
+        << "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (2, 'OTRA EMPRESA SRL', '30698765433'); "
+           "INSERT INTO OPE_UBIC (CALLE, LOCALIDAD, CODPOS) VALUES ('OTRA PLANTA', 'ESCOBAR', '1625')"
+        << "EL ARCHIVO TIENE 2 FILAS EN SOL_GENERAL; SE IMPRIME LA PRIMERA. "
+           "EL ARCHIVO TIENE 2 FILAS EN OPE_UBIC; SE IMPRIME LA PRIMERA.";
+    QTest::newRow("generator, a billing record not the program's")
+        << "GENERADOR" << "INSERT INTO GEN_FACT (FACTURA) VALUES ('1500 t')"
+        << "EL ARCHIVO TIENE 1 FILA CON UN VALOR DE GEN_FACT.FACTURA QUE EL PROGRAMA NO GRABA; NO SE IMPRIME.";
+    QTest::newRow("transporter, a constant not the program's")
+        << "TRANSPORTISTA" << "UPDATE TRA_VEHI SET SOLICITUD = 1500 WHERE rowid = 1"
+        << "EL ARCHIVO TIENE 1 FILA CON UN VALOR DE TRA_VEHI.SOLICITUD QUE EL PROGRAMA NO GRABA; NO SE IMPRIME.";
+    // A stored value is shown as stored, its hidden characters visible.
+    QTest::newRow("generator, a hidden character in the CUIT")
+        << "GENERADOR" << "UPDATE SOL_GENERAL SET CUIT = char(8203) || CUIT"
+        << "Faltan: CUIT válida de la empresa: la CUIT grabada («[U+200B]30712345671») no es un número de 11 dígitos "
+           "(página de la empresa).";
 }
 
 void TestCommandLine::eachKindCompleteOrNot()
@@ -264,6 +321,12 @@ void TestCommandLine::eachKindCompleteOrNot()
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out, fingerprint + "  " + file + "\n");
     QCOMPARE(r.exitCode, 0);
+    // The whole SHA-256, whose first 32 digits are the fingerprint shown.
+    r = runSolicitudes({"--huella", "--completa", file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, Fingerprint::whole(Fingerprint::digest(file)) + "  " + file + "\n");
+    QVERIFY(r.out.startsWith(QString(fingerprint).remove('-')));
+    QCOMPARE(r.exitCode, 0);
     QCOMPARE(folderContents(received.path()), before);
 
     r = runSolicitudes({"--pdf", file});
@@ -277,7 +340,17 @@ void TestCommandLine::eachKindCompleteOrNot()
     const QList<QStringList> pages = pagesOf(pdf);
     for (const QStringList &page : pages)
         QVERIFY(page.join(' ').contains("Huella de la declaración: " + fingerprint));
-    QCOMPARE(pages.last().contains("DECLARACIÓN INCOMPLETA"), !complete);
+    QCOMPARE(printed(pages, "DECLARACIÓN INCOMPLETA") || printed(pages, "LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME"), !complete);
+    // In the order it was written (a cell's lines together), without blanks.
+    QProcess raw;
+    raw.start("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
+    QVERIFY(raw.waitForFinished(60000));
+    const QString all = QString::fromUtf8(raw.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    for (const Completeness::Item &item : Completeness::missing(file, kind))
+        QVERIFY2(all.contains(QString(item.what).remove(QRegularExpression("\\s"))), qPrintable(item.what));
+    Database::closeAll();
+    QVERIFY(!all.contains("OTRAEMPRESA") && !all.contains("OTRAPLANTA"));
+    QVERIFY(printed(pages.mid(pages.size() - 1), "PARA USO DEL REGISTRO"));
 
     // The print dialog of the program started on that file.
     QTemporaryDir printed;
@@ -316,9 +389,9 @@ void TestCommandLine::severalFilesAtOnce()
     QCOMPARE(r.err, missing + ": " + PdfFailed + "\nNO EXISTE EL ARCHIVO\n");
     QCOMPARE(r.exitCode, 2);
     QVERIFY(pagesOf(named).first().join(' ').contains(Fingerprint::of(complete)));
-    QVERIFY(!pagesOf(named).last().contains("DECLARACIÓN INCOMPLETA"));
+    QVERIFY(!printed(pagesOf(named), "DECLARACIÓN INCOMPLETA"));
     QVERIFY(pagesOf(proposed).first().join(' ').contains(Fingerprint::of(incomplete)));
-    QVERIFY(pagesOf(proposed).last().contains("DECLARACIÓN INCOMPLETA"));
+    QVERIFY(printed(pagesOf(proposed), "DECLARACIÓN INCOMPLETA"));
 
     r = runSolicitudes({"--huella", complete, incomplete});
     QCOMPARE(r.out, Fingerprint::of(complete) + "  " + complete + "\n" + Fingerprint::of(incomplete) + "  " + incomplete + "\n");
@@ -331,44 +404,51 @@ void TestCommandLine::severalFilesAtOnce()
 void TestCommandLine::badFilesChangeNothing_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::addColumn<QString>("cause");         // --pdf and --faltantes
-    QTest::addColumn<QString>("huellaCause");   // --huella
-    const QString same;
-    QTest::newRow("damaged") << "damaged" << "LA BASE DE DATOS ESTA DAÑADA" << "EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO";
+    QTest::addColumn<QString>("cause");  // every command's, as the window's start-up check words it
+    QTest::newRow("damaged") << "damaged" << "LA BASE DE DATOS ESTA DAÑADA";
     QTest::newRow("another program's database")
-        << "other" << "FALTAN TABLAS O CAMPOS EN LA BASE DE DATOS: TABLA SOL_GENERAL; TABLA ADMINIST; ..."
-        << "FALTA LA TABLA ADMINIST";
+        << "other" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: TABLA SOL_GENERAL; TABLA ADMINIST; ...";
     QTest::newRow("an endless view under a table's name")
-        << "view" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: LA TABLA GEN_PERS ES UNA VISTA; HAY UNA VISTA GEN_PERS"
-        << "FALTA LA TABLA GEN_PERS";
-    QTest::newRow("a text file") << "text" << "EL ARCHIVO NO ES UNA BASE DE DATOS" << same;
+        << "view" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: LA TABLA GEN_PERS ES UNA VISTA; HAY UNA VISTA GEN_PERS";
+    QTest::newRow("a text file") << "text" << "EL ARCHIVO NO ES UNA BASE DE DATOS";
     QTest::newRow("an Access file")
-        << "access" << "ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER" << same;
-    QTest::newRow("an empty file") << "empty" << "EL ARCHIVO ESTA VACIO" << same;
+        << "access" << "ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER";
+    QTest::newRow("an empty file") << "empty" << "EL ARCHIVO ESTA VACIO";
     QTest::newRow("WAL mode")
-        << "wal" << "EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN CREAR ARCHIVOS JUNTO A EL"
-        << same;
+        << "wal" << "EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN CREAR ARCHIVOS JUNTO A EL";
     QTest::newRow("a hot journal")
         << "journal" << "JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (<db>-journal): EL ARCHIVO NO ESTA "
-                        "COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO"
-        << same;
-    QTest::newRow("a FIFO") << "fifo" << "NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)" << same;
+                        "COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO";
+    QTest::newRow("a FIFO") << "fifo" << "NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)";
     QTest::newRow("a FIFO as its journal") << "fifo journal"
-                                           << "JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: <db>-journal: UNA TUBERIA (FIFO)"
-                                           << same;
-    QTest::newRow("a device") << "device" << "NO ES UN ARCHIVO COMUN SINO UN DISPOSITIVO" << same;
-    QTest::newRow("a folder") << "folder" << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA" << same;
+                                           << "JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: <db>-journal: UNA TUBERIA (FIFO)";
+    QTest::newRow("a device") << "device" << "NO ES UN ARCHIVO COMUN SINO UN DISPOSITIVO";
+    QTest::newRow("a folder") << "folder" << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA";
     QTest::newRow("a table's name in other capitals")
-        << "capitals" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: EL NOMBRE DE LA TABLA SOL_GENERAL ESTA ESCRITO sol_general"
-        << "FALTA LA TABLA SOL_GENERAL";
-    QTest::newRow("written meanwhile by another program") << "busy" << "LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA" << same;
+        << "capitals" << "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: EL NOMBRE DE LA TABLA GEN_RESI ESTA ESCRITO gen_resi";
+    QTest::newRow("written meanwhile by another program") << "busy" << "LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA";
+    // What the program never makes is neither read, printed nor covered by
+    // the fingerprint: such a file is refused, and what is there is named,
+    // as stored.
+    const QString notOurs = "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA: ";
+    const QList<std::pair<const char *, QString>> foreign = {
+        {"CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)", "HAY UNA TABLA CLIENTES QUE NO ES DEL PROGRAMA"},
+        {"ALTER TABLE GEN_RESI ADD COLUMN PCB TEXT", "LA TABLA GEN_RESI TIENE UN CAMPO PCB QUE NO ES DEL PROGRAMA"},
+        {"ALTER TABLE SOL_GENERAL ADD COLUMN OTRO TEXT GENERATED ALWAYS AS (NOMBRE || 'X') VIRTUAL",
+         "LA TABLA SOL_GENERAL TIENE UN CAMPO OTRO QUE NO ES DEL PROGRAMA"},
+        {"CREATE INDEX POR_CODIGO ON OPE_DOCU (CODIGO)", "HAY UN INDICE POR_CODIGO EN LA TABLA OPE_DOCU"},
+        {"CREATE TRIGGER AVISO AFTER INSERT ON OPE_DOCU BEGIN SELECT 1; END", "HAY UN DISPARADOR AVISO EN LA TABLA OPE_DOCU"},
+        {"CREATE VIEW RESUMEN AS SELECT NOMBRE FROM SOL_GENERAL", "HAY UNA VISTA RESUMEN"},
+        {"CREATE TABLE \"OCULTA\u202E\u200B\" (X)", "HAY UNA TABLA OCULTA[U+202E][U+200B] QUE NO ES DEL PROGRAMA"},
+    };
+    for (const auto &[sql, line] : foreign)
+        QTest::newRow(qPrintable("foreign: " + QString::fromUtf8(sql).section(' ', 0, 2))) << "sql:" + QString::fromUtf8(sql) << notOurs + line;
 }
 
 void TestCommandLine::badFilesChangeNothing()
 {
     QFETCH(QString, situation);
     QFETCH(QString, cause);
-    QFETCH(QString, huellaCause);
     QTemporaryDir folder;
     QString db = folder.filePath("SOLICITUDES.MDB");
     makeDeclaration(db, "OPERADOR");
@@ -396,11 +476,11 @@ void TestCommandLine::badFilesChangeNothing()
     } else if (situation == "other") {
         QVERIFY(QFile::remove(db));
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
-            other.setDatabaseName(db);
-            QVERIFY(other.open());
-            QVERIFY(QSqlQuery(other).exec("CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)"));
-            other.close();
+            QSqlDatabase another = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            another.setDatabaseName(db);
+            QVERIFY(another.open());
+            QVERIFY(QSqlQuery(another).exec("CREATE TABLE CLIENTES (NOMBRE TEXT, SALDO REAL)"));
+            another.close();
         }
         QSqlDatabase::removeDatabase("another program");
     } else if (situation == "view") {
@@ -432,8 +512,10 @@ void TestCommandLine::badFilesChangeNothing()
     } else if (situation == "folder") {
         QVERIFY(QFile::remove(db) && QDir().mkdir(db));
     } else if (situation == "capitals") {
-        QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
-        QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL_ RENAME TO sol_general"));
+        QVERIFY(execOn(db, "ALTER TABLE GEN_RESI RENAME TO GEN_RESI_"));
+        QVERIFY(execOn(db, "ALTER TABLE GEN_RESI_ RENAME TO gen_resi"));
+    } else if (situation.startsWith("sql:")) {
+        QVERIFY(execOn(db, situation.mid(4)));
     } else if (situation == "busy") {
         other.start(QStringLiteral(CRASHCHILD_PATH), {"hold", db});
         QVERIFY(other.waitForStarted() && other.waitForReadyRead(20000));
@@ -450,9 +532,8 @@ void TestCommandLine::badFilesChangeNothing()
         QString cause;
         int exitCode;
     };
-    const QString huella = huellaCause.isEmpty() ? cause : huellaCause;
     for (const Expected &e : {Expected{"--pdf", PdfFailed, cause, 2}, Expected{"--faltantes", CheckFailed, cause, 2},
-                              Expected{"--huella", FingerprintFailed, huella, 1}}) {
+                              Expected{"--huella", FingerprintFailed, cause, 1}}) {
         const ProgramRun r = runSolicitudes({QString::fromLatin1(e.option), db});
         QString expected = db + ": " + e.operation + "\n" + QString(e.cause).replace("<db>", db);
         if (expected.endsWith("...")) {
@@ -514,6 +595,10 @@ void TestCommandLine::pdfNeverReplacesAnInput_data()
     QTest::newRow("two declarations, one proposed name")
         << "twice" << "EL PDF NO PUEDE REEMPLAZAR AL PDF DE OTRA DECLARACION DE ESTA ORDEN (<pdf>): ELIJA OTRO NOMBRE";
     QTest::newRow("a folder that is not there") << "no folder" << "NO SE PUEDE ESCRIBIR EL ARCHIVO <pdf> (...";
+    // Only a plain file is replaced, and each is said as an input of its kind is.
+    QTest::newRow("a FIFO") << "fifo" << "EL ARCHIVO <pdf> NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO): ELIJA OTRO NOMBRE PARA EL PDF";
+    QTest::newRow("a device") << "device" << "EL ARCHIVO <pdf> NO ES UN ARCHIVO COMUN SINO UN DISPOSITIVO: ELIJA OTRO NOMBRE PARA EL PDF";
+    QTest::newRow("a folder") << "folder" << "EL ARCHIVO <pdf> NO ES UN ARCHIVO COMUN SINO UNA CARPETA: ELIJA OTRO NOMBRE PARA EL PDF";
 }
 
 void TestCommandLine::pdfNeverReplacesAnInput()
@@ -526,6 +611,7 @@ void TestCommandLine::pdfNeverReplacesAnInput()
     const QString tpl = folder.filePath("OPERADOR.RPT");
     QVERIFY(QFile::copy(SOLICITUDES_BIN_DIR "/OPERADOR.RPT", tpl));
     const QByteArray declaration = bytesOf(db), templateBytes = bytesOf(tpl);
+    std::unique_ptr<Fifo> fifo;
     QStringList arguments = {"--pdf", db};
     QString pdf = folder.filePath("salida.pdf");
     if (situation == "link") {
@@ -540,9 +626,20 @@ void TestCommandLine::pdfNeverReplacesAnInput()
         pdf = folder.filePath("DDJJ_OPERADOR_" + cuitOf(db) + ".pdf");
     } else if (situation == "no folder") {
         pdf = folder.filePath("no-existe/salida.pdf");
+    } else if (situation == "fifo") {
+        fifo = std::make_unique<Fifo>(pdf);
+        QVERIFY(fifo->made());
+    } else if (situation == "device") {
+        // The null device under the PDF's name (making one needs root).
+        if (::mknod(QFile::encodeName(pdf).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            SKIP_HERE(QStringLiteral("a device cannot be made here (mknod needs root)"));
+    } else if (situation == "folder") {
+        QVERIFY(QDir().mkdir(pdf));
     }
     if (situation != "twice")
         arguments << pdf;
+    struct stat before {};
+    ::lstat(QFile::encodeName(pdf).constData(), &before);
 
     const ProgramRun r = runSolicitudes(arguments);
     const QString failed = (situation == "twice" ? folder.filePath("copia.mdb") : db) + ": " + PdfFailed + "\n" + QString(cause).replace("<pdf>", pdf);
@@ -553,6 +650,15 @@ void TestCommandLine::pdfNeverReplacesAnInput()
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(bytesOf(db), declaration);
     QCOMPARE(bytesOf(tpl), templateBytes);
+    // What stood under the name is still there, as it was.
+    struct stat after {};
+    if (situation == "fifo" || situation == "device" || situation == "folder") {
+        QVERIFY(::lstat(QFile::encodeName(pdf).constData(), &after) == 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+    if (fifo)
+        QVERIFY2(!fifo->opened(), "the FIFO was opened");
 }
 
 // "solicitudes ARCHIVO": the start-up check, the lock, the pages, the print
@@ -573,8 +679,8 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     BoxScript boxes;
     QCOMPARE(startApplication(program.path(), "file:empresa.mdb"), 0);
     QCOMPARE(Location::databasePath(), file);
-    QVERIFY(QFileInfo::exists(file + ".lock"));
-    QVERIFY(!QFileInfo::exists(program.databasePath() + ".lock"));
+    QVERIFY(QFileInfo::exists(StartupCheck::lockPath(file)));
+    QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(program.databasePath())));
     QVERIFY(Module1::BuildConnectionString().contains("\\file:empresa.mdb;"));
 
     QWidget *form1 = openWindow("Form1");
@@ -606,7 +712,9 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     Fifo fifo(elsewhere.filePath("tuberia.mdb"));
     QVERIFY(fifo.made());
     BoxScript refused;
-    refused.expect("LA BASE DE DATOS NO ES UN ARCHIVO:\r" + elsewhere.filePath("tuberia.mdb"), "BASE DE DATOS",
+    refused.expect("LA BASE DE DATOS NO ES UN ARCHIVO:\r" + elsewhere.filePath("tuberia.mdb")
+                       + "\rNO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)",
+                   "BASE DE DATOS",
                    Messages::Buttons::Ok, Messages::Answer::Ok);
     QCOMPARE(startApplication(program.path(), "tuberia.mdb"), 1);
     VERIFY_BOXES(refused);
@@ -614,5 +722,5 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     QCOMPARE(bytesOf(program.databasePath()), programsOwn);
 }
 
-QTEST_MAIN(TestCommandLine)
+SOLICITUDES_TEST_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -67,7 +67,7 @@ private slots:
 void TestGeneratorWalk::walk()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is needed to read the printed declaration");
+        SKIP_HERE(QStringLiteral("pdftotext (poppler-utils) is needed to read the printed declaration"));
     TestProgramDir dir;
     QTemporaryDir scratch, medium;
     QVERIFY(dir.isValid() && scratch.isValid() && medium.isValid());
@@ -297,5 +297,5 @@ void TestGeneratorWalk::walk()
     VERIFY_BOXES(boxes);
 }
 
-QTEST_MAIN(TestGeneratorWalk)
+SOLICITUDES_TEST_MAIN(TestGeneratorWalk)
 #include "tst_generator_walk.moc"

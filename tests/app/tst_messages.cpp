@@ -55,7 +55,7 @@ void TestMessages::enterTakesTheDefault()
         defaultIsNo = box->defaultButton() == qobject_cast<QPushButton *>(box->button(QMessageBox::No));
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const Messages::Answer a = Messages::show(QStringLiteral("¿Eliminar la fila 1: ANA?"), QStringLiteral("ELIMINAR FILA"),
+    const Messages::Answer a = Messages::show(QStringLiteral("¿Eliminar la fila 1 (ANA)?"), QStringLiteral("ELIMINAR FILA"),
                                               Messages::Buttons::YesNo, {}, Messages::Answer::No);
     QVERIFY(defaultIsNo);
     QCOMPARE(a, Messages::Answer::No);

@@ -4,6 +4,7 @@
 #include "gui/app/Module1.h"
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
+#include "gui/app/StepBar.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "gui/forms/applicant/Form1.h"
@@ -12,6 +13,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QWindow>
 #include <QTimer>
 
@@ -183,6 +187,137 @@ private slots:
         Navigation::show(page);
         press(page, exportButton);
         QCOMPARE(openWindowNames(), QStringList{"frmExportarDb"});
+        VERIFY_BOXES(script);
+    }
+
+    // The questions asked when a page is left keep their words; under them
+    // a line names the boxes that hold text typed and not stored, when any
+    // do: typed and not stored, a list's boxes not added, an "Otra" text not
+    // added. A store, an add, a placeholder the focus took away, a choice in
+    // a list: nothing to name.
+    void unsavedTextIsNamed_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");  // the question's
+        QTest::addColumn<BoxValues>("typed");
+        QTest::addColumn<QString>("store");   // a button pressed before leaving ("": none)
+        QTest::addColumn<QString>("named");   // the line under the question
+        QTest::newRow("memo, Salir") << "frmTra5" << "Command6" << BoxValues{{"Text1", "CAMIONES PROPIOS"}} << ""
+                                     << "Escrito sin grabar: Memoria Técnica";
+        QTest::newRow("memo stored") << "frmTra5" << "Command6" << BoxValues{{"Text1", "CAMIONES PROPIOS"}} << "Command1" << "";
+        QTest::newRow("company, Siguiente") << "Form1" << "Command3"
+                                            << BoxValues{{"Combo2", "OPERADOR"}, {"Text4", "AV. DE MAYO"}, {"Text5", "1370"}}
+                                            << "" << "Escrito sin grabar: Calle, domicilio real; Número, domicilio real";
+        QTest::newRow("a choice only") << "Form1" << "Command3" << BoxValues{{"Combo2", "OPERADOR"}, {"Combo1", "PAS"}}
+                                       << "" << "";
+        QTest::newRow("vehicle not added") << "frmTra1" << "Command3" << BoxValues{{"Text1", "AB123CD"}} << ""
+                                           << "Escrito sin grabar: Dominio";
+        QTest::newRow("placeholder taken by the focus") << "frmTra1" << "Command4" << BoxValues{{"Text15", ""}} << "" << "";
+        QTest::newRow("other activity") << "frmGen1" << "Command2" << BoxValues{{"Check1", "x"}, {"Text1", "RECICLADO"}}
+                                        << "" << "Escrito sin grabar: Descripción de otra actividad";
+        QTest::newRow("other activity added") << "frmGen1" << "Command2"
+                                              << BoxValues{{"Check1", "x"}, {"Text1", "RECICLADO"}} << "Command1" << "";
+    }
+    void unsavedTextIsNamed()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(BoxValues, typed);
+        QFETCH(QString, store);
+        QFETCH(QString, named);
+        EndProgramSpy end;
+        QWidget *p = openActive(page);
+        QVERIFY(p);
+        for (const auto &[box, value] : typed) {
+            if (box.startsWith(QLatin1String("Check")))
+                QTest::mouseClick(control<QWidget>(p, box), Qt::LeftButton);
+            else if (value.isEmpty())
+                control<QWidget>(p, box)->setFocus(Qt::TabFocusReason);
+            else
+                enter(p, box, value);
+        }
+        BoxScript script;
+        if (!store.isEmpty())
+            QTest::mouseClick(control<QWidget>(p, store), Qt::LeftButton);
+        const bool exit = page == QLatin1String("frmTra5");
+        if (exit)
+            script.expect("ESTA SEGURO QUE DESEA SALIR DEL SISTEMA", "SALIR", Buttons::YesNo, Answer::No);
+        else
+            script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::No);
+        script.withDetail(named);
+        QTest::mouseClick(control<QWidget>(p, button), Qt::LeftButton);
+        VERIFY_BOXES(script);
+        QCOMPARE(openWindowNames(), QStringList{page});
+    }
+
+    // Above each page of a sequence: the step, and the kind's pages in one
+    // row, each marked from the checklist; choosing one goes there after the
+    // question of every change of page (from Form1 as its "&Siguiente" goes,
+    // the kind taken from its box).
+    void stepBar()
+    {
+        QVERIFY(loadSample(dir->databasePath()));
+        QVERIFY(execOn(dir->databasePath(), "UPDATE SOL_GENERAL SET CODIGO = 1"));
+        QVERIFY(execOn(dir->databasePath(), "DELETE FROM GEN_RESI"));
+        QWidget *p = openActive("frmGen3");
+        QVERIFY(p);
+        auto *steps = control<StepBar>(p, "Steps");
+        QCOMPARE(steps->stepText(), QStringLiteral("Paso 3 de 7"));
+        QStringList shown;
+        for (int i = 0; i < steps->count(); ++i)
+            shown << steps->label(i);
+        QCOMPARE(shown, (QStringList{"Empresa ✓", "1 ✓", "2 ✓", "3 ✗", "4 ✓", "5 ✓", "6 ✓", "7 ✓"}));
+        QCOMPARE(steps->current(), 3);
+        QCOMPARE(steps->said(3), QStringLiteral("Generador, página 3: identificación de residuos, falta: residuos"));
+        // Above the page, every mark within the page's width.
+        QVERIFY(steps->isVisible());
+        QVERIFY(steps->mapTo(p, QPoint(0, 0)).y() < control<QWidget>(p, "Combo1")->mapTo(p, QPoint(0, 0)).y());
+        for (int i = 0; i < steps->count(); ++i)
+            QVERIFY2(steps->rect().contains(steps->itemRect(i)), qPrintable(shown.at(i)));
+
+        // The marks follow a store.
+        QVERIFY(execOn(dir->databasePath(), "DELETE FROM GEN_CATE"));
+        BoxScript script;
+        enterAll(p, {{"Combo1", "SOLIDOS"}, {"Text1", "BARROS"}, {"Text2", "1"}, {"Text3", "1"}, {"Text4", "1"},
+                     {"Text5", "1"}, {"Text6", "1"}, {"Text7", "PLANTA"}});
+        QTest::mouseClick(control<QPushButton>(p, "Command3"), Qt::LeftButton);
+        QCOMPARE(steps->label(3), QStringLiteral("3 ✓"));
+        QCOMPARE(steps->label(2), QStringLiteral("2 ✗"));
+
+        // A click: the question; No stays on the page, on its own step.
+        script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::No);
+        QTest::mouseClick(steps, Qt::LeftButton, {}, steps->itemRect(6).center());
+        QCOMPARE(openWindowNames(), QStringList{"frmGen3"});
+        QCOMPARE(steps->cursor(), 3);
+        // The keyboard: one Tab stop, the arrows move along, Enter goes.
+        steps->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(steps, Qt::Key_Left);
+        QTest::keyClick(steps, Qt::Key_Left);
+        QCOMPARE(steps->cursor(), 1);
+        QCOMPARE(openWindowNames(), QStringList{"frmGen3"});
+        script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::Yes);
+        QTest::keyClick(steps, Qt::Key_Return);
+        processDeletes();
+        QCOMPARE(openWindowNames(), QStringList{"frmGen1"});
+
+        // From Form1, the kind its box shows; going sets ApplicantKind.
+        p = openActive("frmGen1");
+        script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::Yes);
+        steps = control<StepBar>(p, "Steps");
+        QTest::mouseClick(steps, Qt::LeftButton, {}, steps->itemRect(0).center());
+        processDeletes();
+        QWidget *form1 = openWindow("Form1");
+        QVERIFY(form1);
+        steps = control<StepBar>(form1, "Steps");
+        QCOMPARE(steps->stepText(), QStringLiteral("Datos de la empresa"));
+        QCOMPARE(steps->count(), 8);
+        pick(form1, "Combo2", "TRANSPORTISTA");
+        QCOMPARE(steps->count(), 6);
+        script.expect(ChangeText, ChangeTitle, Buttons::YesNo, Answer::Yes);
+        QTest::mouseClick(steps, Qt::LeftButton, {}, steps->itemRect(4).center());
+        processDeletes();
+        QCOMPARE(openWindowNames(), QStringList{"frmTra4"});
+        QCOMPARE(Module1::ApplicantKind(), QStringLiteral("TRANSPORTISTA"));
         VERIFY_BOXES(script);
     }
 

@@ -10,6 +10,7 @@
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"
 #include "support/TestSupport.h"
+#include "support/FatMount.h"
 #include "support/TmpfsMount.h"
 
 #include <QCryptographicHash>
@@ -37,7 +38,7 @@ enum class Fixture {
     LockFromAnotherMachine, LockEmpty, LockGarbled, LockFolder, LockLink,
     StrayWal, StrayShm, HotJournal, JournalOfAnOlderCopy,
     TriggerIgnore, RowidField, IntegerType, NumericType, ViewInPlace, IntegerKey, RemadeAlike,
-    TableOtherCapitals, FieldOtherCapitals, FifoJournal, FifoWal, DiskFullAtLock
+    TableOtherCapitals, FieldOtherCapitals, FifoJournal, FifoWal, DiskFullAtLock, ForeignTable, ForeignField, ForeignIndex
 };
 
 QByteArray hashOf(const QString &path)
@@ -102,17 +103,17 @@ bool leaveKilledWriter(const QString &db, const char *how)
     return p.waitForFinished(20000) && p.exitStatus() == QProcess::CrashExit;
 }
 
-// Garbage over some pages of GEN_RESI, which Form1 never reads; page 1
-// (header and schema) is intact.
-void damagePages(const QString &db)
+// Another copy of the program holding the file's lock (crashchild lock),
+// once it says so.
+bool holdLock(QProcess &holder, const QString &db)
 {
-    QVERIFY(execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                       "INSERT INTO GEN_RESI (RESIDUO) SELECT 'R' || i FROM n"));
-    const int pageSize = queryRows(db, "PRAGMA page_size").value(0).value(0).toInt();
-    const int pages = queryRows(db, "PRAGMA page_count").value(0).value(0).toInt();
-    QVERIFY(pages > 20);
-    for (int p = pages - 12; p < pages - 2; p += 3)
-        QVERIFY(overwrite(db, qint64(p) * pageSize + 8, QByteArray(pageSize - 16, char(0xA5))));
+    holder.start(QStringLiteral(CRASHCHILD_PATH), {"lock", db});
+    if (!holder.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    while (!out.contains('\n') && holder.waitForReadyRead(10000))
+        out += holder.readAllStandardOutput();
+    return out == "locked\n";
 }
 
 // Holds the check of every page before it reads, until released (or ten
@@ -168,6 +169,8 @@ private slots:
     void damagedRefusedBeforeAnyStore();
     void storeWaitsForTheCheck();
     void quitWhileChecking();
+    void oneLockPerFile_data();
+    void oneLockPerFile();
 
 private:
     QString m_mount;
@@ -182,7 +185,8 @@ void TestStartup::check_data()
 
     QTest::newRow("good") << Fixture::Good << Problem::None << "" << "";
     QTest::newRow("missing") << Fixture::Missing << Problem::Missing << "NO SE ENCUENTRA LA BASE DE DATOS" << "";
-    QTest::newRow("a folder") << Fixture::Directory << Problem::NotAFile << "LA BASE DE DATOS NO ES UN ARCHIVO" << "";
+    QTest::newRow("a folder") << Fixture::Directory << Problem::NotAFile << "LA BASE DE DATOS NO ES UN ARCHIVO"
+                              << "NO ES UN ARCHIVO COMUN SINO UNA CARPETA";
     QTest::newRow("empty") << Fixture::Empty << Problem::Empty << "EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO" << "";
     QTest::newRow("text") << Fixture::Text << Problem::NotADatabase << "EL ARCHIVO NO ES UNA BASE DE DATOS" << "";
     const QString access = "LA BASE DE DATOS ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE "
@@ -210,16 +214,16 @@ void TestStartup::check_data()
     QTest::newRow("open in another copy") << Fixture::InUse << Problem::InUse
                                           << "LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA" << "";
     QTest::newRow("lock left by a killed copy") << Fixture::StaleLock << Problem::None << "" << "";
-    // Nobody holds these locks: stale, removed, and the program starts.
+    // Nobody holds these locks: stale, taken over, and the program starts.
     QTest::newRow("lock written on another machine") << Fixture::LockFromAnotherMachine << Problem::None << "" << "";
     QTest::newRow("empty lock") << Fixture::LockEmpty << Problem::None << "" << "";
     QTest::newRow("garbled lock") << Fixture::LockGarbled << Problem::None << "" << "";
     QTest::newRow("folder as lock") << Fixture::LockFolder << Problem::LockNotAFile
                                     << "EN LUGAR DEL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS HAY UNA CARPETA; QUITELA PARA ABRIR EL PROGRAMA"
-                                    << "<db>.lock";
+                                    << "<lock>";
     QTest::newRow("link as lock") << Fixture::LockLink << Problem::LockNotAFile
                                   << "EL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS ES UN ENLACE A OTRO LUGAR; QUITELO PARA ABRIR EL PROGRAMA"
-                                  << "<db>.lock";
+                                  << "<lock>";
 
     const QString stray = "JUNTO A LA BASE DE DATOS HAY UN ARCHIVO QUE ESTE PROGRAMA NO USA Y QUE CAMBIARIA SUS DATOS; MUEVALO A OTRA CARPETA";
     QTest::newRow("-wal of an older copy") << Fixture::StrayWal << Problem::StrayFile << stray << "<db>-wal";
@@ -232,6 +236,14 @@ void TestStartup::check_data()
     const QString differs = "LA ESTRUCTURA DE LA BASE DE DATOS NO ES LA DE ESTE PROGRAMA";
     QTest::newRow("trigger that drops appends") << Fixture::TriggerIgnore << Problem::SchemaMismatch << differs
                                                 << "HAY UN DISPARADOR NO_AGREGAR EN LA TABLA ADMINIST";
+    // Nothing the program never makes: it would be neither read, printed nor
+    // covered by the fingerprint.
+    QTest::newRow("a table not the program's") << Fixture::ForeignTable << Problem::SchemaMismatch << differs
+                                                << "HAY UNA TABLA NOTAS QUE NO ES DEL PROGRAMA";
+    QTest::newRow("a field not the program's") << Fixture::ForeignField << Problem::SchemaMismatch << differs
+                                                << "LA TABLA GEN_RESI TIENE UN CAMPO PCB QUE NO ES DEL PROGRAMA";
+    QTest::newRow("an index not the program's") << Fixture::ForeignIndex << Problem::SchemaMismatch << differs
+                                                 << "HAY UN INDICE POR_NOMBRE EN LA TABLA ADMINIST";
     QTest::newRow("field named rowid") << Fixture::RowidField << Problem::SchemaMismatch << differs
                                        << "LA TABLA GEN_RESI TIENE UN CAMPO LLAMADO ROWID";
     QTest::newRow("INTEGER text field") << Fixture::IntegerType << Problem::SchemaMismatch << differs
@@ -256,7 +268,7 @@ void TestStartup::check_data()
                                             "SUS ARCHIVOS; QUITELO PARA ABRIR EL PROGRAMA"
                                          << "<db>-journal: UNA TUBERIA (FIFO)";
     QTest::newRow("FIFO as the -wal") << Fixture::FifoWal << Problem::StrayFile << stray << "<db>-wal";
-    QTest::newRow("disk full: the lock cannot be written") << Fixture::DiskFullAtLock << Problem::DiskFull
+    QTest::newRow("disk full: nothing can be written beside it") << Fixture::DiskFullAtLock << Problem::DiskFull
                                                            << "NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"
                                                            << "NO HAY ESPACIO LIBRE EN EL DISCO";
 }
@@ -276,15 +288,23 @@ void TestStartup::check()
     QProcess holder;
     std::unique_ptr<Fifo> fifo;
     int residues = -1;  // GEN_RESI rows once the check is done (opening the file applies what lies beside it)
+    // Where the file's lock goes, while it is there to be looked at.
+    const QString lock = StartupCheck::lockPath(db);
     auto cleanup = qScopeGuard([&] {
         if (holder.state() != QProcess::NotRunning) {
             holder.kill();
             holder.waitForFinished(5000);
+            // A killed copy leaves its lock for the next one to take over; this one is the test's to tidy.
+            QFile::remove(lock);
         }
         StartupCheck::releaseLocks();
         Database::closeAll();
         if (immutable)
             run("chattr", {"-i", program.path()});
+        if (fixture == Fixture::LockFolder)
+            QDir().rmdir(lock);
+        if (fixture == Fixture::LockLink)
+            QFile::remove(lock);
     });
     auto fiveResidues = [&] {
         return execOn(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
@@ -337,7 +357,7 @@ void TestStartup::check()
         break;
     }
     case Fixture::DamagedPages:
-        damagePages(db);
+        QVERIFY(damagePages(db));
         break;
     case Fixture::DamagedSchema:
         QVERIFY(overwrite(db, 100, QByteArray(3000, char(0x5A))));
@@ -366,39 +386,34 @@ void TestStartup::check()
             // Root writes through permission bits: an immutable folder keeps
             // the file writable but lets no journal be created beside it.
             if (!run("chattr", {"+i", program.path()}))
-                QSKIP("chattr +i is not available here");
+                SKIP_HERE(QStringLiteral("chattr +i is not available here"));
             immutable = true;
         }
         break;
     case Fixture::InUse:
     case Fixture::StaleLock: {
-        holder.start(QStringLiteral(CRASHCHILD_PATH), {"lock", db});
-        QVERIFY(holder.waitForStarted(10000));
-        QByteArray out;
-        while (!out.contains('\n') && holder.waitForReadyRead(10000))
-            out += holder.readAllStandardOutput();
-        QCOMPARE(out, QByteArray("locked\n"));
+        QVERIFY(holdLock(holder, db));
         if (fixture == Fixture::StaleLock) {
             ::kill(pid_t(holder.processId()), SIGKILL);
             QVERIFY(holder.waitForFinished(5000));
-            QVERIFY(QFile::exists(db + ".lock"));
+            QVERIFY(QFile::exists(StartupCheck::lockPath(db)));
         }
         break;
     }
     case Fixture::LockFromAnotherMachine:
-        QVERIFY(writeFile(db + ".lock", "4242\nsolicitudes\notra-maquina\n"));
+        QVERIFY(writeFile(lock, "4242\nsolicitudes\notra-maquina\n"));
         break;
     case Fixture::LockEmpty:
-        QVERIFY(writeFile(db + ".lock", {}));
+        QVERIFY(writeFile(lock, {}));
         break;
     case Fixture::LockGarbled:
-        QVERIFY(writeFile(db + ".lock", QByteArray("\x01\xff garbage\n\n\n\x7f", 15)));
+        QVERIFY(writeFile(lock, QByteArray("\x01\xff garbage\n\n\n\x7f", 15)));
         break;
     case Fixture::LockFolder:
-        QVERIFY(QDir().mkdir(db + ".lock"));
+        QVERIFY(QDir().mkdir(lock));
         break;
     case Fixture::LockLink:
-        QVERIFY(QFile::link("/nonexistent/elsewhere.lock", db + ".lock"));
+        QVERIFY(QFile::link("/nonexistent/elsewhere.lock", lock));
         break;
     case Fixture::StrayWal: {
         // An older copy of the folder, its file emptied in WAL mode by another program.
@@ -437,6 +452,15 @@ void TestStartup::check()
         break;
     case Fixture::RemadeAlike:
         QVERIFY(remakeTable(db, "ADMINIST", {{"NOMBRE", "NOMBRE text"}}));
+        break;
+    case Fixture::ForeignTable:
+        QVERIFY(execOn(db, "CREATE TABLE NOTAS (TEXTO TEXT)"));
+        break;
+    case Fixture::ForeignField:
+        QVERIFY(execOn(db, "ALTER TABLE GEN_RESI ADD COLUMN PCB TEXT"));
+        break;
+    case Fixture::ForeignIndex:
+        QVERIFY(execOn(db, "CREATE INDEX POR_NOMBRE ON ADMINIST (NOMBRE)"));
         break;
     case Fixture::TableOtherCapitals:
         QVERIFY(execOn(db, "ALTER TABLE SOL_GENERAL RENAME TO SOL_GENERAL_"));
@@ -495,7 +519,9 @@ void TestStartup::check()
         const QStringList lines = r.cause.split('\r');
         QCOMPARE(lines.value(0), what + ":");
         QCOMPARE(lines.value(1), QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath()));
-        QCOMPARE(lines.mid(2).join('\r'), QString(detail).replace("<db>", QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())));
+        QCOMPARE(lines.mid(2).join('\r'), QString(detail)
+                                               .replace("<db>", QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath()))
+                                               .replace("<lock>", lock));
         QVERIFY(!r.cause.contains('\n'));
         QCOMPARE(lines.value(0), lines.value(0).toUpper());
     }
@@ -515,8 +541,13 @@ void TestStartup::check()
         QCOMPARE(residueCount(db), residues);
     if (fifo)
         QVERIFY2(!fifo->opened(), "the FIFO beside the database was opened");
-    if (problem != Problem::InUse && problem != Problem::LockNotAFile)
-        QVERIFY(!QFileInfo::exists(db + ".lock") && !QFileInfo(db + ".lock").isSymLink());  // nothing left behind
+    if (problem != Problem::InUse && problem != Problem::LockNotAFile && !lock.isEmpty())
+        QVERIFY(!QFileInfo::exists(lock) && !QFileInfo(lock).isSymLink());  // nothing left behind
+    // Nothing is written beside the file but what SQLite writes while it stores.
+    if (QFileInfo(db).isFile())
+        QCOMPARE(QDir(QFileInfo(db).absolutePath()).entryList({QFileInfo(db).fileName() + ".lock", ".solicitudes-*"},
+                                                               QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList());
 }
 
 void TestStartup::startApplicationShowsWhy()
@@ -540,6 +571,7 @@ void TestStartup::startApplicationShowsWhy()
     auto stopFirst = qScopeGuard([&] {
         first.kill();
         first.waitForFinished(5000);
+        QFile::remove(StartupCheck::lockPath(program.databasePath()));
     });
     first.start(QStringLiteral(CRASHCHILD_PATH), {"lock", program.databasePath()});
     QVERIFY(first.waitForStarted(10000) && first.waitForReadyRead(10000));
@@ -582,11 +614,11 @@ void TestStartup::damagedRefusedBeforeAnyStore()
     TestProgramDir program;
     const QString db = program.databasePath();
     QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('PEREZ')"));
-    damagePages(db);
+    QVERIFY(damagePages(db));
     const QByteArray before = hashOf(db);
     BoxScript boxes;
     if (action == "removal")
-        boxes.expect("¿Eliminar la fila 1: PEREZ?", "ELIMINAR FILA", Messages::Buttons::YesNo, Messages::Answer::Yes,
+        boxes.expect("¿Eliminar la fila 1 (PEREZ)?", "ELIMINAR FILA", Messages::Buttons::YesNo, Messages::Answer::Yes,
                      Messages::Answer::No);
     boxes.expect("LA BASE DE DATOS ESTA DAÑADA:\r" + QDir::toNativeSeparators(db), "BASE DE DATOS", Messages::Buttons::Ok,
                  Messages::Answer::Ok);
@@ -671,8 +703,66 @@ void TestStartup::quitWhileChecking()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(child.readAllStandardOutput(), QByteArray("checking\n"));
-    QVERIFY(!QFileInfo::exists(program.databasePath() + ".lock"));
+    QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(program.databasePath())));
 }
 
-QTEST_MAIN(TestStartup)
+void TestStartup::oneLockPerFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a hard link") << "hard link";
+    QTest::newRow("a symbolic link") << "symbolic link";
+    QTest::newRow("other capitals on a FAT stick") << "fat";
+}
+
+// One file under another name is the same file: a second copy of the program
+// finds it open, and trying leaves the first copy's lock as it was; once that
+// copy is gone, its lock is taken over under either name.
+void TestStartup::oneLockPerFile()
+{
+    QFETCH(QString, how);
+    TestProgramDir program;
+    QTemporaryDir elsewhere;
+    std::unique_ptr<FatMount> fat;
+    QString first = program.databasePath(), second;
+    if (how == "hard link") {
+        second = elsewhere.filePath("otra.mdb");
+        QVERIFY(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0);
+    } else if (how == "symbolic link") {
+        second = elsewhere.filePath("enlace.mdb");
+        QVERIFY(QFile::link(first, second));
+    } else {
+        fat = std::make_unique<FatMount>(elsewhere.filePath("fat"));
+        SKIP_UNLESS_FAT(*fat);
+        first = fat->path() + "/Solicitudes.mdb";
+        QVERIFY(QFile::copy(deliveredDatabasePath(), first));
+        second = fat->path() + "/SOLICITUDES.MDB";
+    }
+    QProcess holder;
+    auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished(5000);
+        StartupCheck::releaseLocks();
+        Database::closeAll();
+    });
+    QVERIFY(holdLock(holder, first));
+    const QString lock = StartupCheck::lockPath(first);
+    QVERIFY(QFileInfo::exists(lock));
+    for (const QString &name : {second, second, first}) {
+        const StartupCheck::Result r = StartupCheck::check(name);
+        QCOMPARE(r.value.problem, Problem::InUse);
+        QCOMPARE(r.cause, "LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA:\r"
+                              + QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
+        QVERIFY(QFileInfo::exists(lock));
+    }
+    holder.kill();
+    QVERIFY(holder.waitForFinished(5000));
+    const StartupCheck::Result taken = StartupCheck::check(second);
+    QVERIFY2(taken.ok(), qPrintable(taken.cause));
+    QCOMPARE(StartupCheck::check(first).value.problem, Problem::InUse);
+    StartupCheck::releaseLocks();
+    Database::closeAll();
+    QVERIFY(!QFileInfo::exists(lock));
+}
+
+SOLICITUDES_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

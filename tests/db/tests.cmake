@@ -6,7 +6,7 @@ set_target_properties(crashchild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 
 # The power-cut drill's recording shim, preloaded into the crash child.
 add_library(powercut_shim SHARED ${CMAKE_CURRENT_LIST_DIR}/powercut_shim.cpp)
-target_link_libraries(powercut_shim PRIVATE dl)
+target_link_libraries(powercut_shim PRIVATE dl solicitudes_warnings)
 set_target_properties(powercut_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 foreach(user IN ITEMS tst_killedprocess tst_powercut tst_startup tst_safecopy tst_declaration tst_datafolder tst_commandline)

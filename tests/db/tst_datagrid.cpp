@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QAbstractItemModelTester>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -29,6 +30,21 @@ void clickRow(DataGrid &grid, int row, int column = 0)
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+// The characters of `text` met from left to right, laid out in one line as a
+// grid's cell lays it out (left to right): the place in the text nearest to
+// each point along the line, inside its ends.
+QList<int> placesAlong(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<int> places;
+    for (double x = 1; x < line.naturalTextWidth() - 1; x += 2)
+        places << line.xToCursor(x);
+    return places;
+}
+
 } // namespace
 
 class TestDataGrid : public QObject
@@ -48,6 +64,7 @@ private slots:
     void modelStaysConsistent();
     void unreadableRowsSaySo();
     void columnsFitTheirTexts();
+    void valuesShownAsStored();
 
 private:
     std::unique_ptr<TestProgramDir> m_dir;
@@ -184,7 +201,7 @@ void TestDataGrid::deleteAsks()
     BoxScript boxes;
     // The question names the row, and No is what Enter answers.
     if (removable)
-        boxes.expect(QStringLiteral("¿Eliminar la fila 2: BETO?"), DeleteTitle, Messages::Buttons::YesNo,
+        boxes.expect(QStringLiteral("¿Eliminar la fila 2 (BETO)?"), DeleteTitle, Messages::Buttons::YesNo,
                      answerYes ? Messages::Answer::Yes : Messages::Answer::No, Messages::Answer::No);
     QTest::keyClick(m_grid.get(), Qt::Key_Delete);
     VERIFY_BOXES(boxes);
@@ -199,7 +216,7 @@ void TestDataGrid::deleteAsks()
     if (removable && answerYes) {
         // Removing the last row leaves the one before it current.
         clickRow(*m_grid, 1);
-        boxes.expect(QStringLiteral("¿Eliminar la fila 2: CARLA?"), DeleteTitle, Messages::Buttons::YesNo,
+        boxes.expect(QStringLiteral("¿Eliminar la fila 2 (CARLA)?"), DeleteTitle, Messages::Buttons::YesNo,
                      Messages::Answer::Yes);
         QTest::keyClick(m_grid.get(), Qt::Key_Delete);
         VERIFY_BOXES(boxes);
@@ -213,13 +230,16 @@ void TestDataGrid::questionNamesTheRow_data()
     QTest::addColumn<QStringList>("naming");  // empty: the first column
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("question");
-    QTest::newRow("first column") << QStringList{} << 0 << "¿Eliminar la fila 1: ANA?";
-    QTest::newRow("two fields") << QStringList{"NOMBRE", "CARGO"} << 0 << "¿Eliminar la fila 1: ANA - PRESIDENTE?";
-    QTest::newRow("a null field left out") << QStringList{"NOMBRE", "CARGO"} << 1 << "¿Eliminar la fila 2: BETO?";
+    QTest::newRow("first column") << QStringList{} << 0 << "¿Eliminar la fila 1 (ANA)?";
+    QTest::newRow("two fields") << QStringList{"NOMBRE", "CARGO"} << 0 << "¿Eliminar la fila 1 (ANA - PRESIDENTE)?";
+    QTest::newRow("a null field left out") << QStringList{"NOMBRE", "CARGO"} << 1 << "¿Eliminar la fila 2 (BETO)?";
     QTest::newRow("empty and filler left out") << QStringList{"TIPDOC", "CARGO"} << 3 << "¿Eliminar la fila 4?";
-    QTest::newRow("lines joined") << QStringList{"NOMBRE"} << 4 << "¿Eliminar la fila 5: PÉREZ, JUAN CARLOS DE LA PEÑA?";
+    QTest::newRow("lines joined") << QStringList{"NOMBRE"} << 4 << "¿Eliminar la fila 5 (PÉREZ, JUAN CARLOS DE LA PEÑA)?";
     QTest::newRow("long name cut") << QStringList{"CARGO"} << 4
-                                   << QStringLiteral("¿Eliminar la fila 5: %1…?").arg(QString(79, QLatin1Char('X')));
+                                   << QStringLiteral("¿Eliminar la fila 5 (%1…)?").arg(QString(79, QLatin1Char('X')));
+    // A description's closing stop does not stand before the bracket.
+    QTest::newRow("closing stop left out") << QStringList{"NOMBRE", "CARGO"} << 5
+                                           << "¿Eliminar la fila 6 (Y21 - COMPUESTOS DE CROMO HEXAVALENTE)?";
 }
 
 void TestDataGrid::questionNamesTheRow()
@@ -227,7 +247,9 @@ void TestDataGrid::questionNamesTheRow()
     QFETCH(QStringList, naming);
     QFETCH(int, row);
     QFETCH(QString, question);
-    QVERIFY(execOn(db(), "INSERT INTO ADMINIST (NOMBRE, TIPDOC, CARGO) VALUES ('DORA', '', '-'), (?, 'LE', ?)",
+    QVERIFY(execOn(db(),
+                   "INSERT INTO ADMINIST (NOMBRE, TIPDOC, CARGO) VALUES ('DORA', '', '-'), (?, 'LE', ?), "
+                   "('Y21', 'DNI', 'COMPUESTOS DE CROMO HEXAVALENTE.')",
                    {QStringLiteral("PÉREZ, JUAN CARLOS\r\nDE LA PEÑA"), QString(100, QLatin1Char('X'))}));
     open(true);
     if (!naming.isEmpty())
@@ -237,7 +259,7 @@ void TestDataGrid::questionNamesTheRow()
     boxes.expect(question, DeleteTitle, Messages::Buttons::YesNo, Messages::Answer::No, Messages::Answer::No);
     QTest::keyClick(m_grid.get(), Qt::Key_Delete);
     VERIFY_BOXES(boxes);
-    QCOMPARE(fileNames(db()).size(), 5);
+    QCOMPARE(fileNames(db()).size(), 6);
 }
 
 void TestDataGrid::largeTable()
@@ -301,11 +323,25 @@ void TestDataGrid::unreadableRowsSaySo()
     }
     QCOMPARE(m_rs->readFailure(300), cause);
     QCOMPARE(m_rs->readFailure(0), QString());
-    // Rows that cannot even be counted are not fetched again and again.
+    // Rows that cannot even be counted: one row that cannot be read stands
+    // where they would be, never silently fewer rows; they are not fetched
+    // again and again.
+    RecordSetModel rows(&unfetched, {{"NOMBRE", "NOMBRE"}});
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
     unfetched.fetchMore();
-    QVERIFY(!unfetched.canFetchMore() || unfetched.knownRowCount() == RecordSet::BlockRows);
+    QCOMPARE(unfetched.knownRowCount(), RecordSet::BlockRows + 1);
     unfetched.fetchMore();
-    QCOMPARE(unfetched.knownRowCount(), RecordSet::BlockRows);
+    QCOMPARE(rows.rowCount(), RecordSet::BlockRows + 1);
+    QCOMPARE(rows.index(RecordSet::BlockRows - 1, 0).data().toString(), QStringLiteral("PERSONA 256"));
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data().toString(), QStringLiteral("NO SE PUDO LEER"));
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data(Qt::ToolTipRole).toString(), cause);
+    // Once the table can be read again, counting it gives its rows, and no
+    // row stands for them any more.
+    QVERIFY(execOn(db(), "ALTER TABLE ADMINIST_OTRA RENAME TO ADMINIST"));
+    QCOMPARE(unfetched.RecordCount(), 400);
+    QCOMPARE(rows.rowCount(), 400);
+    QCOMPARE(rows.index(RecordSet::BlockRows, 0).data().toString(), QStringLiteral("PERSONA 257"));
+    QCOMPARE(unfetched.readFailure(RecordSet::BlockRows), QString());
 }
 
 // Appends, removals and refreshes are announced to the view in the order item
@@ -365,6 +401,27 @@ void TestDataGrid::columnsFitTheirTexts()
     m_rs->setField("TIPDOC", QStringLiteral("DNI"));
     m_rs->Update();
     QCOMPARE(m_grid->columnWidth(1), 400);
+}
+
+// What a cell shows is what is stored: hidden characters shown, and a
+// right-to-left letter among digits left in its place, in the stored order.
+void TestDataGrid::valuesShownAsStored()
+{
+    const QString hebrew = QString::fromUtf8("\u05D0 6 12345678 20");
+    QVERIFY(execOn(db(), "INSERT INTO ADMINIST (NOMBRE, TIPDOC) VALUES (?, ?)",
+                   {hebrew, QString::fromUtf8("DN\u200BI\u00AD")}));
+    open(false);
+    QCOMPARE(m_grid->model()->index(3, 1).data().toString(), QStringLiteral("DN[U+200B]I[U+00AD]"));
+    const QString shown = m_grid->model()->index(3, 0).data().toString();
+    QCOMPARE(shown, QChar(0x202D) + hebrew + QChar(0x202C));
+    const auto ordered = [&](const QString &text) {
+        const QList<int> places = placesAlong(text, m_grid->font());
+        return std::is_sorted(places.begin(), places.end());
+    };
+    // Laid out as it is, the digits would come before the letter.
+    QVERIFY(!ordered(hebrew));
+    QVERIFY(ordered(shown));
+    QCOMPARE(m_grid->rowTitle(3), "fila 4 (" + shown + ")");
 }
 
 QTEST_MAIN(TestDataGrid)

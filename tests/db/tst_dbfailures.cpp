@@ -72,6 +72,9 @@ private slots:
     void namesMatchedAlikeEverywhere();
     void guardedFailureSaysWhatFailed_data();
     void guardedFailureSaysWhatFailed();
+    void statementsOfOneSql();
+    void declarationGoneFromItsName_data();
+    void declarationGoneFromItsName();
 };
 
 enum class Fault { DropTable, DropField, RefusedValue, IgnoredStore, ReadOnlyMount, DiskFull };
@@ -364,5 +367,112 @@ void TestDbFailures::namesMatchedAlikeEverywhere()
     QCOMPARE(r.cause, "NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: " + missing);
 }
 
-QTEST_MAIN(TestDbFailures)
+// Two statements of the same SQL on one connection each keep their own place
+// (the inner one does not start the outer one's loop over), and a value for a
+// parameter the statement does not have is refused, never stored as null.
+void TestDbFailures::statementsOfOneSql()
+{
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('A'), ('B'), ('C')"));
+    sqlite3 *h = Database::connection(db);
+    const QString sql = QStringLiteral("SELECT NOMBRE FROM ADMINIST ORDER BY rowid");
+    QStringList seen;
+    for (int round = 0; round < 2; ++round) {
+        seen.clear();
+        Database::Statement outer(h, sql, QStringLiteral("LEER LA TABLA ADMINIST"));
+        while (outer.next() && seen.size() < 10) {
+            Database::Statement inner(h, sql, QStringLiteral("LEER LA TABLA ADMINIST"));
+            int rows = 0;
+            while (inner.next())
+                ++rows;
+            seen << outer.text(0) + QString::number(rows);
+        }
+        // The second round takes the kept statement again.
+        QCOMPARE(seen, (QStringList{"A3", "B3", "C3"}));
+    }
+    try {
+        Database::Statement st(h, QStringLiteral("INSERT INTO ADMINIST (NOMBRE, CARGO) VALUES (?1, ?2)"),
+                               QStringLiteral("GRABAR EN LA TABLA ADMINIST"));
+        st.bind(1, QVariant(QStringLiteral("D")));
+        st.bind(3, QVariant(QStringLiteral("GERENTE")));
+        st.done();
+        QFAIL("no Failure");
+    } catch (const Failure &e) {
+        QCOMPARE(e.message(), QStringLiteral("GRABAR EN LA TABLA ADMINIST: LA CONSULTA NO TIENE EL PARAMETRO 3"));
+    }
+    QCOMPARE(fileNames(db), (QStringList{"A", "B", "C"}));
+}
+
+void TestDbFailures::declarationGoneFromItsName_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("cause");  // <db>: the declaration's name; <moved>: where the open file went
+    const QString replaced = "EL ARCHIVO DE LA DECLARACION FUE REEMPLAZADO POR OTRO MIENTRAS EL PROGRAMA LO TENIA ABIERTO: "
+                             "<db>\rNO SE GRABA NADA EN EL ARCHIVO NUEVO; ";
+    const QString keep = "LO GRABADO SOLO QUEDA EN EL PROGRAMA ABIERTO: EXPORTE LA DECLARACION ANTES DE CERRARLO";
+    const QString reopen = "CIERRE EL PROGRAMA Y ABRA LA DECLARACION DONDE ESTA AHORA";
+    QTest::newRow("moved") << "moved"
+                           << "EL ARCHIVO DE LA DECLARACION SE MOVIO O CAMBIO DE NOMBRE MIENTRAS EL PROGRAMA LO TENIA ABIERTO: "
+                              "AHORA ES <moved>\r" + reopen;
+    QTest::newRow("deleted") << "deleted"
+                             << "EL ARCHIVO DE LA DECLARACION SE BORRO MIENTRAS EL PROGRAMA LO TENIA ABIERTO: <db>\r" + keep;
+    QTest::newRow("moved, another put in its place") << "moved and replaced"
+                                                     << replaced + "EL QUE ESTABA ABIERTO AHORA ES <moved>: " + reopen;
+    QTest::newRow("another renamed over it") << "renamed over" << replaced + keep;
+}
+
+// The declaration's file deleted, moved or replaced while the program has it
+// open: each store says so, as it is, and nothing goes into a file that now
+// stands under its name.
+void TestDbFailures::declarationGoneFromItsName()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, cause);
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    const QString moved = QDir(program.path()).filePath("movida.mdb");
+    const QString other = QDir(program.path()).filePath("otra.mdb");
+    RecordSet rs("ADMINIST");
+    rs.Refresh();
+    Records::append(rs, {{"NOMBRE", "ANTES"}});
+    if (how.startsWith("moved"))
+        QVERIFY(QFile::rename(db, moved));
+    if (how == "deleted")
+        QVERIFY(QFile::remove(db));
+    if (how == "moved and replaced")
+        QVERIFY(copyDeliveredDatabase(db));
+    if (how == "renamed over") {
+        QVERIFY(copyDeliveredDatabase(other));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
+    }
+    cause.replace("<db>", db).replace("<moved>", moved);
+    for (int store = 0; store < 2; ++store) {
+        try {
+            Records::append(rs, {{"NOMBRE", "DESPUES"}});
+            QFAIL("the store was taken");
+        } catch (const Failure &e) {
+            QCOMPARE(e.operation(), QStringLiteral("GRABAR EN LA TABLA ADMINIST"));
+            QCOMPARE(e.cause(), cause);
+        }
+    }
+    QCOMPARE(names(rs), QStringList{"ANTES"});
+    if (QFileInfo::exists(db)) {
+        QCOMPARE(fileNames(db), QStringList());
+        QVERIFY(!QFileInfo::exists(db + "-journal"));
+    }
+    if (how.startsWith("moved")) {
+        QCOMPARE(fileNames(moved), QStringList{"ANTES"});
+    } else {
+        // What was stored is still in the file the program holds open: the
+        // export copies it out.
+        QTemporaryDir target;
+        const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
+        QVERIFY2(r.ok(), qPrintable(r.cause));
+        QCOMPARE(fileNames(r.value), QStringList{"ANTES"});
+    }
+    Database::closeAll();
+}
+
+SOLICITUDES_TEST_MAIN(TestDbFailures)
 #include "tst_dbfailures.moc"

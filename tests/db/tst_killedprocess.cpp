@@ -43,7 +43,7 @@ void TestKilledProcess::connectionIsDurable()
 void TestKilledProcess::killedWhileStoring()
 {
 #ifndef Q_OS_UNIX
-    QSKIP("needs SIGKILL");
+    SKIP_HERE(QStringLiteral("needs SIGKILL"));
 #endif
     TestProgramDir dir;
     const QString db = dir.databasePath();
@@ -130,5 +130,5 @@ void TestKilledProcess::killedWhileStoring()
     QCOMPARE(staleSingles, 0);
 }
 
-QTEST_MAIN(TestKilledProcess)
+SOLICITUDES_TEST_MAIN(TestKilledProcess)
 #include "tst_killedprocess.moc"

@@ -81,12 +81,12 @@ struct Host {
         auto *frame = new QGroupBox(frameCaptions.value(name));
         outer->addWidget(frame);
         auto *layout = new QVBoxLayout(frame);
-        auto add = [&](QWidget *w, const char *name) {
-            if (!name || window.findChild<QWidget *>(QString::fromLatin1(name))) {
+        auto add = [&](QWidget *w, const char *control) {
+            if (!control || window.findChild<QWidget *>(QString::fromLatin1(control))) {
                 delete w;
                 return;
             }
-            w->setObjectName(QString::fromLatin1(name));
+            w->setObjectName(QString::fromLatin1(control));
             layout->addWidget(w);
         };
         add(new DataGrid, c.upperGrid);
@@ -261,6 +261,24 @@ private slots:
         QVERIFY(!text->isEnabled());
         QCOMPARE(text->text(), QStringLiteral("Descripción"));
 
+        // Typed into as it stands (a click puts the cursor in the design
+        // text, selecting nothing): the design text goes, as a selected one would.
+        check->click();
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+        QVERIFY(!text->hasSelectedText());
+        QTest::keyClicks(text, QStringLiteral("Reciclado de solventes"));
+        QCOMPARE(text->text(), QStringLiteral("Reciclado de solventes"));
+        host.clickAdd();
+        // Only the first edit: a key that deletes leaves nothing of it.
+        check->click();
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+        QTest::keyClick(text, Qt::Key_Backspace);
+        QCOMPARE(text->text(), QString());
+        QTest::keyClicks(text, QStringLiteral("Otra"));
+        QTest::keyClick(text, Qt::Key_Backspace);
+        QCOMPARE(text->text(), QStringLiteral("Otr"));
+        check->click();
+
         // Emptied.
         check->click();
         text->selectAll();
@@ -279,6 +297,7 @@ private slots:
         host.clickAdd();
 
         QCOMPARE(written(dir, c), (QList<QVariantList>{row(c, otherCode, QStringLiteral("Descripción")),
+                                                       row(c, otherCode, QStringLiteral("Reciclado de solventes")),
                                                        row(c, otherCode, QStringLiteral("")),
                                                        row(c, otherCode, QString(limit, QLatin1Char('a')))}));
         QCOMPARE(text->text(), QStringLiteral("Descripción"));
@@ -337,7 +356,7 @@ private slots:
                  (QList<QVariantList>{{QStringLiteral("G99"), QStringLiteral("DE ANTES")}, {cat[0][0], cat[0][1]}}));
 
         // The row is named by its code and its description.
-        boxes.expect(QStringLiteral("¿Eliminar la fila 1: G99 - DE ANTES?"), QStringLiteral("ELIMINAR FILA"),
+        boxes.expect(QStringLiteral("¿Eliminar la fila 1 (G99 - DE ANTES)?"), QStringLiteral("ELIMINAR FILA"),
                      Messages::Buttons::YesNo, Messages::Answer::Yes, Messages::Answer::No);
         host.target.setCurrentRow(0);
         QTest::keyClick(host.lower(), Qt::Key_Delete);
@@ -505,7 +524,9 @@ private slots:
     }
 
     // Tab and Shift+Tab leave a grid; Enter or a double click on a catalogue
-    // row adds it as "&Agregar" does.
+    // row adds it as "&Agregar" does (and the focus stays in the list); Enter
+    // or Down in the search goes to the list; after "&Agregar" the focus is
+    // back in the search, for the next entry.
     void keyboard()
     {
         TestProgramDir dir;
@@ -531,7 +552,25 @@ private slots:
         QVERIFY(QApplication::focusWidget() != grid);
         const QModelIndex third = grid->model()->index(2, 1);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+        QCOMPARE(QApplication::focusWidget(), grid);
         QCOMPARE(written(dir, host.pick->config()), (QList<QVariantList>{cat.at(1), cat.at(2)}));
+
+        // From the search to what it found.
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter}) {
+            search->setFocus();
+            typeText(search, QStringLiteral("x"));
+            search->clear();
+            QTest::keyClick(search, key);
+            QCOMPARE(QApplication::focusWidget(), grid);
+        }
+        search->setFocus();
+        typeText(search, cat.at(3).at(1).toString().section(QLatin1Char(' '), 0, 0));
+        QTest::keyClick(search, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QVERIFY(!grid->isRowHidden(host.lookup.currentRow()));
+        host.clickAdd();
+        QCOMPARE(QApplication::focusWidget(), search);
+        QCOMPARE(written(dir, host.pick->config()).size(), 3);
         VERIFY_BOXES(boxes);
     }
 

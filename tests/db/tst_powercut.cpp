@@ -329,16 +329,16 @@ int check(const DiskImage &disk, const QString &root, const QString &dir, const 
             *why = QStringLiteral("integrity_check failed");
         }
         QHash<QString, QString> stored;
-        for (const QVariantList &r : rows("SELECT RESIDUO, ALMACENA FROM GEN_RESI"))
-            stored.insert(r[0].toString(), r[1].toString());
+        for (const QVariantList &row : rows("SELECT RESIDUO, ALMACENA FROM GEN_RESI"))
+            stored.insert(row[0].toString(), row[1].toString());
         for (const QString &key : ack.rows)
             if (stored.value(key) != payloadFor(key, keyIndex(key))) {
                 found |= StoreLost;
                 *why = QStringLiteral("row %1 lost").arg(key);
             }
         QStringList singles;
-        for (const QVariantList &r : rows("SELECT NOMBRE FROM SOL_GENERAL"))
-            singles << r[0].toString();
+        for (const QVariantList &row : rows("SELECT NOMBRE FROM SOL_GENERAL"))
+            singles << row[0].toString();
         if (singles.size() > 1 || (!ack.single.isEmpty() && (singles.isEmpty() || singles[0] < ack.single))) {
             found |= StoreLost;
             *why = QStringLiteral("single-record save %1 lost").arg(ack.single);

@@ -12,6 +12,7 @@
 #include "core/db/Database.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
+#include "core/db/StoredText.h"
 #include "core/declaration/Fingerprint.h"
 #include "install/ReadOnlyTree.h"
 #include "gui/output/ReportComponent.h"
@@ -74,7 +75,8 @@ QLineEdit *lineOf(QWidget *w)
 }
 
 // Pastes as the user does and returns what the box then holds, as stored.
-// `limit` is the box's (-1: none). A text that fits is taken whole; one that
+// `limit` is the box's (-1: none). A text that fits is taken whole (on one
+// line); one that
 // does not is not taken at all (the box keeps what it had and its hint says
 // so), and the user then pastes the part that fits, which is taken whole.
 QString pasteAsUser(QWidget *page, const QString &boxName, const QString &text, int limit)
@@ -99,14 +101,16 @@ QString pasteAsUser(QWidget *page, const QString &boxName, const QString &text, 
     if (!QTest::qWaitForWindowActive(page))
         return fail(QStringLiteral("the page did not become active"));
     paste(page, boxName, text);
-    if (BoxLimit::length(text) <= limit)
-        return line->text() == text ? line->text() : fail(QStringLiteral("a text that fits was changed"));
+    // A one-line box takes no line break; the limit counts what is left.
+    const QString taken = BoxLimit::oneLine(text);
+    if (BoxLimit::length(taken) <= limit)
+        return line->text() == taken ? line->text() : fail(QStringLiteral("a text that fits was changed"));
     if (!line->text().isEmpty())
         return fail(QStringLiteral("a paste longer than the limit was taken (%1 characters kept)").arg(line->text().size()));
     const QLabel *hint = BoxLimit::hintOf(line);
     if (!hint || !hint->isVisible() || !hint->text().startsWith(QStringLiteral("No se pegó nada")))
         return fail(QStringLiteral("a refused paste was not said"));
-    const QString fits = BoxLimit::leading(text, limit);
+    const QString fits = BoxLimit::leading(taken, limit);
     paste(page, boxName, fits);
     return line->text() == fits ? fits : fail(QStringLiteral("the part that fits was not taken whole"));
 }
@@ -150,7 +154,7 @@ private slots:
 void TestBadInput::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is needed to read the printed text");
+        SKIP_HERE(QStringLiteral("pdftotext (poppler-utils) is needed to read the printed text"));
 }
 
 void TestBadInput::cleanup()
@@ -309,21 +313,35 @@ void TestBadInput::charactersAtTheLimit()
 
 // A CUIT pasted with its dashes (or blanks, or dots) into an 11-place box is
 // taken as its eleven digits, and the box says so; anything else that does
-// not fit is not taken.
+// not fit is not taken. A one-line box never takes a line break: a text
+// pasted with one (a spreadsheet cell's line end) loses those at its ends,
+// each run inside becomes a blank, and the limit counts what is left.
 void TestBadInput::cuitWithDashes_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("held");
-    QTest::newRow("company, dashes") << "Form1" << "Text2" << "30-71234567-1" << "30712345671";
-    QTest::newRow("company, blanks around") << "Form1" << "Text2" << " 30 71234567 1 " << "30712345671";
-    QTest::newRow("company, dots") << "Form1" << "Text2" << "30.71234567.1" << "30712345671";
-    QTest::newRow("company, a word before") << "Form1" << "Text2" << "CUIT 30-71234567-1" << "";
-    QTest::newRow("company, digits misplaced") << "Form1" << "Text2" << "30-7123456-71" << "";
-    QTest::newRow("officer") << "Form1" << "Text22" << "20-12345678-6" << "20123456786";
-    QTest::newRow("washing site") << "frmTra2" << "Text5" << "30-71122233-9" << "30711222339";
-    QTest::newRow("not a CUIT box") << "frmTra2" << "Text2" << "30-71234567-1" << "";
+    QTest::addColumn<QString>("said");  // how the hint under the box begins ("": none is looked for)
+    const QString taken = QStringLiteral("Se tomaron los 11 dígitos"), refused = QStringLiteral("No se pegó nada");
+    QTest::newRow("company, dashes") << "Form1" << "Text2" << "30-71234567-1" << "30712345671" << taken;
+    QTest::newRow("company, blanks around") << "Form1" << "Text2" << " 30 71234567 1 " << "30712345671" << taken;
+    QTest::newRow("company, dots") << "Form1" << "Text2" << "30.71234567.1" << "30712345671" << taken;
+    QTest::newRow("company, a word before") << "Form1" << "Text2" << "CUIT 30-71234567-1" << "" << refused;
+    QTest::newRow("company, digits misplaced") << "Form1" << "Text2" << "30-7123456-71" << "" << refused;
+    QTest::newRow("officer") << "Form1" << "Text22" << "20-12345678-6" << "20123456786" << taken;
+    QTest::newRow("washing site") << "frmTra2" << "Text5" << "30-71122233-9" << "30711222339" << taken;
+    QTest::newRow("not a CUIT box") << "frmTra2" << "Text2" << "30-71234567-1" << "" << refused;
+    QTest::newRow("a cell's line end") << "Form1" << "Text20" << "PÉREZ, JUAN CARLOS\n" << "PÉREZ, JUAN CARLOS" << "";
+    QTest::newRow("Windows line ends around") << "Form1" << "Text4" << "\r\nAV. DE MAYO\r\n" << "AV. DE MAYO" << "";
+    QTest::newRow("lines inside") << "Form1" << "Text4" << "AV. DE MAYO\r\n\r\n1370" << "AV. DE MAYO 1370" << "";
+    QTest::newRow("at the limit with its line end") << "Form1" << "Text8" << QString(20, QLatin1Char('L')) + "\n"
+                                                    << QString(20, QLatin1Char('L')) << "Máximo 20 caracteres (completo)";
+    QTest::newRow("no limit") << "Form1" << "Text9" << "1629\n" << "1629" << "";
+    QTest::newRow("other line breaks") << "frmTra1" << "Text1" << QStringLiteral("AB\u2028123\u2029") << "AB 123" << "";
+    QTest::newRow("list typed into") << "frmTra1" << "Combo1" << "CAMION\n" << "CAMION" << "";
+    QTest::newRow("CUIT with its line end") << "Form1" << "Text2" << "30712345671\r\n" << "30712345671"
+                                            << "Máximo 11 caracteres (completo)";
 }
 
 void TestBadInput::cuitWithDashes()
@@ -332,17 +350,20 @@ void TestBadInput::cuitWithDashes()
     QFETCH(QString, box);
     QFETCH(QString, pasted);
     QFETCH(QString, held);
+    QFETCH(QString, said);
     TestProgramDir dir;
     BoxScript boxes;
     QWidget *p = openActive(page);
     QVERIFY(p);
     paste(p, box, pasted);
-    auto *line = control<QLineEdit>(p, box);
+    QLineEdit *line = lineOf(control<QWidget>(p, box));
+    QVERIFY(line);
     QCOMPARE(line->text(), held);
-    const QLabel *hint = BoxLimit::hintOf(line);
-    QVERIFY(hint && hint->isVisible());
-    QVERIFY2(hint->text().startsWith(held.isEmpty() ? QStringLiteral("No se pegó nada") : QStringLiteral("Se tomaron los 11 dígitos")),
-             qPrintable(hint->text()));
+    if (!said.isEmpty()) {
+        const QLabel *hint = BoxLimit::hintOf(line);
+        QVERIFY(hint && hint->isVisible());
+        QVERIFY2(hint->text().startsWith(said), qPrintable(hint->text()));
+    }
     VERIFY_BOXES(boxes);
 }
 
@@ -481,7 +502,8 @@ void TestBadInput::vehicles()
     QCOMPARE(lastRow(db, "TRA_VEHI", held.keys()), held);
     QCOMPARE(queryRows(db, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
 
-    // Opened anew, the grid shows exactly what was stored.
+    // Opened anew, the grid shows exactly what was stored, its hidden
+    // characters shown.
     page->close();
     processDeletes();
     page = Navigation::show(QStringLiteral("frmTra1"));
@@ -490,7 +512,7 @@ void TestBadInput::vehicles()
     for (int c = 0; c < grid->model()->columnCount(); ++c) {
         const QString field = grid->model()->headerData(c, Qt::Horizontal).toString();
         if (held.contains(field))
-            QCOMPARE(grid->model()->index(0, c).data().toString(), held.value(field));
+            QCOMPARE(grid->model()->index(0, c).data().toString(), StoredText::shown(held.value(field)));
     }
     if (printable)
         expectPrinted(dir.path(), {held});
@@ -521,8 +543,9 @@ void TestBadInput::containersAndWashingSites()
     page->close();
     processDeletes();
     page = Navigation::show(QStringLiteral("frmTra2"));
-    QCOMPARE(control<DataGrid>(page, "DataGrid1")->model()->index(0, 1).data().toString(), container.value("IDENTIFICA"));
-    QCOMPARE(control<DataGrid>(page, "DataGrid2")->model()->index(0, 0).data().toString(), site.value("EMPRESA"));
+    QCOMPARE(control<DataGrid>(page, "DataGrid1")->model()->index(0, 1).data().toString(),
+             StoredText::shown(container.value("IDENTIFICA")));
+    QCOMPARE(control<DataGrid>(page, "DataGrid2")->model()->index(0, 0).data().toString(), StoredText::shown(site.value("EMPRESA")));
     if (printable)
         expectPrinted(dir.path(), {container, site});
 }
@@ -753,7 +776,7 @@ void TestBadInput::generatorPages()
                 const int last = g->model()->rowCount() - 1;
                 for (int c = 0; last >= 0 && c < g->model()->columnCount(); ++c)
                     if (g->model()->headerData(c, Qt::Horizontal).toString() == field
-                        && g->model()->index(last, c).data().toString() == value)
+                        && g->model()->index(last, c).data().toString() == StoredText::shown(value))
                         inGrid = true;
             }
             QVERIFY2(inGrid, qPrintable(table + "." + field + " not shown in its grid"));
@@ -811,7 +834,7 @@ void TestBadInput::oddFolderNames()
     if (readOnly) {
         installed = std::make_unique<ReadOnlyTree>(program);
         if (!installed->ok())
-            QSKIP(qPrintable(installed->error()));
+            SKIP_HERE(installed->error());
     }
     auto restore = qScopeGuard([&] {
         closeAllWindows();
@@ -858,11 +881,11 @@ void TestBadInput::oddFolderNames()
     VERIFY_BOXES(boxes);
     const QString copy = out.filePath("SOLICITUDES.MDB");
     QCOMPARE(queryRows(copy, "SELECT NOMBRE FROM SOL_GENERAL"), QList<QVariantList>{{company}});
-    QCOMPARE(boxes.shown().last().detail, "HUELLA DE LA COPIA EXPORTADA: " + Fingerprint::of(db));
+    QCOMPARE(boxes.shown().last().detail, "HUELLA DE LA COPIA EXPORTADA: " + Fingerprint::unbroken(Fingerprint::of(db)));
     if (name.contains('\\'))
         QVERIFY(queryRows(base.filePath(QString(name).replace('\\', '/') + "/Solicitudes.mdb"),
                           "SELECT NOMBRE FROM SOL_GENERAL").isEmpty());
 }
 
-QTEST_MAIN(TestBadInput)
+SOLICITUDES_TEST_MAIN(TestBadInput)
 #include "tst_badinput.moc"

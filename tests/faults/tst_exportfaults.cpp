@@ -154,5 +154,5 @@ void TestExportFaults::faultKeepsTheEarlierExport()
     QVERIFY(execOn(db, "INSERT INTO ADMINIST (NOMBRE) VALUES ('DESPUES')"));
 }
 
-QTEST_MAIN(TestExportFaults)
+SOLICITUDES_TEST_MAIN(TestExportFaults)
 #include "tst_exportfaults.moc"

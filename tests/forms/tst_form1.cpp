@@ -8,6 +8,8 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
@@ -131,6 +133,32 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0][2].toString(), QStringLiteral("letras"));
         QCOMPARE(rows[0][10].toString(), QStringLiteral("CFE"));  // code kept without touching the list
+    }
+
+    // A store is said on the page quietly, with its time, in the bottom row
+    // (no box to close); after an officer is added the focus is on the first
+    // box of the tab, for the next one.
+    void storesAreSaidQuietly()
+    {
+        auto *said = control<QLabel>(page, "StatusLine");
+        QVERIFY(!said->isVisible());
+        fillCompany(page);
+        BoxScript none;
+        click(page, "Command1");
+        VERIFY_BOXES(none);
+        const QRegularExpression at(QStringLiteral("^Grabado [0-2][0-9]:[0-5][0-9]$"));
+        QVERIFY2(at.match(said->text()).hasMatch(), qPrintable(said->text()));
+        QVERIFY(said->isVisible());
+        QVERIFY(page->rect().contains(QRect(said->mapTo(page, QPoint(0, 0)), said->size())));
+
+        type(page, 20, QStringLiteral("ANA"));
+        type(page, 21, QStringLiteral("12345678"));
+        type(page, 22, QStringLiteral("27123456780"));
+        type(page, 23, QStringLiteral("PRESIDENTE"));
+        QTest::mouseClick(control<QPushButton>(page, "Command2"), Qt::LeftButton);
+        VERIFY_BOXES(none);
+        QVERIFY2(said->text().startsWith(QStringLiteral("Agregado ")), qPrintable(said->text()));
+        QCOMPARE(QApplication::focusWidget(), box(page, 20));
     }
 
     void checksStopAtTheFirstFailure_data()

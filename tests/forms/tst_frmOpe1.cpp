@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -151,34 +152,73 @@ private slots:
         QCOMPARE(textOf(page, "Text4"), QStringLiteral("RUTA 8"));
     }
 
-    // The panel of what the declaration lacks follows each store on the page.
+    // The panel of what the declaration lacks follows each store on the page,
+    // one line for each thing with its page; a line chosen leads to its page
+    // after the question of every change of page.
     void completenessPanel()
     {
         TestProgramDir dir;
         BoxScript boxes;
         QWidget *page = openPage();
-        auto *panel = control<QLabel>(page, "CompletenessText");
-        QCOMPARE(panel->text(), QStringLiteral("Faltan: datos de la empresa (página de la empresa); administradores de la "
-                                               "sociedad (página de la empresa); representante legal (página de la "
-                                               "empresa); representante técnico (página de la empresa); planta o unidad "
-                                               "procesadora (página del operador); documentación (página del operador)."));
-        // Shown whole, and selectable with the mouse once the pointer is
-        // over it, in the same lines.
-        const int lines = panel->heightForWidth(panel->width());
-        QVERIFY(panel->height() >= lines);
-        QVERIFY(QTest::qWaitForWindowExposed(page));
-        QTest::mouseMove(panel, panel->rect().center());
-        QTRY_VERIFY(panel->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QCOMPARE(panel->heightForWidth(panel->width()), lines);
+        QCOMPARE(control<QLabel>(page, "CompletenessText")->text(), QStringLiteral("Faltan (6):"));
+        auto *lines = control<QListWidget>(page, "CompletenessList");
+        const auto shown = [lines] {
+            QStringList l;
+            for (int i = 0; i < lines->count(); ++i)
+                l << lines->item(i)->text();
+            return l;
+        };
+        QCOMPARE(shown(), (QStringList{"datos de la empresa (página de la empresa)",
+                                       "administradores de la sociedad (página de la empresa)",
+                                       "representante legal (página de la empresa)",
+                                       "representante técnico (página de la empresa)",
+                                       "planta o unidad procesadora (página del operador)",
+                                       "documentación (página del operador)"}));
         type(page, "Text4", QStringLiteral("RUTA 8"));
         type(page, "Text8", QStringLiteral("PILAR"));
         type(page, "Text9", QStringLiteral("1629"));
         click(page, "Command3");
-        QVERIFY(!panel->text().contains(QStringLiteral("planta")));
+        QVERIFY(!shown().join(' ').contains(QStringLiteral("planta")));
         click(page, "Command4");
-        QVERIFY(!panel->text().contains(QStringLiteral("documentación")));
-        QVERIFY(panel->text().startsWith(QStringLiteral("Faltan: datos de la empresa")));
+        QVERIFY(!shown().join(' ').contains(QStringLiteral("documentación")));
+        QCOMPARE(control<QLabel>(page, "CompletenessText")->text(), QStringLiteral("Faltan (4):"));
+
+        // Enter on a line: the question, No stays; a click and Yes go.
+        lines->setFocus();
+        lines->setCurrentRow(2);
+        boxes.expect(Texts::ChangeOfForm, "CAMBIO DE FORMULARIO", Messages::Buttons::YesNo, Messages::Answer::No);
+        QTest::keyClick(lines, Qt::Key_Return);
+        QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
+        boxes.expect(Texts::ChangeOfForm, "CAMBIO DE FORMULARIO", Messages::Buttons::YesNo, Messages::Answer::Yes);
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualItemRect(lines->item(0)).center());
+        processDeletes();
+        QCOMPARE(openWindowNames(), QStringList{"Form1"});
         VERIFY_BOXES(boxes);
+    }
+
+    // A file with a second plant (made outside the program): the page shows
+    // and rewrites the first, as always, and its checklist says, first, what
+    // the paper will not show.
+    void secondRowIsNamed()
+    {
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO OPE_UBIC (CALLE, LOCALIDAD, CODPOS) VALUES ('RUTA 8', 'PILAR', '1629'), "
+                                           "('OTRA PLANTA', 'ESCOBAR', '1625')"));
+        BoxScript boxes;
+        QWidget *page = openPage();
+        // First, on a line of its own, under the heading.
+        const QString said = QStringLiteral("EL ARCHIVO TIENE 2 FILAS EN OPE_UBIC; SE IMPRIME LA PRIMERA");
+        auto *panel = control<QLabel>(page, "CompletenessText");
+        QVERIFY2(panel->text().startsWith(QStringLiteral("Atención; faltan (")), qPrintable(panel->text()));
+        auto *lines = control<QListWidget>(page, "CompletenessList");
+        QCOMPARE(lines->item(0)->text(), said);
+        QCOMPARE(textOf(page, "Text4"), QStringLiteral("RUTA 8"));
+        type(page, "Text4", QStringLiteral("RUTA 9"));
+        click(page, "Command3");
+        VERIFY_BOXES(boxes);
+        QCOMPARE(queryRows(dir.databasePath(), "SELECT CALLE FROM OPE_UBIC ORDER BY rowid"),
+                 (QList<QVariantList>{{"RUTA 9"}, {"OTRA PLANTA"}}));
+        QCOMPARE(lines->item(0)->text(), said);
     }
 
     void previousAsksFirst()

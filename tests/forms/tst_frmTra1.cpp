@@ -3,6 +3,7 @@
 #include "gui/widgets/DataGrid.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -219,8 +220,14 @@ private slots:
         VERIFY_BOXES(boxes);
         if (!message.isEmpty()) {
             QVERIFY(vehicles(dir.databasePath()).isEmpty());
+            // Every box as it was, but the date box the focus went to, which
+            // is ready for the date instead of its placeholder.
+            const QWidget *focus = page->focusWidget();
             for (const Entry &e : vehicle)
-                QCOMPARE(textOf(page, QLatin1String(e.box)), e.value);
+                QCOMPARE(textOf(page, QLatin1String(e.box)),
+                         focus && focus->objectName() == QLatin1String(e.box) && e.value == QLatin1String("dd/mm/aaaa")
+                             ? QString()
+                             : e.value);
             return;
         }
         QCOMPARE(vehicles(dir.databasePath()), QList<QVariantList>{asQueried(storedRow(vehicle))});
@@ -248,6 +255,59 @@ private slots:
             box->setFocus(Qt::TabFocusReason);
             QCOMPARE(box->text(), QStringLiteral("01/02/2025"));
         }
+    }
+
+    // After a refused add the focus goes to a date box that still shows its
+    // placeholder, and the box is ready for the date: typed at once, or after
+    // a click into it (which selects nothing), the date is taken and stored.
+    // A date typed wrong stays, selected, for the correction.
+    void refusedAddLeavesTheDateReady_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("review, typed at once") << "Text15" << Review << false;
+        QTest::newRow("review, after a click") << "Text15" << Review << true;
+        QTest::newRow("expiry, after a click") << "Text19" << Policy << true;
+    }
+    void refusedAddLeavesTheDateReady()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        QFETCH(bool, click);
+        TestProgramDir dir;
+        QList<Entry> vehicle = validVehicle(dir.databasePath());
+        QWidget *page = openActive(QStringLiteral("frmTra1"));
+        QVERIFY(page);
+        for (const Entry &e : vehicle)
+            if (box != QLatin1String(e.box))
+                enter(page, QLatin1String(e.box), e.value);
+        auto *date = control<QLineEdit>(page, box);
+        QCOMPARE(date->text(), QStringLiteral("dd/mm/aaaa"));
+        BoxScript boxes;
+        boxes.expect(message, Title, Messages::Buttons::Ok, Messages::Answer::Ok);
+        QTest::mouseClick(control<QPushButton>(page, "Command2"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(QApplication::focusWidget(), date);
+        QCOMPARE(date->text(), QString());
+        if (click)
+            QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+        typeText(date, QStringLiteral("15/03/2025"));
+        QCOMPARE(date->text(), QStringLiteral("15/03/2025"));
+        QTest::mouseClick(control<QPushButton>(page, "Command2"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(vehicles(dir.databasePath()).size(), 1);
+        // Added: the focus on the first box, for the next vehicle.
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(page, "Text1"));
+
+        // A wrong date is kept for the correction, selected.
+        for (const Entry &e : vehicle)
+            enter(page, QLatin1String(e.box), box == QLatin1String(e.box) ? QStringLiteral("31/02/2025") : e.value);
+        boxes.expect(message, Title, Messages::Buttons::Ok, Messages::Answer::Ok);
+        QTest::mouseClick(control<QPushButton>(page, "Command2"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(date->text(), QStringLiteral("31/02/2025"));
+        QCOMPARE(date->selectedText(), QStringLiteral("31/02/2025"));
     }
 
     // A lookup table without rows leaves its list empty, and every add stops

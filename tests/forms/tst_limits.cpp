@@ -22,6 +22,13 @@ struct Limited {
     const char *otra = nullptr;  // the "Otra" check box that enables it
 };
 
+// A CUIT box at its limit also says that eleven sevens are no CUIT.
+bool cuitBox(const QString &page, const QString &box)
+{
+    return (page == QLatin1String("Form1") && (box == QLatin1String("Text2") || box == QLatin1String("Text22")))
+        || (page == QLatin1String("frmTra2") && box == QLatin1String("Text5"));
+}
+
 const QList<Limited> &limitedBoxes()
 {
     static const QList<Limited> boxes = {
@@ -116,8 +123,9 @@ private slots:
         if (!otra.isEmpty())
             control<QCheckBox>(p, otra)->click();
         auto *e = control<QLineEdit>(p, box);
-        const QString most = QStringLiteral("máximo %1 caracteres").arg(limit);
-        QCOMPARE(e->toolTip(), QStringLiteral("Máximo %1 caracteres.").arg(limit));
+        // One wording for a limit wherever it is said.
+        const QString most = QStringLiteral("Máximo %1 caracteres").arg(limit);
+        QCOMPARE(e->toolTip(), most + QLatin1Char('.'));
 
         // Far from the limit nothing is said.
         type(p, box, QStringLiteral("7"));
@@ -127,7 +135,8 @@ private slots:
         QCOMPARE(e->text(), xs(limit));
         const QLabel *hint = BoxLimit::hintOf(e);
         QVERIFY(hint && hint->isVisible());
-        QCOMPARE(hint->text(), most + QStringLiteral(": completo"));
+        QCOMPARE(hint->text(), most + QStringLiteral(" (completo)")
+                                   + (cuitBox(page, box) ? QStringLiteral("; el dígito verificador no corresponde") : QString()));
         const QRect boxRect(e->mapTo(p, QPoint(0, 0)), e->size());
         QVERIFY2(hint->geometry().top() == boxRect.bottom() + 2 || hint->geometry().bottom() == boxRect.top() - 2,
                  "the hint is not next to its box");
@@ -143,10 +152,65 @@ private slots:
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(e->text(), QStringLiteral("12"));
         QVERIFY(hint->isVisible());
-        QCOMPARE(hint->text(), QStringLiteral("No se pegó nada: serían %1 caracteres y el máximo es %2").arg(limit + 2).arg(limit));
+        QCOMPARE(hint->text(), QStringLiteral("No se pegó nada: serían %1 caracteres (máximo %2 caracteres)").arg(limit + 2).arg(limit));
         // Leaving the box takes the hint away.
         e->clearFocus();
         QVERIFY(!hint->isVisible());
+        VERIFY_BOXES(boxes);
+    }
+
+    // What is stored shows as it is: a stored text with a line end, or a
+    // CUIT stored with its dashes, is not changed by being shown.
+    void storedTextShownAsItIs()
+    {
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (2, ?, ?)",
+                       {QStringLiteral("ACME\nS.A."), QStringLiteral("30-71234567-1")}));
+        BoxScript boxes;
+        QWidget *p = openActive(QStringLiteral("Form1"));
+        QVERIFY(p);
+        QCOMPARE(textOf(p, "Text1"), QStringLiteral("ACME\nS.A."));
+        QCOMPARE(textOf(p, "Text2"), QStringLiteral("30-71234567-1"));
+        VERIFY_BOXES(boxes);
+    }
+
+    // A CUIT whose last digit is not its check digit is said under the box
+    // at once, and nothing is refused: the store takes it as typed.
+    void wrongCheckDigitIsSaid_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("company") << "Form1" << "Text2";
+        QTest::newRow("officer") << "Form1" << "Text22";
+        QTest::newRow("washing site") << "frmTra2" << "Text5";
+    }
+    void wrongCheckDigitIsSaid()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, box);
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *p = openActive(page);
+        QVERIFY(p);
+        auto *e = control<QLineEdit>(p, box);
+        type(p, box, QStringLiteral("3071234567"));
+        QVERIFY(!BoxLimit::hintOf(e) || !BoxLimit::hintOf(e)->text().contains(QStringLiteral("verificador")));
+        typeText(e, QStringLiteral("8"));
+        const QLabel *hint = BoxLimit::hintOf(e);
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Máximo 11 caracteres (completo); el dígito verificador no corresponde"));
+        QCOMPARE(e->text(), QStringLiteral("30712345678"));
+        // Back into the box later, it is said again; a right one says only the limit.
+        e->clearFocus();
+        QVERIFY(!hint->isVisible());
+        e->setFocus();
+        QVERIFY(hint->isVisible() && hint->text().contains(QStringLiteral("verificador")));
+        type(p, box, QStringLiteral("30712345671"));
+        QCOMPARE(BoxLimit::hintOf(e)->text(), QStringLiteral("Máximo 11 caracteres (completo)"));
+        // Pasted with its dashes, both things are said.
+        paste(p, box, QStringLiteral("30-71234567-8"));
+        QCOMPARE(BoxLimit::hintOf(e)->text(),
+                 QStringLiteral("Se tomaron los 11 dígitos, sin guiones; el dígito verificador no corresponde"));
         VERIFY_BOXES(boxes);
     }
 };

@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QWhatsThis>
 
 namespace {
@@ -179,8 +182,8 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("more");  // also in the help: the limit, or what the box's group says
-        QTest::newRow("text box") << "Form1" << "Text4" << 0 << "Calle, domicilio real" << "Admite hasta 22 caracteres.";
-        QTest::newRow("repeated label") << "frmTra1" << "Text8" << 0 << "Modelo del motor" << "Admite hasta 20 caracteres.";
+        QTest::newRow("text box") << "Form1" << "Text4" << 0 << "Calle, domicilio real" << "Máximo 22 caracteres.";
+        QTest::newRow("repeated label") << "frmTra1" << "Text8" << 0 << "Modelo del motor" << "Máximo 20 caracteres.";
         QTest::newRow("editable list") << "Form1" << "Combo1" << 0 << "Tipo de documento" << "REPRESENTANTES TÉCNICOS";
         QTest::newRow("catalogue search") << "frmGen1" << "DataGrid2Filter" << 0 << "Buscar en actividades" << "ACTIVIDADES";
         QTest::newRow("grid") << "frmGen3" << "DataGrid1" << 0 << "Residuos declarados" << "Supr";
@@ -267,7 +270,7 @@ private slots:
         QTest::newRow("one word") << "huella" << true << "La huella de la declaración" << "Los catálogos y su búsqueda";
         QTest::newRow("no accents, any case") << "CODIGO postal" << true << "Datos de la empresa («BRUMELIO»)"
                                               << "La secuencia de cada solicitud";
-        QTest::newRow("words in any order") << "pendrive exportar" << true << "Exportar a una diskette o a un pendrive"
+        QTest::newRow("words in any order") << "pendrive exportar" << true << "Exportar a un disquete o a un pendrive"
                                             << "Agregar y quitar filas de una lista";
         QTest::newRow("nothing") << "xyzzy" << false << "" << "Cómo pedir ayuda";
     }
@@ -301,6 +304,85 @@ private slots:
         QTest::keyClick(search, Qt::Key_Return);
         QVERIFY(h->matchCount() == 1 || text->textCursor().selectionStart() != first);
         QVERIFY(wanted.contains(wordsOf(text->textCursor().selectedText()).value(0)));
+    }
+
+    // After a search finds a place, one that finds none leaves no place
+    // marked, and Enter marks none.
+    void noResultsMarkNothing()
+    {
+        HelpWindow *h = HelpWindow::open();
+        auto *search = control<QLineEdit>(h, QStringLiteral("Buscar"));
+        auto *text = control<QTextBrowser>(h, QStringLiteral("Texto"));
+        typeText(search, QStringLiteral("pendrive"));
+        QVERIFY(text->textCursor().hasSelection());
+        typeText(search, QStringLiteral("zzz"));
+        QCOMPARE(control<QLabel>(h, QStringLiteral("Resultado"))->text(), QStringLiteral("sin resultados"));
+        QVERIFY(!text->textCursor().hasSelection());
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(!text->textCursor().hasSelection());
+        QVERIFY(text->extraSelections().isEmpty());
+    }
+
+    // An example address in the guide is text to read, not a link to follow:
+    // in the help window and in the bubble.
+    void examplesAreNoLinks()
+    {
+        const QString address = QStringLiteral("contacto@quimicadelsur.com.ar");
+        HelpWindow *h = HelpWindow::open(QStringLiteral("Form1.Text19"));
+        QTextDocument *doc = control<QTextBrowser>(h, QStringLiteral("Texto"))->document();
+        const QTextCursor at = doc->find(address);
+        QVERIFY(!at.isNull());
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                QVERIFY2(!it.fragment().charFormat().isAnchor(), qPrintable(it.fragment().text()));
+        Page *form1 = Navigation::show(QStringLiteral("Form1"));
+        const QString bubble = PageHelp::helpText(form1, control<QWidget>(form1, QStringLiteral("Text19")));
+        QVERIFY(bubble.contains(address));
+        QVERIFY(!bubble.contains(QStringLiteral("mailto:")));
+    }
+
+    // A word typed twice, or inside another word typed, is one place; a text
+    // longer than the search's bounds is searched as far as they go, and the
+    // window says so.
+    void guideSearchBounded()
+    {
+        HelpWindow *h = HelpWindow::open();
+        auto *search = control<QLineEdit>(h, QStringLiteral("Buscar"));
+        auto *count = control<QLabel>(h, QStringLiteral("Resultado"));
+        auto *cut = control<QLabel>(h, QStringLiteral("Recorte"));
+        const auto searched = [&](const QString &text) {
+            search->setText(text);
+            return qMakePair(h->matchCount(), count->text() + (cut->isVisible() ? "; " + cut->text() : QString()));
+        };
+        const auto once = searched(QStringLiteral("e"));
+        QVERIFY(once.first > 1000);
+        QCOMPARE(once.second, QStringLiteral("%1 lugares").arg(once.first));
+        QCOMPARE(searched(QStringLiteral("e e")), once);
+        QCOMPARE(searched(QStringLiteral("E é")), once);
+        // "es" is inside places of "e": no place counts twice.
+        QCOMPARE(searched(QStringLiteral("e es")), once);
+        // Marked are the places in sight, and those that come into sight.
+        auto *text = control<QTextBrowser>(h, QStringLiteral("Texto"));
+        QVERIFY(h->markedCount() > 0 && h->markedCount() < once.first);
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+        QVERIFY(h->markedCount() > 0);
+        QVERIFY(text->extraSelections().last().cursor.selectionEnd() > text->document()->characterCount() / 2);
+
+        // Twelve different words: the first ten are searched.
+        const QString ten = QStringLiteral("e a o s n r i l d t");
+        const int tenPlaces = searched(ten).first;
+        QCOMPARE(searched(ten + QStringLiteral(" c u")),
+                 qMakePair(tenPlaces, QStringLiteral("%1 lugares; Se buscaron solo las primeras 10 palabras distintas de lo "
+                                                     "escrito.").arg(tenPlaces)));
+        // 6,000 characters of one-letter words: the first 100 characters.
+        QString pasted;
+        for (int i = 0; pasted.size() < 6000; ++i)
+            pasted += QChar(QLatin1Char(char('a' + i % 26))) + QLatin1Char(' ');
+        const int first = searched(pasted.left(100)).first;
+        QCOMPARE(searched(pasted),
+                 qMakePair(first, QStringLiteral("%1 lugares; Se buscó solo en los primeros 100 caracteres de lo escrito.")
+                                      .arg(first)));
+        QCOMPARE(search->text(), pasted);
     }
 
     // Lists are read by their label, not by the entry they show; grids say

@@ -97,7 +97,7 @@ void TestDataFolder::declarationFolder()
     if (readOnly) {
         installed = std::make_unique<ReadOnlyTree>(program.path());
         if (!installed->ok())
-            QSKIP(qPrintable(installed->error()));
+            SKIP_HERE(installed->error());
     }
     const QByteArray deliveredBytes = readAll(delivered);
     QVERIFY(!deliveredBytes.isEmpty());
@@ -123,7 +123,7 @@ void TestDataFolder::declarationFolder()
         QCOMPARE(built.databasePath(), expected);
         const StartupCheck::Result checked = StartupCheck::check(Location::databasePath());
         QVERIFY2(checked.ok(), qPrintable(checked.cause));
-        QVERIFY(QFileInfo::exists(expected + ".lock"));
+        QVERIFY(QFileInfo::exists(StartupCheck::lockPath(expected)));
 
         frmExportarDb exportDialog;
         QStringList labels;
@@ -142,7 +142,7 @@ void TestDataFolder::declarationFolder()
     // Quit and start again: the same file, still holding the record.
     Database::closeAll();
     StartupCheck::releaseLocks();
-    QVERIFY(!QFileInfo::exists(expected + ".lock"));
+    QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(expected)));
     Location::setProgramDirectory(QString());
     QCOMPARE(Location::setUp(program.path()).cause, QString());
     QCOMPARE(Location::databasePath(), expected);
@@ -177,7 +177,7 @@ void TestDataFolder::firstStartRefused()
     }
     ReadOnlyTree installed(program.path());
     if (!installed.ok())
-        QSKIP(qPrintable(installed.error()));
+        SKIP_HERE(installed.error());
 
     BoxScript boxes;
     message.replace("%1", native(program.path())).replace("%2", native(userData()));
@@ -198,7 +198,7 @@ void TestDataFolder::relativeDataHomeIsIgnored()
     QVERIFY(copyDeliveredDatabase(QDir(program.path()).filePath("Solicitudes.mdb")));
     ReadOnlyTree installed(program.path());
     if (!installed.ok())
-        QSKIP(qPrintable(installed.error()));
+        SKIP_HERE(installed.error());
     QTemporaryDir elsewhere;
     WorkingDirectory cwd(elsewhere.path());
     QVERIFY(cwd.ok());
@@ -227,7 +227,7 @@ void TestDataFolder::twoFirstStartsAtOnceOnFat()
     SKIP_UNLESS_FAT(fat);
     ReadOnlyTree installed(program.path());
     if (!installed.ok())
-        QSKIP(qPrintable(installed.error()));
+        SKIP_HERE(installed.error());
     QProcess second;
     auto stop = qScopeGuard([&] {
         Location::setBeforeNamingHook({});
@@ -261,7 +261,7 @@ void TestDataFolder::firstStartSaysAnUnsyncedFolder()
     QVERIFY(copyDeliveredDatabase(QDir(program.path()).filePath("Solicitudes.mdb")));
     ReadOnlyTree installed(program.path());
     if (!installed.ok())
-        QSKIP(qPrintable(installed.error()));
+        SKIP_HERE(installed.error());
     const QString folder = userData() + "/Solicitudes";
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -277,5 +277,5 @@ void TestDataFolder::firstStartSaysAnUnsyncedFolder()
     QCOMPARE(child.exitCode(), 2);
 }
 
-QTEST_MAIN(TestDataFolder)
+SOLICITUDES_TEST_MAIN(TestDataFolder)
 #include "tst_datafolder.moc"

@@ -4,6 +4,7 @@
 // the first start makes the user's copy of the declaration, a store survives
 // quitting and starting again, and nothing installed is ever written.
 #include "ReadOnlyTree.h"
+#include "core/db/StartupCheck.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -125,7 +126,7 @@ void TestInstalled::initTestCase()
     m_installed = snapshot(m_prefix);
     m_readOnly = std::make_unique<ReadOnlyTree>(m_prefix);
     if (!m_readOnly->ok())
-        QSKIP(qPrintable(m_readOnly->error()));
+        SKIP_HERE(m_readOnly->error());
 
     m_home = m_root.path() + QStringLiteral("/home");
     const QString runtime = m_root.path() + QStringLiteral("/runtime");
@@ -187,7 +188,7 @@ void TestInstalled::storeQuitRestart()
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(m_prefix + QStringLiteral("/bin/solicitudes"));
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(userDb + QStringLiteral(".lock"))
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(StartupCheck::lockPath(userDb))
                                      || program.state() == QProcess::NotRunning,
                                  120000);
         QCOMPARE(program.state(), QProcess::Running);
@@ -200,7 +201,7 @@ void TestInstalled::storeQuitRestart()
     const Run stored = run(harness, {"store", "EMPRESA INSTALADA"}, first.path());
     QVERIFY2(stored.code == 0, qPrintable(stored.err));
     QCOMPARE(stored.out.value(0), QStringLiteral("database ") + userDb);
-    QVERIFY(!QFileInfo::exists(userDb + QStringLiteral(".lock")));  // quitting let go of the file
+    QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(userDb)));  // quitting let go of the file
 
     const Run restarted = run(harness, {"show"}, second.path());
     QVERIFY2(restarted.code == 0, qPrintable(restarted.err));
@@ -217,7 +218,7 @@ void TestInstalled::storeQuitRestart()
 
 // "Abrir con" from the file manager: the installed program started on a file
 // (as its menu entry's %f does) opens that file, wherever it is, with the
-// start-up check's lock beside it; the user's own declaration is left alone.
+// start-up check's lock on it; the user's own declaration is left alone.
 void TestInstalled::openWithAFile()
 {
     const QString userDb = m_home + QStringLiteral("/.local/share/Solicitudes/Solicitudes.mdb");
@@ -232,12 +233,15 @@ void TestInstalled::openWithAFile()
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(m_prefix + QStringLiteral("/bin/solicitudes"), {file});
     QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file + QStringLiteral(".lock")) || program.state() == QProcess::NotRunning,
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(StartupCheck::lockPath(file)) || program.state() == QProcess::NotRunning,
                              120000);
     QCOMPARE(program.state(), QProcess::Running);
-    QVERIFY(!QFileInfo::exists(userDb + QStringLiteral(".lock")));
+    QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(userDb)));
+    const QString lock = StartupCheck::lockPath(file);
     program.kill();
     program.waitForFinished();
+    // A killed copy leaves its lock for the next one to take over; this one is the test's to tidy.
+    QFile::remove(lock);
     QCOMPARE(sha256(userDb), userBefore);
     QCOMPARE(snapshot(m_prefix), m_installed);
 }
@@ -273,5 +277,5 @@ void TestInstalled::commandsWithoutADisplay()
     QCOMPARE(snapshot(m_prefix), m_installed);
 }
 
-QTEST_MAIN(TestInstalled)
+SOLICITUDES_TEST_MAIN(TestInstalled)
 #include "tst_installed.moc"

@@ -10,6 +10,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -45,35 +51,35 @@ private slots:
         };
         row("Form1", "Combo2 Text1 Text2 Text3 Text4 Text5 Text6 Text7 Text8 Text9 Combo3 Text11 Text12 Text13 Text14 "
                      "Text15 Text16 Combo4 Text18 Text19 TabStrip1 Text20 Combo1 Text21 Text22 Text23 Command2 DataGrid1 "
-                     "Command1 Command3");
+                     "Command1 Command3 Steps");
         // Generator pages.
         row("frmGen1", "DataGrid2Filter DataGrid2 Check1 Command1 DataGrid1 Text4 Text5 Text6 Text8 Text9 Combo4 Text7 "
-                       "Text11 Text2 Text3 Command4 Command3 Command2");
+                       "Text11 Text2 Text3 Command4 Command3 Command2 Steps");
         row("frmGen2", "DataGrid2Filter DataGrid2 Command1 DataGrid1 DataGrid4Filter DataGrid4 Check2 Command4 DataGrid3 "
-                       "Command5 Command3 Command2");
-        row("frmGen3", "Combo1 Text1 Text2 Text3 Text4 Text5 Text6 Text7 Command3 DataGrid1 Command4 Command2");
-        row("frmGen4", "Text1 Text2 Text3 Text4 Text5 Combo1 Text7 Text6 Command1 DataGrid2 Command4 Command3 Command2");
+                       "Command5 Command3 Command2 Steps");
+        row("frmGen3", "Combo1 Text1 Text2 Text3 Text4 Text5 Text6 Text7 Command3 DataGrid1 Command4 Command2 Steps");
+        row("frmGen4", "Text1 Text2 Text3 Text4 Text5 Combo1 Text7 Text6 Command1 DataGrid2 Command4 Command3 Command2 Steps");
         row("frmGen5", "DataGrid2Filter DataGrid2 Check1 Command1 DataGrid1 DataGrid4Filter DataGrid4 Check2 Command4 "
-                       "DataGrid3 Command5 Command3 Command2");
+                       "DataGrid3 Command5 Command3 Command2 Steps");
         row("frmGen6", "Text5 Text1 Combo1 Text2 Combo2 Text3 Command2 DataGrid1 Text4 Text6 Text7 Command4 DataGrid2 "
-                       "Command5 Command1 Command3");
-        row("frmGen7", "Text1 Text2 Text3 Command2 DataGrid1 DataGrid4Filter DataGrid4 Command4 DataGrid3 Command3 "
-                       "Command1 Command6 Command7 Command5");
+                       "Command5 Command1 Command3 Steps");
+        row("frmGen7", "Text1 Text2 Text3 Command2 DataGrid1 DataGrid4Filter DataGrid4 Command4 DataGrid3 CompletenessList "
+                       "Command3 Command1 Command6 Command7 Command5 Steps");
         row("frmOpe1", "Text4 Text5 Text6 Text8 Text9 Combo4 Text7 Text11 Command3 DataGrid4Filter DataGrid4 Command4 "
-                       "DataGrid3 Command6 Command2 Command1 Command5");
+                       "DataGrid3 CompletenessList Command6 Command2 Command1 Command5 Steps");
         // Transporter pages.
         row("frmTra1", "Text1 Text2 Combo1 Text4 Text5 Text6 Text7 Text8 Text9 Text10 Text11 Combo2 Text13 Text14 Text15 "
-                       "Text16 Combo3 Text18 Text19 Text20 Text21 Combo4 Command2 DataGrid1 Command4 Command1 Command3");
+                       "Text16 Combo3 Text18 Text19 Text20 Text21 Combo4 Command2 DataGrid1 Command4 Command1 Command3 Steps");
         row("frmTra2", "Combo1 Combo2 Text1 Text2 Text3 Command2 DataGrid1 Text4 Text5 Text6 Text7 Text8 Combo4 Command4 "
-                       "DataGrid2 Command5 Command1 Command3");
+                       "DataGrid2 Command5 Command1 Command3 Steps");
         row("frmTra3", "DataGrid2Filter DataGrid2 Command1 DataGrid1 DataGrid4Filter DataGrid4 Command4 DataGrid3 Command5 "
-                       "Command3 Command2");
+                       "Command3 Command2 Steps");
         row("frmTra4", "DataGrid2Filter DataGrid2 Check1 Command1 DataGrid4Filter DataGrid4 Check2 Command4 DataGrid1 "
-                       "Command5 Command3 Command2");
-        row("frmTra5", "Text1 Command1 DataGrid4Filter DataGrid4 Command4 DataGrid3 Command2 Command3 Command5 Command6");
+                       "Command5 Command3 Command2 Steps");
+        row("frmTra5", "Text1 Command1 DataGrid4Filter DataGrid4 Command4 DataGrid3 CompletenessList Command2 Command3 Command5 Command6 Steps");
         // The two dialogs open on their action, as they always have.
         row("frmImpresion", "Command1 Option1");
-        row("frmExportarDb", "Command1 Combo1 Command2 Command3");
+        row("frmExportarDb", "Command1 Combo1 Command2 Command3 CompletenessList");
     }
     // Tab from where the page opens, all the way round: every stop in its
     // order, every box that takes input among them, no read-only box.
@@ -208,6 +214,128 @@ private slots:
         QCOMPARE(view->currentIndex().row(), afterDown);
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(c->currentIndex(), afterDown);
+        VERIFY_BOXES(boxes);
+    }
+
+    // Return (or the keypad's Enter) on a button that has the focus presses
+    // it, as Space does.
+    void returnPressesTheButton_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");  // the box the press shows
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Grabar") << "Form1" << "Command1" << int(Qt::Key_Return) << "FALTA NOMBRE O RAZON SOCIAL"
+                                << "DATOS EMPRESA";
+        QTest::newRow("Agregar, keypad Enter") << "frmTra1" << "Command2" << int(Qt::Key_Enter)
+                                               << "DATOS DEL VEHICULO INVALIDOS" << "VEHICULOS";
+        QTest::newRow("Anterior") << "frmTra1" << "Command4" << int(Qt::Key_Return) << Texts::ChangeOfForm
+                                  << "CAMBIO DE FORMULARIO";
+        QTest::newRow("Salir") << "frmTra5" << "Command6" << int(Qt::Key_Return) << "ESTA SEGURO QUE DESEA SALIR DEL SISTEMA"
+                               << "SALIR";
+    }
+    void returnPressesTheButton()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        TestProgramDir dir;
+        QWidget *p = openActive(page);
+        QVERIFY(p);
+        auto *b = control<QPushButton>(p, button);
+        b->setFocus(Qt::TabFocusReason);
+        BoxScript boxes;
+        const bool question = title != QLatin1String("DATOS EMPRESA") && title != QLatin1String("VEHICULOS");
+        boxes.expect(text, title, question ? Messages::Buttons::YesNo : Messages::Buttons::Ok,
+                     question ? Messages::Answer::No : Messages::Answer::Ok);
+        QTest::keyClick(b, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        VERIFY_BOXES(boxes);
+    }
+
+    // Form1's tabs change from anywhere on the page: Ctrl+Tab and Ctrl+PgDn
+    // to the next (round), Ctrl+Shift+Tab and Ctrl+PgUp back.
+    void ctrlTabChangesTheTab()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QWidget *p = openActive(QStringLiteral("Form1"));
+        QVERIFY(p);
+        auto *tabs = control<QTabBar>(p, "TabStrip1");
+        auto *name = control<QLineEdit>(p, "Text4");
+        name->setFocus();
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTest::keyClick(name, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTest::keyClick(name, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
+        // The grid shows that tab's table.
+        QCOMPARE(control<QWidget>(p, "Label22")->isVisible(), false);
+        VERIFY_BOXES(boxes);
+    }
+
+    // Shift+F10 opens the context menu where the Menu key does: on a list's
+    // grid, its current row's ("Eliminar fila"); in a box, the box's own.
+    void shiftF10OpensTheContextMenu_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("grid, Shift+F10") << "DataGrid1" << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("box, Shift+F10") << "Text1" << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("grid, Menu key") << "DataGrid1" << int(Qt::Key_Menu) << 0;
+    }
+    void shiftF10OpensTheContextMenu()
+    {
+        QFETCH(QString, widget);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TestProgramDir dir;
+        QVERIFY(execOn(dir.databasePath(), "INSERT INTO ADMINIST (NOMBRE) VALUES ('ANA'), ('BETO')"));
+        BoxScript boxes;
+        QWidget *p = openActive(QStringLiteral("Form1"));
+        QVERIFY(p);
+        auto *w = control<QWidget>(p, widget);
+        w->setFocus(Qt::TabFocusReason);
+        if (auto *grid = qobject_cast<QAbstractItemView *>(w))
+            grid->setCurrentIndex(grid->model()->index(1, 0));
+        // A grid's menu waits for its choice, a box's does not: read either
+        // where it is open.
+        QStringList actions;
+        const auto readMenu = [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : menu->actions())
+                    if (!a->isSeparator())
+                        actions << a->text();
+                menu->close();
+            }
+        };
+        QTimer::singleShot(0, readMenu);
+        if (key == Qt::Key_Menu) {
+            // The window system's way: the key goes to the window, which
+            // asks the widget with the focus for its menu.
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(p->windowHandle(), &menu);
+        } else {
+            QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+        if (actions.isEmpty())
+            readMenu();
+        QVERIFY2(!actions.isEmpty(), "no menu");
+        if (widget == QLatin1String("DataGrid1"))
+            QCOMPARE(actions, QStringList{"Eliminar fila"});
+        // The menu of the grid is its current row's, as the Menu key's is.
+        if (auto *grid = qobject_cast<QAbstractItemView *>(w))
+            QCOMPARE(grid->currentIndex().row(), 1);
         VERIFY_BOXES(boxes);
     }
 };

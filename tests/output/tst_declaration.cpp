@@ -2,6 +2,7 @@
 #include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/db/Database.h"
+#include "core/db/Schema.h"
 #include "core/Failure.h"
 #include "core/declaration/Sha256.h"
 #include "support/TestSupport.h"
@@ -91,7 +92,7 @@ private slots:
         TestProgramDir dir;
         fill(dir.databasePath());
         const QString base = Fingerprint::of(dir.databasePath());
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{4}(-[0-9A-F]{4}){3}$")).match(base).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{4}(-[0-9A-F]{4}){7}$")).match(base).hasMatch());
 
         const QString vacuumed = copyOf(dir, "vacuumed.mdb");
         QVERIFY(execOn(vacuumed, "VACUUM"));
@@ -112,9 +113,14 @@ private slots:
         QVERIFY(execOn(large, "INSERT INTO GEN_RESI (RESIDUO, ALMACENA) VALUES ('Y1', ?)", {QString(200000, 'y')}));
         QVERIFY(execOn(large, "UPDATE SOL_GENERAL SET CODIGO = -9223372036854775807"));
         for (const QString &file : {dir.databasePath(), large}) {
-            const QString hex = QString::fromLatin1(
-                QCryptographicHash::hash(Fingerprint::canonical(file), QCryptographicHash::Sha256).toHex().left(16)).toUpper();
-            QCOMPARE(Fingerprint::of(file), QStringList({hex.mid(0, 4), hex.mid(4, 4), hex.mid(8, 4), hex.mid(12, 4)}).join('-'));
+            const QByteArray sha = QCryptographicHash::hash(Fingerprint::canonical(file), QCryptographicHash::Sha256);
+            QCOMPARE(Fingerprint::digest(file), sha);
+            const QString hex = QString::fromLatin1(sha.toHex()).toUpper();
+            QCOMPARE(Fingerprint::whole(Fingerprint::digest(file)), hex);
+            QStringList groups;
+            for (int i = 0; i < 32; i += 4)
+                groups << hex.mid(i, 4);
+            QCOMPARE(Fingerprint::of(file), groups.join('-'));
         }
 
         // The catalogues are not the declaration's content.
@@ -123,9 +129,9 @@ private slots:
         QCOMPARE(Fingerprint::of(catalogue), base);
     }
 
-    // The fingerprint printed on paper so far stays the same for the same
-    // content: every type of value (null, integer, real, text, blob) read as
-    // it always was.
+    // The same content gives the fingerprint it always gave: every type of
+    // value (null, integer, real, text, blob) read as it always was. The
+    // 64-bit fingerprints printed before are its first four groups.
     void fingerprintStaysAsPrinted()
     {
         TestProgramDir dir;
@@ -133,7 +139,48 @@ private slots:
         QVERIFY(execOn(dir.databasePath(), "INSERT INTO GEN_FACT (FACTURA) VALUES (?), (?), (?), (?)",
                        {QVariant(), 2.5, QByteArray("\x00\x01b", 3), QString::fromUtf8("ÑANDÚ")}));
         QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET CODIGO = -9223372036854775807"));
-        QCOMPARE(Fingerprint::of(dir.databasePath()), QStringLiteral("1B4A-5568-B33B-F34D"));
+        QCOMPARE(Fingerprint::of(dir.databasePath()), QStringLiteral("1B4A-5568-B33B-F34D-7792-3E79-8763-AB1F"));
+        QVERIFY(Fingerprint::whole(Fingerprint::digest(dir.databasePath())).startsWith("1B4A5568B33BF34D77923E798763AB1F"));
+    }
+
+    // Two files that differ in any one value of the declaration, printed or
+    // not (a constant the program writes, a field the paper leaves out), or
+    // in its type, get different fingerprints at the length shown: every
+    // field of every table of the declaration, changed alone.
+    void everyValueChangesTheShownFingerprint()
+    {
+        TestProgramDir dir;
+        const QString db = dir.databasePath();
+        QStringList tables;
+        for (const Schema::Table &t : Schema::tables()) {
+            if (t.name.startsWith("TAB_"))
+                continue;
+            tables << t.name;
+            QStringList marks;
+            for (int i = 0; i < t.fields.size(); ++i)
+                marks << "?";
+            QVariantList values;
+            for (const QString &f : t.fields)
+                values << QVariant(t.name + "." + f);
+            QVERIFY(execOn(db, QString("INSERT INTO %1 (%2) VALUES (%3)").arg(t.name, t.fields.join(", "), marks.join(", ")), values));
+        }
+        QCOMPARE(tables.size(), 30);
+        QHash<QString, QString> seen{{Fingerprint::of(db), "the file as filled"}};
+        for (const Schema::Table &t : Schema::tables()) {
+            if (t.name.startsWith("TAB_"))
+                continue;
+            for (const QString &f : t.fields) {
+                const QString stored = t.name + "." + f;
+                for (const QVariant &other : {QVariant(stored + "x"), QVariant(QByteArray(stored.toUtf8())), QVariant()}) {
+                    QVERIFY(execOn(db, QString("UPDATE %1 SET %2 = ?").arg(t.name, f), {other}));
+                    const QString fingerprint = Fingerprint::of(db);
+                    const QString change = stored + " = " + other.typeName();
+                    QVERIFY2(!seen.contains(fingerprint), qPrintable(change + " as " + seen.value(fingerprint)));
+                    seen.insert(fingerprint, change);
+                }
+                QVERIFY(execOn(db, QString("UPDATE %1 SET %2 = ?").arg(t.name, f), {stored}));
+            }
+        }
     }
 
     // The fingerprint's SHA-256 (the processor's SHA instructions where it has
@@ -303,27 +350,27 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("said");  // empty: nothing
         QTest::newRow("company, check digit") << "UPDATE SOL_GENERAL SET CUIT = '30712345678'"
-                                              << "CUIT válido de la empresa: el grabado, 30712345678, tiene mal el dígito verificador";
+                                              << "CUIT válida de la empresa: la CUIT grabada (30712345678) tiene mal el dígito verificador";
         QTest::newRow("company, ten digits") << "UPDATE SOL_GENERAL SET CUIT = '3071234567'"
-                                             << "CUIT válido de la empresa: el grabado, «3071234567», no es un número de 11 dígitos";
+                                             << "CUIT válida de la empresa: la CUIT grabada («3071234567») no es un número de 11 dígitos";
         QTest::newRow("company, with dashes") << "UPDATE SOL_GENERAL SET CUIT = '30-71234567-1'"
-                                              << "CUIT válido de la empresa: el grabado, «30-71234567-1», no es un número de 11 dígitos";
+                                              << "CUIT válida de la empresa: la CUIT grabada («30-71234567-1») no es un número de 11 dígitos";
         QTest::newRow("company, letters") << "UPDATE SOL_GENERAL SET CUIT = 'ABCDEFGHIJK'"
-                                          << "CUIT válido de la empresa: el grabado, «ABCDEFGHIJK», no es un número de 11 dígitos";
+                                          << "CUIT válida de la empresa: la CUIT grabada («ABCDEFGHIJK») no es un número de 11 dígitos";
         // 11 - sum mod 11 = 11 gives 0; a sum that would give 10 has no valid check digit.
         QTest::newRow("company, check digit 0") << "UPDATE SOL_GENERAL SET CUIT = '20000000060'" << "";
         QTest::newRow("company, no check digit possible")
             << "UPDATE SOL_GENERAL SET CUIT = '27876543210'"
-            << "CUIT válido de la empresa: el grabado, 27876543210, tiene mal el dígito verificador";
+            << "CUIT válida de la empresa: la CUIT grabada (27876543210) tiene mal el dígito verificador";
         QTest::newRow("administrator") << "UPDATE ADMINIST SET CUIT2 = '20123456780'"
-                                       << "CUIT/L válido de PEREZ (administradores de la sociedad): el grabado, 20123456780, tiene mal el dígito verificador";
+                                       << "CUIT/L válida de PEREZ (administradores de la sociedad): la CUIT/L grabada (20123456780) tiene mal el dígito verificador";
         QTest::newRow("director, second row")
             << "INSERT INTO DIRECTOR (NOMBRE, CUIT2) VALUES ('ANA', '20123456786'), ('BETO', '2012345678')"
-            << "CUIT/L válido de BETO (directores de la sociedad): el grabado, «2012345678», no es un número de 11 dígitos";
+            << "CUIT/L válida de BETO (directores de la sociedad): la CUIT/L grabada («2012345678») no es un número de 11 dígitos";
         QTest::newRow("legal representative, none") << "UPDATE REPLEGAL SET CUIT2 = NULL"
-                                                    << "CUIT/L válido de GOMEZ (representante legal): no está grabado";
+                                                    << "CUIT/L válida de GOMEZ (representante legal): no está grabada";
         QTest::newRow("technical representative") << "UPDATE REPTECNI SET CUIT2 = '27301112226'"
-                                                  << "CUIT/L válido de LOPEZ (representante técnico): el grabado, 27301112226, tiene mal el dígito verificador";
+                                                  << "CUIT/L válida de LOPEZ (representante técnico): la CUIT/L grabada (27301112226) tiene mal el dígito verificador";
     }
     void wrongCuitsAreSaid()
     {
@@ -334,8 +381,10 @@ private slots:
         QVERIFY(execOn(dir.databasePath(), change));
         const auto items = Completeness::missing(dir.databasePath(), "OPERADOR");
         QCOMPARE(whats(items), said.isEmpty() ? QStringList() : QStringList{said});
-        if (!said.isEmpty())
+        if (!said.isEmpty()) {
             QCOMPARE(items.first().page, QStringLiteral("página de la empresa"));
+            QCOMPARE(items.first().pageName, QStringLiteral("Form1"));
+        }
     }
 };
 

@@ -9,6 +9,9 @@
 #include "gui/app/Page.h"
 #include "core/db/Database.h"
 #include "core/db/Location.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Records.h"
+#include "core/db/StartupCheck.h"
 #include "core/declaration/Completeness.h"
 #include "core/declaration/Fingerprint.h"
 #include "core/export/ExportTarget.h"
@@ -16,9 +19,12 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -42,6 +48,34 @@ QStringList leftovers(const QString &folder)
 }
 
 const QByteArray Earlier = QByteArray("an earlier export\n").repeated(200);
+
+// No line of `text`, laid out as a word-wrapping label lays it out at any
+// width, begins inside the fingerprint it shows.
+void unbreakable(const QString &text, const QString &fingerprint)
+{
+    const QString shown = Fingerprint::unbroken(fingerprint);
+    const int from = int(text.indexOf(shown)), to = from + int(shown.size());
+    QVERIFY2(from >= 0, qPrintable(text));
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    for (int at = from + 1; at < to; ++at) {
+        lines.setPosition(at);
+        QVERIFY2(!lines.isAtBoundary(), qPrintable(QString("a line may begin at %1 of %2").arg(at - from).arg(shown)));
+    }
+    const QFontMetrics metrics(QApplication::font());
+    for (int width = metrics.horizontalAdvance(text); width > 20; width -= 7) {
+        QTextLayout layout(text, QApplication::font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QVERIFY2(line.textStart() <= from || line.textStart() >= to,
+                     qPrintable(QString("at %1 px a line begins with %2").arg(width).arg(text.mid(line.textStart(), 12))));
+        }
+        layout.endLayout();
+    }
+}
 
 } // namespace
 
@@ -98,6 +132,8 @@ private slots:
         ExportTarget::setSystemProbe(std::nullopt);
         SafeCopy::setAfterSnapshotHook({});
         closeAllWindows();
+        StartupCheck::releaseLocks();
+        Database::closeAll();
         while (Busy::active())
             Busy::end();
         medium.reset();  // unmounts, also after a failed check
@@ -268,9 +304,13 @@ private slots:
     {
         QWidget *d = open();
         QVERIFY(d);
-        const QString missing = Completeness::summary(Completeness::missing(Location::databasePath(), "OPERADOR"));
-        QVERIFY(missing.startsWith(QStringLiteral("Faltan")));
-        QCOMPARE(control<QLabel>(d, "CompletenessText")->text(), missing);
+        const QList<Completeness::Item> missing = Completeness::missing(Location::databasePath(), "OPERADOR");
+        QVERIFY(missing.size() > 1);
+        QCOMPARE(control<QLabel>(d, "CompletenessText")->text(), QStringLiteral("Faltan (%1):").arg(missing.size()));
+        auto *lines = control<QListWidget>(d, "CompletenessList");
+        QCOMPARE(lines->count(), missing.size());
+        for (int i = 0; i < lines->count(); ++i)
+            QCOMPARE(lines->item(i)->text(), QStringLiteral("%1 (%2)").arg(missing.at(i).what, missing.at(i).page));
 
         typeTarget(d, scratch->path());
         BoxScript boxes;
@@ -279,14 +319,18 @@ private slots:
         VERIFY_BOXES(boxes);
         const QString copy = QDir(scratch->path()).filePath("SOLICITUDES.MDB");
         const QString fingerprint = Fingerprint::of(copy);
-        QCOMPARE(boxes.shown().last().detail, QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + fingerprint);
+        const QString detail = boxes.shown().last().detail;
+        QCOMPARE(detail, QStringLiteral("HUELLA DE LA COPIA EXPORTADA: ") + Fingerprint::unbroken(fingerprint));
+        unbreakable(detail, fingerprint);
         QCOMPARE(Module1::LastExport().path, copy);
         QCOMPARE(Module1::LastExport().fingerprint, fingerprint);
 
         processDeletes();
         QCOMPARE(openWindowNames(), QStringList{"frmOpe1"});
         QWidget *closing = Navigation::find("frmOpe1");
-        QVERIFY(control<QLabel>(closing, "CompletenessText")->text().contains(fingerprint));
+        const QString panel = control<QLabel>(closing, "CompletenessExport")->text();
+        QVERIFY(panel.contains(Fingerprint::unbroken(fingerprint)));
+        unbreakable(panel, fingerprint);
     }
 
     // After "A:" and "B:" the list offers the removable media mounted now,
@@ -303,6 +347,8 @@ private slots:
         probe.removableMedia = [&] {
             return QList<ExportTarget::Medium>{{"MI_USB", folders[0]}, {"USB", folders[1]}, {"USB", folders[2]}};
         };
+        // The folders stand for the media mounted there.
+        probe.isMountPoint = [&](const QString &folder) { return folders.contains(folder); };
         ExportTarget::setSystemProbe(probe);
         QWidget *d = open();
         QVERIFY(d);
@@ -316,8 +362,8 @@ private slots:
         pick(d, "Combo1", "MI_USB");
         auto *target = control<QLabel>(d, "TargetPath");
         QVERIFY(target->isVisible());
-        QCOMPARE(target->text().remove(QChar(0x200B)),
-                 QStringLiteral("Se copiará en: ") + QDir(folders[0]).filePath("SOLICITUDES.MDB"));
+        QCOMPARE(target->accessibleName(), QStringLiteral("Se copiará en: ") + QDir(folders[0]).filePath("SOLICITUDES.MDB"));
+        QCOMPARE(target->text().remove(QLatin1Char('\n')), target->accessibleName());
         BoxScript boxes;
         boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
         QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
@@ -330,18 +376,18 @@ private slots:
     // long path chosen there shows whole.
     void browseStartsAtTheMedia()
     {
-        const QString medium = QDir(scratch->path()).filePath("PENDRIVE");
-        QVERIFY(QDir().mkpath(medium));
+        const QString stick = QDir(scratch->path()).filePath("PENDRIVE");
+        QVERIFY(QDir().mkpath(stick));
         ExportTarget::Probe probe = ExportTarget::systemProbe();
-        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", medium}}; };
+        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", stick}}; };
         ExportTarget::setSystemProbe(probe);
         QWidget *d = open();
         QVERIFY(d);
         FileDialogs::setNextAnswer(QString());
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
-        QCOMPARE(FileDialogs::lastSuggested(), medium);
+        QCOMPARE(FileDialogs::lastSuggested(), stick);
 
-        QString deep = medium;
+        QString deep = stick;
         for (int i = 0; i < 6; ++i)
             deep += QStringLiteral("/declaraciones_juradas_de_residuos_%1").arg(i);
         QVERIFY(QDir().mkpath(deep));
@@ -351,7 +397,14 @@ private slots:
         QCOMPARE(box->currentText(), deep);
         processDeletes();
         auto *target = control<QLabel>(d, "TargetPath");
-        QCOMPARE(target->text().remove(QChar(0x200B)), QStringLiteral("Se copiará en: ") + deep + "/SOLICITUDES.MDB");
+        // Broken into lines after a "/", with no sign that is not in the path
+        // (a reader reads the name: the path on one line).
+        QCOMPARE(target->accessibleName(), QStringLiteral("Se copiará en: ") + deep + "/SOLICITUDES.MDB");
+        QVERIFY(target->text().count(QLatin1Char('\n')) > 0);
+        QCOMPARE(target->text().remove(QLatin1Char('\n')), target->accessibleName());
+        for (const QString &line : target->text().split(QLatin1Char('\n')))
+            QVERIFY2(target->fontMetrics().horizontalAdvance(line) <= target->width() || line.count(QLatin1Char('/')) <= 1,
+                     qPrintable(line));
         // Within the dialog, and tall enough for all its lines.
         QVERIFY(d->rect().contains(QRect(target->mapTo(d, QPoint(0, 0)), target->size())));
         QVERIFY(target->height() >= target->heightForWidth(target->width()));
@@ -378,8 +431,8 @@ private slots:
             QVERIFY(copyDeliveredDatabase(file));
             QVERIFY(execOn(file, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, CUIT) VALUES (1, 'OTRA EMPRESA SRL', '30698765433')"));
             detail = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): OTRA EMPRESA SRL, CUIT 30698765433, HUELLA %2. "
-                                    "SI EXPORTA, SE REEMPLAZA; CANCELAR LA CONSERVA.")
-                         .arg(file, Fingerprint::of(file));
+                                    "ACEPTAR LA REEMPLAZA; CANCELAR LA DEJA COMO ESTÁ.")
+                         .arg(file, Fingerprint::unbroken(Fingerprint::of(file)));
         } else if (there == "junk") {
             QVERIFY(writeFile(file, Earlier));
             detail = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (").arg(file);
@@ -396,7 +449,112 @@ private slots:
             QVERIFY2(boxes.shown().last().detail.startsWith(detail), qPrintable(boxes.shown().last().detail));
         else
             QCOMPARE(boxes.shown().last().detail, detail);
+        if (there == "declaration")
+            unbreakable(detail, Fingerprint::of(file));
         QCOMPARE(readAll(file), before);
+        verifyReady(d);
+    }
+
+    // A page of the declaration damaged after the start-up check had passed
+    // (another program, a failing disk), behind pages the program has read:
+    // the export refuses it as the start refuses a damaged file, nothing is
+    // written on the medium, and nothing more is stored into it.
+    void damagedDeclarationIsNotExported()
+    {
+        const QString db = program->databasePath();
+        QVERIFY(execOn(db, ResiduesForDamage));
+        QVERIFY(StartupCheck::check(db).ok());
+        QVERIFY(StartupCheck::integrity(db).ok());
+        // Every page in the program's memory, as after a long session.
+        QVERIFY(StartupCheck::checkPages(Database::connection(db), db).ok());
+        QVERIFY(damagePages(db, false));
+        // Stores that read none of the damaged pages are taken, as before.
+        RecordSet officers("ADMINIST");
+        QVERIFY(Messages::guarded([&] {
+            officers.Refresh();
+            Records::append(officers, {{"NOMBRE", "ANTES"}});
+        }));
+
+        QWidget *d = open();
+        QVERIFY(d);
+        typeTarget(d, scratch->path());
+        EndProgramSpy ended;
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok)
+            .expect("LA BASE DE DATOS ESTA DAÑADA:\r" + QDir::toNativeSeparators(db), "BASE DE DATOS", Buttons::Ok, Answer::Ok);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(QDir(scratch->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList());
+        QVERIFY(!Messages::guarded([&] { Records::append(officers, {{"NOMBRE", "DESPUES"}}); }));
+        QCOMPARE(queryRows(db, "SELECT NOMBRE FROM ADMINIST"), (QList<QVariantList>{{"ANTES"}}));
+    }
+
+    // A medium chosen from the list and pulled out before the copy, its mount
+    // folder left behind as a plain folder of the disk underneath: refused
+    // with the medium's name, nothing written there; put back, the copy goes
+    // onto it.
+    void mediumPulledOutBeforeTheCopy()
+    {
+        const QString folder = QDir(scratch->path()).filePath("PENDRIVE");
+        medium = std::make_unique<TmpfsMount>(folder, "size=4m");
+        SKIP_UNLESS_MOUNTED(*medium);
+        ExportTarget::Probe probe = ExportTarget::systemProbe();
+        probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", folder}}; };
+        ExportTarget::setSystemProbe(probe);
+        QWidget *d = open();
+        QVERIFY(d);
+        pick(d, "Combo1", "PENDRIVE");
+        const auto pullOut = [&] { medium->unmount(); };
+        const auto everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+        for (const char *when : {"after the listing", "while the prompt waits"}) {
+            BoxScript boxes;
+            boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok);
+            if (when == QLatin1String("after the listing")) {
+                pullOut();
+            } else {
+                medium = std::make_unique<TmpfsMount>(folder, "size=4m");
+                boxes.whileShown(pullOut);
+            }
+            boxes.expect(Failed, Title, Buttons::Ok, Answer::Ok);
+            QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+            VERIFY_BOXES(boxes);
+            QCOMPARE(boxes.shown().last().detail,
+                     "EL DISCO PENDRIVE YA NO ESTA EN " + folder
+                         + ": SE RETIRO O SE DESMONTO. COLOQUELO DE NUEVO Y VUELVA A EXPORTAR, O ELIJA OTRO DESTINO");
+            QVERIFY(QFileInfo(folder).isDir());
+            QCOMPARE(QDir(folder).entryList(everything), QStringList());
+            verifyReady(d);
+        }
+        medium = std::make_unique<TmpfsMount>(folder, "size=4m");
+        BoxScript boxes;
+        boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(queryRows(QDir(folder).filePath("SOLICITUDES.MDB"), "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0),
+                 QVariant("ACME S.A."));
+    }
+
+    // The declaration itself at the target (a second hard link under the
+    // target's name): refused at once, before any question about a
+    // declaration there that the export would replace.
+    void theDeclarationItselfIsRefusedFirst()
+    {
+        const QString file = QDir(scratch->path()).filePath("SOLICITUDES.MDB");
+        QVERIFY(::link(QFile::encodeName(program->databasePath()).constData(), QFile::encodeName(file).constData()) == 0);
+        const QByteArray before = readAll(program->databasePath());
+        QWidget *d = open();
+        QVERIFY(d);
+        typeTarget(d, scratch->path());
+        BoxScript boxes;
+        boxes.expect(Failed, Title, Buttons::Ok, Answer::Ok);
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(boxes.shown().last().detail, "EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: " + file);
+        QCOMPARE(readAll(program->databasePath()), before);
+        QCOMPARE(QDir(scratch->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{"SOLICITUDES.MDB"});
         verifyReady(d);
     }
 
@@ -423,7 +581,7 @@ private slots:
         if (situation == "A:") {
             typed = "A:";
             if (ExportTarget::folderFor("A:", ExportTarget::systemProbe()).ok())
-                QSKIP("a diskette is mounted in A: on this machine");
+                SKIP_HERE(QStringLiteral("a diskette is mounted in A: on this machine"));
         } else if (situation == "readonly" || situation == "full") {
             medium = std::make_unique<TmpfsMount>(folder, situation == "full" ? "size=64k" : "size=1m");
             SKIP_UNLESS_MOUNTED(*medium);
@@ -459,5 +617,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_frmExportarDb)
+SOLICITUDES_TEST_MAIN(tst_frmExportarDb)
 #include "tst_frmExportarDb.moc"

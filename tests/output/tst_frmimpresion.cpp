@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -218,6 +219,19 @@ void tst_frmImpresion::pdfFileIsWritten()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     pdf.close();
+    // Said on the dialog, quietly: the file and its folder (no box to close).
+    auto *said = control<QLabel>(p, "StatusLine");
+    QVERIFY(said->isVisible());
+    QVERIFY2(said->text().startsWith(QStringLiteral("PDF escrito ")), qPrintable(said->text()));
+    QVERIFY2(said->text().endsWith(QStringLiteral(": declaracion.pdf,\nen ") + dir.path()), qPrintable(said->text()));
+    // The dialog grows to say it, and its choices stay whole.
+    QVERIFY(p->rect().contains(QRect(said->mapTo(p, QPoint(0, 0)), said->size())));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *frame = control<QWidget>(p, "Frame1");
+    QVERIFY(frame->height() >= frame->sizeHint().height());
+    QVERIFY(control<QWidget>(p, "Option3")->visibleRegion().boundingRect().height()
+            == control<QWidget>(p, "Option3")->height());
+    QVERIFY(said->width() >= said->sizeHint().width());
     // Cancelling the file choice writes nothing and says nothing.
     QVERIFY(pdf.remove());
     FileDialogs::setNextAnswer(QString());

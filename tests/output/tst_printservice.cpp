@@ -44,8 +44,11 @@ public:
         write(d + "/bin/backend/archivo",
               QStringLiteral("#!/bin/sh\n[ $# -eq 0 ] && exit 0\nif [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > '%1/out/job-$1.pdf'\n")
                   .arg(d));
-        QFile::setPermissions(d + "/bin/backend/falla", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(d + "/bin/backend/archivo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // "lento" takes its time: it says when it has begun, then prints for a minute.
+        write(d + "/bin/backend/lento",
+              QStringLiteral("#!/bin/sh\n[ $# -eq 0 ] && exit 0\ntouch '%1/out/started-$1'\nsleep 60\n").arg(d));
+        for (const char *backend : {"falla", "archivo", "lento"})
+            QFile::setPermissions(d + "/bin/backend/" + backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         write(d + "/cupsd.conf", QStringLiteral("LogLevel info\nListen %1\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                                                 "DefaultPolicy abierta\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                                 "<Policy abierta>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
@@ -137,6 +140,7 @@ private slots:
     void workingQueuePrintsEveryPage();
     void printerGoneIsReported();
     void serviceGoneIsReported();
+    void serviceGoneWhilePrinting();
 
 private:
     // Prints the operator's declaration on `printer`, chosen as in the system
@@ -152,7 +156,7 @@ void tst_PrintService::initTestCase()
     service = std::make_unique<PrintService>();
     const QString cannot = service->start();
     if (!cannot.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no print service of the test's own: ") + cannot));
+        SKIP_HERE(QStringLiteral("no print service of the test's own: ") + cannot);
     // The program and Qt reach the service through the client library.
     qputenv("CUPS_SERVER", QFile::encodeName(service->socket()));
     cupsSetServer(QFile::encodeName(service->socket()).constData());
@@ -247,5 +251,33 @@ void tst_PrintService::serviceGoneIsReported()
     VERIFY_BOXES(boxes);
 }
 
-QTEST_MAIN(tst_PrintService)
+// The service goes away while the printer prints: what became of the pages is
+// not known, and the user is told so, never that they printed. (Last: the
+// service is started again for it, and stopped by it.)
+void tst_PrintService::serviceGoneWhilePrinting()
+{
+    QCOMPARE(service->start(), QString());
+    QVERIFY(service->addQueue("LENTA", "lento"));
+    // Once the printer has begun, the service goes.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!QDir(service->jobFiles()).entryList({"started-*"}, QDir::Files).isEmpty()) {
+            watch.stop();
+            service->stop();
+        }
+    });
+    watch.start(50);
+    BoxScript boxes;
+    boxes.expectAnyText("IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
+    printOn("LENTA");
+    QVERIFY(!watch.isActive());
+    VERIFY_BOXES(boxes);
+    const QString text = boxes.shown().first().text;
+    const QRegularExpression said(QStringLiteral("^NO SE SABE SI SE IMPRIMIO EL INFORME: NO SE PUDO LEER LA COLA DE LA "
+                                                 "IMPRESORA LENTA( \\([^\r]*\\))?\rREVISE LO QUE SALIO DE LA IMPRESORA "
+                                                 "ANTES DE IMPRIMIRLO DE NUEVO$"));
+    QVERIFY2(said.match(text).hasMatch(), qPrintable(text));
+}
+
+SOLICITUDES_TEST_MAIN(tst_PrintService)
 #include "tst_printservice.moc"

@@ -177,6 +177,8 @@ private slots:
     void everyValueOnEveryPage();
     void hostileTextIsPrintedLiterally();
     void valuesReadAsStored();
+    void valuesPrintAsStored_data();
+    void valuesPrintAsStored();
     void emptyListsSayNoData();
     void previewPrinterAndPdfGiveTheSamePages();
     void previewPaintsOnlyThePagesInSight();
@@ -336,6 +338,45 @@ void tst_ReportRender::valuesReadAsStored()
     };
     QVERIFY2(printed("ACME SA [U+202E] - CUIT 20-12345678-9"), qPrintable(lines.mid(0, 3).join('\n')));
     QVERIFY2(printed(" AV.   DE   MAYO"), qPrintable(lines.filter("MAYO").join('\n')));
+}
+
+void tst_ReportRender::valuesPrintAsStored_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("printed");
+    const auto u = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    QTest::newRow("zero width space and joiner") << u("ACME\u200BSA\u200DX") << "ACME[U+200B]SA[U+200D]X";
+    QTest::newRow("word joiner and byte order mark inside")
+        << u("20\u206012345678") + QChar(0xFEFF) + "6" << "20[U+2060]12345678[U+FEFF]6";
+    QTest::newRow("byte order mark first") << QChar(0xFEFF) + QString("RUTA 8") << "[U+FEFF]RUTA 8";
+    QTest::newRow("soft hyphen") << u("SOLVEN\u00ADTES") << "SOLVEN[U+00AD]TES";
+    QTest::newRow("bidi override") << u("A \u202E 1500") << "A [U+202E] 1500";
+    QTest::newRow("Hebrew letter before digits") << u("\u05D0 6 12345678 20") << u("\u05D0 6 12345678 20");
+    QTest::newRow("Hebrew letter after digits") << u("20 12345678 6 \u05D0") << u("20 12345678 6 \u05D0");
+    QTest::newRow("Arabic letter and an amount") << u("\u0628 1,5 t") << u("\u0628 1,5 t");
+    QTest::newRow("Arabic-Indic digits") << u("\u0661 \u0662 3") << u("\u0661 \u0662 3");
+}
+
+// Every value prints as stored: what shows nothing or reorders is shown as
+// [U+XXXX], and the words of a value with a right-to-left letter stand on
+// the paper, left to right, in their stored order (the glyphs' places in the
+// PDF, not the order pdftotext reads them in). The report's only font has no
+// bidirectional isolates; the value's override is what Qt lays out.
+void tst_ReportRender::valuesPrintAsStored()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, printed);
+    TestProgramDir dir;
+    const QString db = dir.databasePath();
+    // Its bytes as they are (a text bound as UTF-16 loses a byte order mark first).
+    QVERIFY(execOn(db, "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE, RCALLE) VALUES (2, 'ACME', CAST(? AS TEXT))", {stored.toUtf8()}));
+    const auto doc = Declaration::print(dir.path() + "/OPERADOR.RPT", db);
+    const QString pdf = dir.path() + "/out.pdf";
+    doc->writePdf(pdf);
+    const QStringList lines = printedLines(printedWords(pdf));
+    const QString wanted = "CALLE " + printed;
+    QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.simplified() == wanted; }),
+             qPrintable(wanted + " | " + lines.filter("CALLE").join(" | ")));
 }
 
 void tst_ReportRender::emptyListsSayNoData()
@@ -581,7 +622,7 @@ void tst_ReportRender::pdfNeverReplacesAnInput_data()
     QTest::newRow("through ..") << pdf << "%1/sub/../Solicitudes.mdb" << "" << declaration;
     QTest::newRow("in other case") << pdf << "%1/SOLICITUDES.MDB" << "" << declaration;
     QTest::newRow("its journal") << pdf << "%1/Solicitudes.mdb-journal" << "" << side;
-    QTest::newRow("its lock") << pdf << "%1/Solicitudes.mdb.lock" << "" << side;
+    QTest::newRow("its -wal") << pdf << "%1/Solicitudes.mdb-wal" << "" << side;
     QTest::newRow("a template") << pdf << "%1/TRANSPORTISTA.RPT" << "" << tpl;
     QTest::newRow("a second hard link") << pdf << "%1/sub/copia.pdf" << "hard" << declaration;
     QTest::newRow("a link to the declaration") << pdf << "%1/sub/enlace.pdf" << "%1/Solicitudes.mdb" << link;
@@ -799,11 +840,11 @@ void tst_ReportRender::emptyDeclarationIsTheWholeForm()
                               .remove(QRegularExpression("\\{\\{!.*?!\\}\\}", QRegularExpression::DotMatchesEverythingOption))
                               .count(QRegularExpression("\\{\\{\\^\\w+\\}\\}")));
     QCOMPARE(doc->bodyText().count("SIN DATOS"), lists);
-    const QString last = pdfText(pdf, doc->pageCount());
-    QVERIFY(last.contains(Declaration::MissingHeading));
+    const QString all = pdfText(pdf);
+    QVERIFY(all.contains(Declaration::MissingHeading));
     sqlite3 *db = Database::connection(dir.databasePath());
     for (const Completeness::Item &item : Completeness::missing(db, kind))
-        QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
+        QVERIFY2(squeezed(all).contains(squeezed(item.what)), qPrintable(item.what));
 }
 
 // The sections stand where they stand whether their lists are empty or hold
@@ -1169,7 +1210,8 @@ void tst_ReportRender::samePagesInPieces()
     }
 }
 
-// Every page's footer carries the fingerprint of the database printed.
+// Every page's footer carries the fingerprint of the database printed, all
+// of it on the footer's one line, beside the page's number.
 void tst_ReportRender::footerCarriesTheFingerprint()
 {
     TestProgramDir dir;
@@ -1178,12 +1220,13 @@ void tst_ReportRender::footerCarriesTheFingerprint()
     const QString pdf = dir.path() + "/out.pdf";
     doc->writePdf(pdf);
     const QString fingerprint = Fingerprint::of(dir.databasePath());
-    QVERIFY(QRegularExpression("^[0-9A-F]{4}(-[0-9A-F]{4}){3}$").match(fingerprint).hasMatch());
+    QVERIFY(QRegularExpression("^[0-9A-F]{4}(-[0-9A-F]{4}){7}$").match(fingerprint).hasMatch());
     QVERIFY(doc->pageCount() > 3);
+    const QStringList lines = printedLines(printedWords(pdf));
     for (int p = 1; p <= doc->pageCount(); ++p) {
-        const QString text = pdfText(pdf, p);
-        QVERIFY2(text.contains("Huella de la declaración: " + fingerprint), qPrintable(QString("page %1").arg(p)));
-        QVERIFY2(text.contains(QString("Página %1 de %2").arg(p).arg(doc->pageCount())), qPrintable(QString("page %1").arg(p)));
+        const QString footer = QString("Huella de la declaración: %1 Página %2 de %3").arg(fingerprint).arg(p).arg(doc->pageCount());
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.simplified() == footer; }),
+                 qPrintable(footer));
     }
     // Another declaration, another fingerprint on the paper.
     QVERIFY(execOn(dir.databasePath(), "UPDATE SOL_GENERAL SET NOMBRE = NOMBRE || 'X'"));
@@ -1193,8 +1236,9 @@ void tst_ReportRender::footerCarriesTheFingerprint()
     QVERIFY(pdfText(other, 1).contains("Huella de la declaración: " + Fingerprint::of(dir.databasePath())));
 }
 
-// A draft says so at the top of every page, and on its last page what it
-// lacks and where it is entered; a complete declaration says neither.
+// A draft says so at the top of every page, and what it lacks and where it
+// is entered under the signature, before the registry's box; a complete
+// declaration says neither.
 void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
 {
     // A long declaration that lacks one thing.
@@ -1209,11 +1253,15 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
     const QString pdf = draft.path() + "/borrador.pdf";
     doc->writePdf(pdf);
     QVERIFY(doc->pageCount() > 3);
-    const QString last = pdfText(pdf, doc->pageCount());
-    QVERIFY(last.split('\n').contains(Declaration::MissingHeading));
+    const QString all = pdfText(pdf);
+    // The list's heading, a line of its own (the mark on every page is another).
+    const QString heading = '\n' + Declaration::MissingHeading + '\n';
+    QCOMPARE(all.count(heading), 1);
+    const qsizetype list = all.indexOf(heading);
+    QVERIFY(all.indexOf("LUGAR Y FECHA") < list && list < all.indexOf("PARA USO DEL REGISTRO"));
     for (const Completeness::Item &item : missing) {
-        QVERIFY2(squeezed(last).contains(squeezed(item.what)), qPrintable(item.what));
-        QVERIFY2(squeezed(last).contains(squeezed(item.page)), qPrintable(item.page));
+        QVERIFY2(squeezed(all.mid(list)).contains(squeezed(item.what)), qPrintable(item.what));
+        QVERIFY2(squeezed(all.mid(list)).contains(squeezed(item.page)), qPrintable(item.page));
     }
     // The mark is the first line of every page, above the template's header.
     QStringList firstLines(doc->pageCount());
@@ -1222,11 +1270,8 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
         if (words[i].startsLine && firstLines[words[i].page - 1].isEmpty())
             for (qsizetype k = i; k < words.size() && (k == i || !words[k].startsLine); ++k)
                 firstLines[words[i].page - 1] += (k > i ? " " : "") + words[k].text;
-    for (int p = 1; p <= doc->pageCount(); ++p) {
+    for (int p = 1; p <= doc->pageCount(); ++p)
         QCOMPARE(firstLines[p - 1], Declaration::DraftMark);
-        if (p < doc->pageCount())
-            QVERIFY2(!pdfText(pdf, p).split('\n').contains(Declaration::MissingHeading), qPrintable(QString("page %1").arg(p)));
-    }
 
     TestProgramDir complete;
     fill(complete.databasePath(), 2, "OPE_", 2);

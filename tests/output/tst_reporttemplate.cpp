@@ -5,6 +5,7 @@
 #include "core/db/Schema.h"
 #include "core/app/Provinces.h"
 #include "core/report/ReportTemplate.h"
+#include "core/db/StoredText.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -62,6 +63,9 @@ private slots:
     void errorsNameFileAndLine_data();
     void errorsNameFileAndLine();
     void valuesAreEscapedAndKeepLineBreaks();
+    void storedTextIsShownAsStored_data();
+    void storedTextIsShownAsStored();
+    void listAndCodeWhereTheTemplatePutsThem();
     void sectionsFollowTheRows();
     void kindNames();
     void provincesByNameWithTheirCode();
@@ -102,6 +106,10 @@ void tst_ReportTemplate::errorsNameFileAndLine_data()
                                  << p + "2: EL ENCABEZADO ESTA DEFINIDO DOS VECES";
     QTest::newRow("comment left open") << "a\n{{! nota" << p + "2: COMENTARIO SIN CERRAR (FALTA \"!}}\")";
     QTest::newRow("error after a comment") << "{{! uno\ndos {{X}} !}}\n{{X.Y}}" << p + "3: TABLA DESCONOCIDA: X";
+    QTest::newRow("code in the header") << "{{@ENCABEZADO}}{{@QR}}{{/ENCABEZADO}}"
+                                        << p + "1: {{@QR}} NO PUEDE IR EN EL ENCABEZADO NI EN UNA SECCION DE FILAS";
+    QTest::newRow("list in a row") << "{{#ADMINIST}}\n{{@FALTANTES}}{{/ADMINIST}}"
+                                   << p + "2: {{@FALTANTES}} NO PUEDE IR EN EL ENCABEZADO NI EN UNA SECCION DE FILAS";
     QTest::newRow("20,000 nested sections") << QString("x\n") + QString("{{?SOL_GENERAL}}").repeated(20000) + QString("{{/SOL_GENERAL}}").repeated(20000)
                                             << p + "2: DEMASIADAS SECCIONES UNA DENTRO DE OTRA (MAS DE 64)";
 }
@@ -118,10 +126,10 @@ void tst_ReportTemplate::errorsNameFileAndLine()
     }
 }
 
-// A value as the renderer writes it: isolated, blanks kept.
+// A value as the renderer writes it: blanks kept.
 static QString shown(const QString &escaped)
 {
-    return "<span style=\"white-space: pre-wrap\">\u2068" + escaped + "\u2069</span>";
+    return "<span style=\"white-space: pre-wrap\">" + escaped + "</span>";
 }
 
 void tst_ReportTemplate::valuesAreEscapedAndKeepLineBreaks()
@@ -130,11 +138,60 @@ void tst_ReportTemplate::valuesAreEscapedAndKeepLineBreaks()
     data.tables.insert("SOL_GENERAL", table({"NOMBRE", "EMAIL"}, {{"ACME <b>&</b> \"Q\" 'S'", "uno\r\ndos\rtres\ncuatro"}}));
     const QString html = renderWith("<p>{{SOL_GENERAL.NOMBRE}}</p><p>{{SOL_GENERAL.EMAIL}}</p>", data);
     QCOMPARE(html, "<p>" + shown("ACME &lt;b&gt;&amp;&lt;/b&gt; &quot;Q&quot; 'S'") + "</p><p>" + shown("uno<br/>dos<br/>tres<br/>cuatro") + "</p>");
-    // Bidirectional controls are shown, never obeyed.
+    // Bidirectional controls are shown, never obeyed; right-to-left text is
+    // kept in stored order (StoredText).
     QCOMPARE(escapeValue(QString("20") + QChar(0x202E) + "-1" + QChar(0x2066) + QChar(0x200F)), shown("20[U+202E]-1[U+2066][U+200F]"));
+    QCOMPARE(escapeValue(QString::fromUtf8("\u05D0 <6>\n2")), shown(QString::fromUtf8("\u202D\u05D0 &lt;6&gt;<br/>2\u202C")));
     // A value that looks like a tag is printed, not expanded.
     data.tables["SOL_GENERAL"].rows = {{"{{SOL_GENERAL.EMAIL}}", QVariant()}};
     QCOMPARE(renderWith("{{SOL_GENERAL.NOMBRE}}|{{SOL_GENERAL.EMAIL}}", data), shown("{{SOL_GENERAL.EMAIL}}") + "|");
+}
+
+void tst_ReportTemplate::storedTextIsShownAsStored_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    const QString lro = QString(QChar(0x202D)), pdf = QString(QChar(0x202C));
+    QTest::newRow("plain") << "ACME S.A. 30-71234567-1" << "ACME S.A. 30-71234567-1";
+    QTest::newRow("accents, blanks, tabs, line ends") << QString::fromUtf8("ÑANDÚ  \t\r\nfin\u00A0x") << QString::fromUtf8("ÑANDÚ  \t\r\nfin\u00A0x");
+    QTest::newRow("zero width space") << QString::fromUtf8("ACME\u200BSA") << "ACME[U+200B]SA";
+    QTest::newRow("zero width joiner and non-joiner") << QString::fromUtf8("A\u200DB\u200CC") << "A[U+200D]B[U+200C]C";
+    QTest::newRow("word joiner") << QString::fromUtf8("20\u206012345678") << "20[U+2060]12345678";
+    QTest::newRow("byte order mark") << QChar(0xFEFF) + QString("30712345671") << "[U+FEFF]30712345671";
+    QTest::newRow("soft hyphen") << QString::fromUtf8("SOLVEN\u00ADTES") << "SOLVEN[U+00AD]TES";
+    QTest::newRow("bidi override") << QString::fromUtf8("1,5\u202E0051") << "1,5[U+202E]0051";
+    QTest::newRow("control character") << QString("A") + QChar(1) + "B" + QChar(0x7F) << "A[U+0001]B[U+007F]";
+    QTest::newRow("line separator") << QString::fromUtf8("A\u2028B\u2029C") << "A[U+2028]B[U+2029]C";
+    QTest::newRow("object replacement") << QString::fromUtf8("A\uFFFCB") << "A[U+FFFC]B";
+    QTest::newRow("Qt's frame marks") << QString::fromUtf8("A\uFDD0B\uFDD1") << "A[U+FDD0]B[U+FDD1]";
+    QTest::newRow("private use") << QString::fromUtf8("A\uE000") << "A[U+E000]";
+    QTest::newRow("variation selector") << QString::fromUtf8("A\uFE0F") << "A[U+FE0F]";
+    QTest::newRow("tag beyond U+FFFF") << QString::fromUtf8("A\U000E0041B") << "A[U+E0041]B";
+    QTest::newRow("lone surrogate") << QString("A") + QChar(0xD800) + "B" << "A[U+D800]B";
+    QTest::newRow("Hebrew letter among digits") << QString::fromUtf8("\u05D0 6 12345678 20") << lro + QString::fromUtf8("\u05D0 6 12345678 20") + pdf;
+    QTest::newRow("Arabic word") << QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627 1") << lro + QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627 1") + pdf;
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0661 \u0662") << lro + QString::fromUtf8("\u0661 \u0662") + pdf;
+    QTest::newRow("right-to-left mark alone is shown") << QString::fromUtf8("20\u200F1") << "20[U+200F]1";
+}
+
+void tst_ReportTemplate::storedTextIsShownAsStored()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(StoredText::shown(stored), shown);
+}
+
+// The list of what is missing and the QR code stand where the template puts
+// them; with nothing to show, they leave nothing.
+void tst_ReportTemplate::listAndCodeWhereTheTemplatePutsThem()
+{
+    const Template t = Template::parse("a{{@FALTANTES}}b{{@QR}}c", "PRUEBA.RPT");
+    Data data;
+    QCOMPARE(render(t, data).body, "abc");
+    data.missing = "<p>FALTA</p>";
+    data.code = "DDJJ;OPERADOR;3071234567%3B1;00";
+    QCOMPARE(render(t, data).body, "a<p>FALTA</p>b" + codeImage(data.code) + "c");
+    QCOMPARE(codeImage(data.code), "<img src=\"qr:DDJJ%3BOPERADOR%3B3071234567%253B1%3B00\" width=\"102\" height=\"102\"/>");
 }
 
 void tst_ReportTemplate::sectionsFollowTheRows()

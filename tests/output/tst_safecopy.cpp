@@ -342,5 +342,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_SafeCopy)
+SOLICITUDES_TEST_MAIN(tst_SafeCopy)
 #include "tst_safecopy.moc"

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/Skips.h"
+
 #include <sys/vfs.h>
 
 class FatMount
@@ -84,6 +86,7 @@ private:
 
 #define SKIP_UNLESS_FAT(mount)                      \
     do {                                            \
+        REQUIRE_SKIPS_COUNTED();                    \
         if (!(mount).mounted())                     \
-            QSKIP(qPrintable((mount).error()));     \
+            SKIP_HERE((mount).error());             \
     } while (0)

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,14 +42,15 @@ QString buttonsName(Messages::Buttons b)
     }
     return {};
 }
-QString describe(const Messages::Box &b)
+QString describe(const Messages::Box &b, bool withDetail = false)
 {
     QString text = b.text;
     text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
     QString buttons = buttonsName(b.buttons);
     if (b.defaultAnswer)
         buttons += QStringLiteral(", default %1").arg(int(*b.defaultAnswer));
-    return QStringLiteral("[%1] \"%2\" (%3)").arg(b.title, text, buttons);
+    const QString detail = withDetail ? QStringLiteral(" detail \"%1\"").arg(b.detail) : QString();
+    return QStringLiteral("[%1] \"%2\" (%3)%4").arg(b.title, text, buttons, detail);
 }
 
 Messages::Answer refusal(Messages::Buttons buttons)
@@ -96,9 +98,13 @@ BoxScript::BoxScript()
         } else {
             const Expected e = m_expected.takeFirst();
             if ((e.anyText || e.box.text == box.text) && e.box.title == box.title && e.box.buttons == box.buttons
-                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer))
+                && (!e.box.defaultAnswer || e.box.defaultAnswer == box.defaultAnswer)
+                && (!e.checkDetail || e.box.detail == box.detail)) {
+                if (e.meanwhile)
+                    e.meanwhile();
                 return e.answer;
-            failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box), describe(box));
+            }
+            failure = QStringLiteral("expected box %1, got %2").arg(describe(e.box, e.checkDetail), describe(box, e.checkDetail));
         }
         m_failures << failure;
         failTest(failure);
@@ -137,6 +143,22 @@ BoxScript &BoxScript::expectAnyText(const QString &title, Messages::Buttons butt
     return *this;
 }
 
+BoxScript &BoxScript::withDetail(const QString &detail)
+{
+    if (!m_expected.isEmpty()) {
+        m_expected.last().box.detail = detail;
+        m_expected.last().checkDetail = true;
+    }
+    return *this;
+}
+
+BoxScript &BoxScript::whileShown(std::function<void()> meanwhile)
+{
+    if (!m_expected.isEmpty())
+        m_expected.last().meanwhile = std::move(meanwhile);
+    return *this;
+}
+
 QString BoxScript::failures() const
 {
     return m_failures.join(QLatin1Char('\n'));
@@ -144,7 +166,7 @@ QString BoxScript::failures() const
 
 QString deliveredDatabasePath()
 {
-    return QStringLiteral(SOLICITUDES_BIN_DIR) + QStringLiteral("/Solicitudes.mdb");
+    return QStringLiteral(SOLICITUDES_EMPTY_DB);
 }
 
 bool copyDeliveredDatabase(const QString &path)
@@ -458,6 +480,23 @@ QString squashed(QString text)
     return text;
 }
 
+bool damagePages(const QString &databasePath, bool fill)
+{
+    if (fill && !execOn(databasePath, ResiduesForDamage))
+        return false;
+    const int pageSize = queryRows(databasePath, "PRAGMA page_size").value(0).value(0).toInt();
+    const int pages = queryRows(databasePath, "PRAGMA page_count").value(0).value(0).toInt();
+    if (pages <= 20)
+        return false;
+    QFile f(databasePath);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    for (int p = pages - 12; p < pages - 2; p += 3)
+        if (!f.seek(qint64(p) * pageSize + 8) || f.write(QByteArray(pageSize - 16, char(0xA5))) != pageSize - 16)
+            return false;
+    return true;
+}
+
 QList<QVariantList> allRows(const QString &databasePath, const QString &table)
 {
     return queryRows(databasePath, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
@@ -613,8 +652,10 @@ Fifo::Fifo(const QString &path) : m_path(path), m_state(std::make_shared<std::at
     if (!m_made)
         return;
     auto state = m_state;
+    auto thread = m_thread;
     // A writer for every reader that comes, until the test lets it go.
-    m_writer.reset(QThread::create([name, state] {
+    m_writer.reset(QThread::create([name, state, thread] {
+        *thread = ::pthread_self();
         while (*state != 2) {
             const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
             int expected = 0;
@@ -635,10 +676,21 @@ bool Fifo::opened()
     QThread::msleep(100);
     const bool seen = *m_state == 1;
     *m_state = 2;
+    // A signal with no handler of note ends the writer's wait in open() when
+    // the FIFO is no longer under its name (the program under test put a
+    // file in its place), where no reader can reach it.
+    static const bool interruptible = [] {
+        struct sigaction quiet {};
+        quiet.sa_handler = [](int) {};
+        ::sigemptyset(&quiet.sa_mask);
+        return ::sigaction(SIGUSR1, &quiet, nullptr) == 0;
+    }();
     while (!m_writer->wait(10)) {
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
             ::close(fd);
+        if (interruptible && *m_thread)
+            ::pthread_kill(*m_thread, SIGUSR1);
     }
     return seen;
 }

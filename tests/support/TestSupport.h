@@ -1,6 +1,7 @@
 #pragma once
 #include "gui/app/Messages.h"
 #include "gui/app/Module1.h"
+#include "support/Skips.h"
 
 #include <QList>
 #include <QMap>
@@ -8,6 +9,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <pthread.h>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -33,6 +35,12 @@ public:
     // A box whose text the test itself checks afterwards (in shown()), where
     // more than one text is right.
     BoxScript &expectAnyText(const QString &title, Messages::Buttons buttons, Messages::Answer answer);
+    // The box expected last must also say exactly `detail` under its text
+    // (the empty text: nothing). Without it a box's detail is not checked.
+    BoxScript &withDetail(const QString &detail);
+    // Runs `meanwhile` while the box expected last is shown, before it is
+    // answered (what the user does while a box waits: a medium pulled out).
+    BoxScript &whileShown(std::function<void()> meanwhile);
     // The boxes shown so far (all of them, expected or not).
     const QList<Messages::Box> &shown() const { return m_shown; }
     QString failures() const;
@@ -46,6 +54,8 @@ private:
         Messages::Box box;
         Messages::Answer answer;
         bool anyText = false;
+        bool checkDetail = false;
+        std::function<void()> meanwhile = {};
     };
     QList<Expected> m_expected;
     QList<Messages::Box> m_shown;
@@ -139,6 +149,16 @@ QWidget *openActive(const QString &page);
 QString squashed(QString text);
 // Every row of a table, every field, in stored order.
 QList<QVariantList> allRows(const QString &databasePath, const QString &table);
+
+// Writes garbage over some pages of GEN_RESI (which Form1 never reads),
+// behind SQLite's back, as another program or a failing disk would; page 1
+// (header and schema) stays intact. `fill` first adds the 500 rows whose
+// pages are damaged (without it the table must hold them already). False
+// when it could not.
+inline const QString ResiduesForDamage =
+    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                   "INSERT INTO GEN_RESI (RESIDUO) SELECT 'R' || i FROM n");
+bool damagePages(const QString &databasePath, bool fill = true);
 
 // A file's bytes (none when it cannot be read), and writes a file whole.
 QByteArray readAll(const QString &path);
@@ -237,6 +257,7 @@ private:
     QString m_path;
     bool m_made = false;
     std::shared_ptr<std::atomic<int>> m_state;  // 0 waiting, 1 someone opened it, 2 released by the test
+    std::shared_ptr<std::atomic<pthread_t>> m_thread = std::make_shared<std::atomic<pthread_t>>(0);  // the writer
     std::unique_ptr<QThread> m_writer;
 };
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtTest>
 
+#include "support/Skips.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -91,6 +93,7 @@ private:
 
 #define SKIP_UNLESS_MOUNTED(mount)                  \
     do {                                            \
+        REQUIRE_SKIPS_COUNTED();                    \
         if (!(mount).mounted())                     \
-            QSKIP(qPrintable((mount).error()));     \
+            SKIP_HERE((mount).error());             \
     } while (0)

@@ -11,9 +11,12 @@
 // box (OUTDIR/ayuda-f1.png) and the guide that F1 again opens, searched
 // (OUTDIR/ayuda.png); a screen grab, so run it on a real (virtual) screen.
 // --scenes takes, instead of the pages, a few moments of use: a box at its
-// limit and a paste it refused (Form1-limite.png, Form1-pegado.png), the
-// question before a row is removed (Form1-eliminar-fila.png, the whole
-// screen), and the export dialog's list with removable media
+// limit and a paste it refused (Form1-limite.png, Form1-pegado.png), a store
+// said on the page's quiet line (Form1-grabado.png), the question before a
+// row is removed (Form1-eliminar-fila.png, the whole screen), the question
+// on leaving with a memo not stored (frmTra5-sin-grabar.png, the whole
+// screen), the print dialog after a PDF was written (frmImpresion-pdf.png),
+// and the export dialog's list with removable media
 // (frmExportarDb-medios.png, the whole screen; the media are given, as in the
 // tests).
 #include "gui/app/Application.h"
@@ -127,6 +130,12 @@ int takeScenes(const QDir &out)
     settle();
     form1->grab().save(out.filePath(QStringLiteral("Form1-pegado.png")));
 
+    // A store, said quietly in the bottom row.
+    type(form1, QStringLiteral("Text15"), QStringLiteral("PILAR"));
+    click(form1, QStringLiteral("Command1"));
+    settle();
+    form1->grab().save(out.filePath(QStringLiteral("Form1-grabado.png")));
+
     // The question before a row is removed, as the real box shows it.
     Messages::setHandler({});
     QTimer::singleShot(500, [&] {
@@ -139,6 +148,34 @@ int takeScenes(const QDir &out)
     QTest::keyClick(form1->findChild<QWidget *>(QStringLiteral("DataGrid1")), Qt::Key_Delete);
     form1->close();
     processDeletes();
+
+    // Leaving with the memo typed and not stored: the line under the question.
+    QWidget *memo = showActive(QStringLiteral("frmTra5"));
+    if (!memo)
+        return 1;
+    type(memo, QStringLiteral("Text1"), QStringLiteral("Flota de dos camiones con cisterna."));
+    QTimer::singleShot(500, [&] {
+        settle();
+        grabScreen(memo->frameGeometry().adjusted(-12, -12, 12, 12), out.filePath(QStringLiteral("frmTra5-sin-grabar.png")));
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::No)->click();
+    });
+    click(memo, QStringLiteral("Command6"));
+    memo->close();
+    processDeletes();
+
+    // A PDF written: its name and folder, quietly, in the print dialog.
+    QTemporaryDir pdfs;
+    if (QWidget *print = activated(Navigation::showPrintDialog(QStringLiteral("OPERADOR.RPT")))) {
+        if (auto *toFile = print->findChild<QAbstractButton *>(QStringLiteral("Option3")))
+            toFile->click();
+        FileDialogs::setNextAnswer(pdfs.filePath(QStringLiteral("DDJJ_OPERADOR_30712345671.pdf")));
+        click(print, QStringLiteral("Command1"));
+        settle();
+        print->grab().save(out.filePath(QStringLiteral("frmImpresion-pdf.png")));
+        print->close();
+        processDeletes();
+    }
 
     // The export dialog's list: the two drives, then the media mounted.
     QTemporaryDir media;

@@ -46,7 +46,7 @@ bool isPdfName(const QString &name)
 Request parse(const QStringList &arguments)
 {
     Request r;
-    bool help = false, version = false, optionsEnded = false;
+    bool help = false, version = false, optionsEnded = false, whole = false;
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -67,6 +67,8 @@ Request parse(const QStringList &arguments)
             mode = Action::Missing;
         } else if (a == QLatin1String("--huella")) {
             mode = Action::Fingerprint;
+        } else if (a == QLatin1String("--completa")) {
+            whole = true;
         } else if (ToolkitFlags.contains(a)) {
             r.toolkit << a;
         } else if (ToolkitWithValue.contains(a)) {
@@ -89,6 +91,9 @@ Request parse(const QStringList &arguments)
         return asked;
     }
 
+    if (whole && r.action != Action::Fingerprint)
+        return mistake(QStringLiteral("LA OPCION --completa SOLO SE USA CON --huella"));
+    r.whole = whole;
     if (r.action == Action::Window) {
         if (positional.size() > 1)
             return mistake(QStringLiteral("EL PROGRAMA ABRE UNA SOLA DECLARACION A LA VEZ"));
@@ -123,7 +128,7 @@ QString usage()
     return QStringLiteral("Uso: solicitudes [ARCHIVO]\n"
                           "     solicitudes --pdf ARCHIVO [SALIDA.pdf] [ARCHIVO [SALIDA.pdf]]...\n"
                           "     solicitudes --faltantes ARCHIVO...\n"
-                          "     solicitudes --huella ARCHIVO...\n"
+                          "     solicitudes --huella [--completa] ARCHIVO...\n"
                           "     solicitudes --help | --version\n");
 }
 
@@ -142,7 +147,11 @@ QString help()
               "                              junto al ARCHIVO con el nombre que propone el programa\n"
               "                              (DDJJ_<ACTIVIDAD>_<CUIT>.pdf)\n"
               "  --faltantes ARCHIVO...      dice qué le falta a cada declaración, o que está completa\n"
-              "  --huella ARCHIVO...         muestra la huella de cada declaración\n"
+              "  --huella ARCHIVO...         muestra la huella de cada declaración, la que se imprime\n"
+              "                              (32 cifras en grupos de cuatro)\n"
+              "  --huella --completa ARCHIVO...\n"
+              "                              muestra la huella completa (las 64 cifras del SHA-256),\n"
+              "                              la que lleva el código QR de la última hoja\n"
               "  --help                      muestra esta ayuda\n"
               "  --version                   muestra la versión\n"
               "  --                          lo que sigue son nombres de archivo\n"

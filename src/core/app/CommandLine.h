@@ -7,7 +7,8 @@
 //   solicitudes [ARCHIVO]                      the window, on the user's declaration or on ARCHIVO
 //   solicitudes --pdf ARCHIVO [SALIDA.pdf]...  the printed declaration of each file as a PDF, no window
 //   solicitudes --faltantes ARCHIVO...         what each declaration still lacks, no window
-//   solicitudes --huella ARCHIVO...            the fingerprint of each declaration, no window
+//   solicitudes --huella [--completa] ARCHIVO...  the fingerprint of each declaration (whole: all of
+//                                              its SHA-256), no window
 //   solicitudes --help | --version
 // "--" ends the options: what follows is a file name, whatever it begins with.
 namespace CommandLine {
@@ -19,6 +20,7 @@ struct Request {
     QStringList files;       // the declarations named, as given
     QStringList pdfs;        // Pdf: the PDF named after each file, empty where none was
     QStringList toolkit;     // Window: the toolkit's own options (-style fusion), handed to it as given
+    bool whole = false;      // Fingerprint: the whole SHA-256 (--completa), not the shown fingerprint
     QString mistake;         // Mistake: what is wrong, Spanish, upper case
 };
 

@@ -5,11 +5,15 @@ namespace Kinds {
 const QList<Kind> &all()
 {
     static const QList<Kind> kinds = {
-        {QStringLiteral("GENERADOR"), 1, QStringLiteral("frmGen1"), QStringLiteral("frmGen7"),
+        {QStringLiteral("GENERADOR"), 1,
+         {QStringLiteral("frmGen1"), QStringLiteral("frmGen2"), QStringLiteral("frmGen3"), QStringLiteral("frmGen4"),
+          QStringLiteral("frmGen5"), QStringLiteral("frmGen6"), QStringLiteral("frmGen7")},
          QStringLiteral("GENERADOR.RPT"), QStringLiteral("GENERADOR")},
-        {QStringLiteral("OPERADOR"), 2, QStringLiteral("frmOpe1"), QStringLiteral("frmOpe1"),
-         QStringLiteral("OPERADOR.RPT"), QStringLiteral("OPERADOR")},
-        {QStringLiteral("TRANSPORTISTA"), 3, QStringLiteral("frmTra1"), QStringLiteral("frmTra5"),
+        {QStringLiteral("OPERADOR"), 2, {QStringLiteral("frmOpe1")}, QStringLiteral("OPERADOR.RPT"),
+         QStringLiteral("OPERADOR")},
+        {QStringLiteral("TRANSPORTISTA"), 3,
+         {QStringLiteral("frmTra1"), QStringLiteral("frmTra2"), QStringLiteral("frmTra3"), QStringLiteral("frmTra4"),
+          QStringLiteral("frmTra5")},
          QStringLiteral("TRANSPORTISTA.RPT"), QStringLiteral("TRANSPORTISTA")},
     };
     return kinds;
@@ -38,7 +42,12 @@ const Kind *byCode(int code)
 
 const Kind *byClosingPage(const QString &page)
 {
-    return find([&](const Kind &k) { return k.closingPage == page; });
+    return find([&](const Kind &k) { return k.closingPage() == page; });
+}
+
+const Kind *byPage(const QString &page)
+{
+    return find([&](const Kind &k) { return k.pages.contains(page); });
 }
 
 } // namespace Kinds

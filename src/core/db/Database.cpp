@@ -1,6 +1,7 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -18,9 +20,15 @@
 
 namespace {
 
-QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> &statements()
+// A statement kept for its SQL, and whether a Statement is using it now.
+struct KeptStatement {
+    sqlite3_stmt *statement = nullptr;
+    bool inUse = false;
+};
+
+QHash<sqlite3 *, QHash<QString, KeptStatement>> &statements()
 {
-    static QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> kept;
+    static QHash<sqlite3 *, QHash<QString, KeptStatement>> kept;
     return kept;
 }
 
@@ -52,6 +60,82 @@ void closeShared(std::map<QString, std::unique_ptr<Database::Connection>>::itera
 {
     ++closings();
     shared().erase(it);
+}
+
+// Which file a name stood for: its device and inode.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+std::optional<FileId> idOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The file each shared connection opened, by the name it was opened under;
+// kept when SQLite's trouble closes the connection (Database::rollback), so
+// that opening the name again never reaches another file put there
+// meanwhile. Forgotten when the program closes the connection itself.
+std::map<QString, FileId> &openedFiles()
+{
+    static std::map<QString, FileId> files;
+    return files;
+}
+
+// Where the file open as `id` is now, as the system tells it for the
+// program's own descriptor of it: its path, or empty when nothing holds it
+// open. `deleted` says whether it has no name left at all.
+QString whereOpenFileIs(const FileId &id, bool *deleted)
+{
+    const QString fds = QStringLiteral("/proc/self/fd");
+    for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+        const QByteArray link = QFile::encodeName(fds + QLatin1Char('/') + fd);
+        struct stat st {};
+        if (::stat(link.constData(), &st) != 0 || st.st_dev != id.device || st.st_ino != id.inode)
+            continue;
+        *deleted = st.st_nlink == 0;
+        QString target = QFile::symLinkTarget(QFile::decodeName(link));
+        if (const QLatin1String gone(" (deleted)"); *deleted && target.endsWith(gone))
+            target.chop(gone.size());
+        return target;
+    }
+    return {};
+}
+
+// Why nothing may be stored any more into the declaration at `path`: the
+// file the program opened under that name is no longer there under it.
+QString movedCause(const QString &path)
+{
+    const QString name = QFileInfo(path).absoluteFilePath();
+    const QString shown = QDir::toNativeSeparators(name);
+    QString now;
+    bool deleted = false;
+    if (const auto it = openedFiles().find(name); it != openedFiles().end())
+        now = whereOpenFileIs(it->second, &deleted);
+    const bool replaced = QFileInfo::exists(name) || QFileInfo(name).isSymLink();
+    const QString keep = QStringLiteral("LO GRABADO SOLO QUEDA EN EL PROGRAMA ABIERTO: EXPORTE LA DECLARACION ANTES DE CERRARLO");
+    const QString reopen = QStringLiteral("CIERRE EL PROGRAMA Y ABRA LA DECLARACION DONDE ESTA AHORA");
+    if (replaced) {
+        QString cause = QStringLiteral("EL ARCHIVO DE LA DECLARACION FUE REEMPLAZADO POR OTRO MIENTRAS EL PROGRAMA LO TENIA "
+                                       "ABIERTO: %1\rNO SE GRABA NADA EN EL ARCHIVO NUEVO").arg(shown);
+        if (deleted)
+            return cause + QStringLiteral("; ") + keep;
+        if (!now.isEmpty())
+            return cause + QStringLiteral("; EL QUE ESTABA ABIERTO AHORA ES %1: ").arg(QDir::toNativeSeparators(now)) + reopen;
+        return cause;
+    }
+    if (deleted)
+        return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE BORRO MIENTRAS EL PROGRAMA LO TENIA ABIERTO: %1\r").arg(shown) + keep;
+    if (!now.isEmpty())
+        return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE MOVIO O CAMBIO DE NOMBRE MIENTRAS EL PROGRAMA LO TENIA ABIERTO: "
+                              "AHORA ES %1\r").arg(QDir::toNativeSeparators(now)) + reopen;
+    return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE MOVIO, SE BORRO O FUE REEMPLAZADO MIENTRAS EL PROGRAMA LO TENIA "
+                          "ABIERTO: %1").arg(shown);
 }
 
 } // namespace
@@ -97,13 +181,13 @@ void Connection::close()
 {
     if (!m_db)
         return;
-    QHash<QString, sqlite3_stmt *> kept;
+    QHash<QString, KeptStatement> kept;
     {
         const std::lock_guard<std::mutex> lock(statementsLock());
         kept = statements().take(m_db);
     }
-    for (sqlite3_stmt *st : kept)
-        sqlite3_finalize(st);
+    for (const KeptStatement &k : kept)
+        sqlite3_finalize(k.statement);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -114,6 +198,8 @@ sqlite3 *connection(const QString &path)
     if (const auto it = shared().find(name); it != shared().end())
         return it->second->handle();
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(name);
+    if (const auto it = openedFiles().find(name); it != openedFiles().end() && idOf(name) != it->second)
+        throw Failure(operation, movedCause(name));
     if (!QFileInfo::exists(path))
         throw Failure(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
     if (const QString stray = strayCompanion(path); !stray.isEmpty())
@@ -127,6 +213,8 @@ sqlite3 *connection(const QString &path)
         throw Failure(operation, db->cause());
     exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
     exec(*db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
+    if (const std::optional<FileId> id = idOf(name))
+        openedFiles().emplace(name, *id);
     sqlite3 *h = db->handle();
     shared()[name] = std::move(db);
     return h;
@@ -134,6 +222,7 @@ sqlite3 *connection(const QString &path)
 
 void close(const QString &path)
 {
+    openedFiles().erase(QFileInfo(path).absoluteFilePath());
     if (const auto it = shared().find(QFileInfo(path).absoluteFilePath()); it != shared().end())
         closeShared(it);
 }
@@ -145,38 +234,42 @@ quint64 generation()
 
 void closeAll()
 {
+    openedFiles().clear();
     while (!shared().empty())
         closeShared(shared().begin());
-}
-
-sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation)
-{
-    if (!db)
-        throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
-    const std::lock_guard<std::mutex> lock(statementsLock());
-    QHash<QString, sqlite3_stmt *> &kept = statements()[db];
-    if (sqlite3_stmt *st = kept.value(sql))
-        return st;
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        throw Failure(operation, causeOfLast(db));
-    }
-    kept.insert(sql, st);
-    return st;
 }
 
 Statement::Statement(sqlite3 *db, const QString &sql, const QString &operation, Keeping keeping)
     : m_db(db), m_operation(operation), m_keeping(keeping)
 {
-    if (keeping == Kept) {
-        m_st = prepared(db, sql, operation);
-        return;
-    }
     if (!db)
         throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
     const QByteArray utf8 = sql.toUtf8();
+    if (keeping == Kept) {
+        const std::lock_guard<std::mutex> lock(statementsLock());
+        KeptStatement &kept = statements()[db][sql];
+        // One in use is never handed out twice: resetting it would restart
+        // the loop of the Statement that holds it. A second one of the same
+        // SQL meanwhile gets a statement of its own.
+        if (kept.statement && !kept.inUse) {
+            kept.inUse = true;
+            m_st = kept.statement;
+            m_sql = sql;
+            return;
+        }
+        if (!kept.statement) {
+            if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &m_st, nullptr)
+                != SQLITE_OK) {
+                sqlite3_finalize(m_st);
+                statements()[db].remove(sql);
+                throw Failure(operation, causeOfLast(db));
+            }
+            kept = {m_st, true};
+            m_sql = sql;
+            return;
+        }
+        m_keeping = Once;
+    }
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_st);
         throw Failure(operation, causeOfLast(db));
@@ -191,45 +284,62 @@ Statement::~Statement()
     }
     sqlite3_reset(m_st);
     sqlite3_clear_bindings(m_st);
+    const std::lock_guard<std::mutex> lock(statementsLock());
+    if (const auto db = statements().find(m_db); db != statements().end())
+        if (const auto k = db->find(m_sql); k != db->end() && k->statement == m_st)
+            k->inUse = false;
+}
+
+void Statement::check(int rc, int index) const
+{
+    if (rc == SQLITE_OK)
+        return;
+    // A value bound nowhere would leave its parameter null, and the row
+    // would be stored without it.
+    if (rc == SQLITE_RANGE)
+        throw Failure(m_operation, QStringLiteral("LA CONSULTA NO TIENE EL PARAMETRO %1").arg(index));
+    throw Failure(m_operation, causeOfSqliteCode(rc, QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
 Statement &Statement::bind(int index, qint64 value)
 {
-    sqlite3_bind_int64(m_st, index, value);
+    check(sqlite3_bind_int64(m_st, index, value), index);
     return *this;
 }
 
 Statement &Statement::bind(int index, const QVariant &v)
 {
+    int rc = SQLITE_OK;
     if (v.isNull()) {
-        sqlite3_bind_null(m_st, index);
-        return *this;
+        rc = sqlite3_bind_null(m_st, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(m_st, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_st, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(m_st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
     }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        sqlite3_bind_int64(m_st, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(m_st, index, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob64(m_st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray utf8 = v.toString().toUtf8();
-        sqlite3_bind_text64(m_st, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-    }
-    }
+    check(rc, index);
     return *this;
 }
 
@@ -278,6 +388,23 @@ QString Statement::columnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(m_st, column));
 }
 
+namespace {
+
+// A stored text as it is: QString::fromUtf8 drops a byte order mark at the
+// start, which is a character of the value like any other.
+QString storedText(const char *text, int size)
+{
+    static const char Bom[] = "\xEF\xBB\xBF";
+    int marks = 0;
+    while (size - 3 * marks >= 3 && std::memcmp(text + 3 * marks, Bom, 3) == 0)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(text, size);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(text + 3 * marks, size - 3 * marks);
+}
+
+} // namespace
+
 QVariant Statement::value(int i) const
 {
     switch (sqlite3_column_type(m_st, i)) {
@@ -291,7 +418,7 @@ QVariant Statement::value(int i) const
     }
     case SQLITE_TEXT: {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
-        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)));
+        return QVariant(storedText(t, sqlite3_column_bytes(m_st, i)));
     }
     default:
         return QVariant();
@@ -314,7 +441,7 @@ qint64 Statement::integer(int column) const
 QString Statement::text(int column) const
 {
     const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
-    return QString::fromUtf8(t, sqlite3_column_bytes(m_st, column));
+    return storedText(t, sqlite3_column_bytes(m_st, column));
 }
 
 QString Statement::cause() const
@@ -381,6 +508,12 @@ QString kindOfOddFile(const QString &path, bool followLinks)
     return QStringLiteral("UN ARCHIVO ESPECIAL");
 }
 
+QString notAPlainFile(const QString &path)
+{
+    const QString kind = kindOfOddFile(path, true);
+    return kind.isEmpty() ? QString() : QStringLiteral("NO ES UN ARCHIVO COMUN SINO %1").arg(kind);
+}
+
 QString oddSideFile(const QString &path)
 {
     for (const char *suffix : {"-journal", "-wal", "-shm"}) {
@@ -416,8 +549,8 @@ QString readOnlyRefusal(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return QStringLiteral("NO EXISTE EL ARCHIVO");
-    if (const QString kind = kindOfOddFile(path, true); !kind.isEmpty())
-        return QStringLiteral("NO ES UN ARCHIVO COMUN SINO %1").arg(kind);
+    if (const QString odd = notAPlainFile(path); !odd.isEmpty())
+        return odd;
     if (!info.exists())
         return QStringLiteral("NO EXISTE EL ARCHIVO");
     if (const QString odd = oddSideFile(path); !odd.isEmpty())
@@ -555,6 +688,9 @@ QString quoted(const QString &identifier)
 
 QString causeOfSqliteCode(int code, const QString &detail)
 {
+    if (code == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS SE MOVIO, SE BORRO O FUE REEMPLAZADO MIENTRAS EL PROGRAMA LO "
+                              "TENIA ABIERTO");
     switch (code & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
@@ -676,6 +812,11 @@ int syncFolder(const QString &path)
 
 QString causeOfLast(sqlite3 *db)
 {
+    // SQLite refuses to write a file that is no longer under the name it was
+    // opened by, and says so as "read only".
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
+        if (const char *path = sqlite3_db_filename(db, "main"); path && *path)
+            return movedCause(QFile::decodeName(path));
     return causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

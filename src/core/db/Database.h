@@ -71,6 +71,10 @@ QString strayCompanion(const QString &path);
 // is told it ("UNA CARPETA", "UNA TUBERIA (FIFO)", "UN DISPOSITIVO", ...);
 // empty for a plain file or nothing. `followLinks` false names a link itself.
 QString kindOfOddFile(const QString &path, bool followLinks);
+// Why what stands at `path` is not a file to read or write, as every command
+// says it ("NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)"), following
+// links; empty for a plain file or nothing.
+QString notAPlainFile(const QString &path);
 // The first side file of the database at `path` that SQLite would open (its
 // -journal, -wal, -shm) and that is there but is not a plain file, with what
 // it is ("/x/Solicitudes.mdb-journal: UNA TUBERIA (FIFO)"); empty when none.
@@ -120,16 +124,14 @@ Connection readingConnection(const QString &path, const QString &operation);
 // once). Throws Failure with `operation`.
 void exec(sqlite3 *db, const QString &sql, const QString &operation);
 
-// A statement of the connection `db`, prepared on first use and kept until
-// the connection is closed here: the record sets run the same few statements
-// on every store and every block of rows they read. Comes back reset, with no
-// bindings. Throws Failure with `operation`.
-sqlite3_stmt *prepared(sqlite3 *db, const QString &sql, const QString &operation);
-
-// A statement of a connection: one kept (prepared()) and reset when this
-// goes out of scope, so that none holds a read lock on the file between
-// operations; or, not kept, prepared for this use and finalized after it.
-// Failures throw Failure with the statement's `operation`.
+// A statement of a connection. Kept: prepared on first use and kept until
+// the connection is closed (the record sets run the same few statements on
+// every store and every block of rows they read), reset when this goes out of
+// scope, so that none holds a read lock on the file between operations; a
+// kept statement that another Statement is using is never handed out again
+// (that one's loop would start over): this one then gets a statement of its
+// own. Once: prepared for this use and finalized after it. Failures throw
+// Failure with the statement's `operation`.
 class Statement
 {
 public:
@@ -140,7 +142,8 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     // Binds `value` to the parameter `index` (from 1): null, an integer, a
-    // real, a blob, or else its text.
+    // real, a blob, or else its text. Throws Failure when SQLite refuses it
+    // (no such parameter, a value too big).
     Statement &bind(int index, const QVariant &value);
     Statement &bind(int index, qint64 value);
     // The next row: true when there is one, false at the end.
@@ -167,10 +170,12 @@ public:
     QString cause() const;
 
 private:
+    void check(int rc, int index) const;
     sqlite3 *m_db;
     sqlite3_stmt *m_st = nullptr;
     QString m_operation;
     Keeping m_keeping;
+    QString m_sql;  // kept: the SQL it is kept for
 };
 
 // Runs a prepared statement that returns nothing. Throws Failure.

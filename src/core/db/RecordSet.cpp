@@ -118,6 +118,7 @@ void RecordSet::Refresh()
     m_rows = std::move(next.m_rows);
     m_complete = next.m_complete;
     m_fetchFailed = false;
+    m_standIn = false;
     m_unreadBlocks.clear();
     m_open = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -171,34 +172,85 @@ void RecordSet::addKnown(QList<qint64> rowids, QList<QVector<QVariant>> rows)
     emit rowsFetched(first, last);
 }
 
+void RecordSet::putStandIn(const QString &cause)
+{
+    const int row = int(m_rows.size());
+    emit rowsAboutToBeFetched(row, row);
+    m_rowids.append(Gone);
+    m_rows.append(QVector<QVariant>());
+    m_unreadBlocks.insert(row / BlockRows, QStringLiteral("NO SE PUDIERON LEER LAS FILAS DE LA TABLA %1: %2").arg(m_recordSource, cause));
+    m_standIn = true;
+    emit rowsFetched(row, row);
+}
+
+QString RecordSet::dropStandIn()
+{
+    if (!m_standIn)
+        return {};
+    m_standIn = false;
+    const int row = int(m_rows.size()) - 1;
+    // Read meanwhile (the table could be read again): a row of the table.
+    if (!m_rows.at(row).isEmpty())
+        return {};
+    const QString cause = m_unreadBlocks.take(row / BlockRows);
+    emit rowAboutToBeRemoved(row);
+    m_rowids.removeLast();
+    m_rows.removeLast();
+    const bool wasCurrent = m_current == row;
+    if (wasCurrent)
+        m_current = row - 1;
+    emit rowRemoved(row);
+    if (wasCurrent)
+        emit currentRowChanged(currentRow());
+    return cause;
+}
+
+template <class Work>
+void RecordSet::withoutStandIn(Work work)
+{
+    const QString standing = dropStandIn();
+    try {
+        work();
+        m_fetchFailed = false;
+    } catch (const Failure &e) {
+        if (!standing.isEmpty())
+            putStandIn(e.cause());
+        throw;
+    }
+}
+
 void RecordSet::fetch(bool everything, const QString &operation)
 {
     if (!m_open || m_complete)
         return;
-    sqlite3 *h = handle(operation);
-    QList<qint64> rowids;
-    QList<QVector<QVariant>> rows;
-    readAfterKnown(h, everything ? -1 : BlockRows, rowids, rows, operation);
-    addKnown(std::move(rowids), std::move(rows));
+    withoutStandIn([&] {
+        sqlite3 *h = handle(operation);
+        QList<qint64> rowids;
+        QList<QVector<QVariant>> rows;
+        readAfterKnown(h, everything ? -1 : BlockRows, rowids, rows, operation);
+        addKnown(std::move(rowids), std::move(rows));
+    });
 }
 
 void RecordSet::countAll(const QString &operation)
 {
     if (!m_open || m_complete)
         return;
-    sqlite3 *h = handle(operation);
-    qint64 count = 0;
-    {
-        Database::Statement q(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation);
-        if (q.step() != SQLITE_ROW)
-            throw Failure(operation, Database::causeOfLast(h));
-        count = q.integer(0);
-    }
-    // Rows removed behind this record set may make the table shorter than
-    // what it knows; those it knows stay.
-    const qsizetype more = qMax<qint64>(0, count - m_rows.size());
-    m_complete = true;
-    addKnown(QList<qint64>(more), QList<QVector<QVariant>>(more));
+    withoutStandIn([&] {
+        sqlite3 *h = handle(operation);
+        qint64 count = 0;
+        {
+            Database::Statement q(h, QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(m_table)), operation);
+            if (q.step() != SQLITE_ROW)
+                throw Failure(operation, Database::causeOfLast(h));
+            count = q.integer(0);
+        }
+        // Rows removed behind this record set may make the table shorter than
+        // what it knows; those it knows stay.
+        const qsizetype more = qMax<qint64>(0, count - m_rows.size());
+        m_complete = true;
+        addKnown(QList<qint64>(more), QList<QVector<QVariant>>(more));
+    });
 }
 
 void RecordSet::fetchMore()
@@ -212,8 +264,12 @@ void RecordSet::fetchMore()
         // Counted, the rows that could not be read show as such.
         try {
             countAll(operation);
-        } catch (const Failure &) {
+        } catch (const Failure &e) {
+            // Not even counted: one row stands where they would be and says
+            // why, as a block that cannot be read does; not again until the
+            // next Refresh or count.
             m_fetchFailed = true;
+            putStandIn(e.cause());
         }
     }
 }

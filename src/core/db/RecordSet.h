@@ -80,8 +80,9 @@ public:
     bool canFetchMore() const { return m_open && !m_complete; }
     // Makes the next block of rows known. A block that cannot be read makes
     // the table counted instead, so its rows still show (as unreadable, see
-    // readFailure); when even that fails no more rows are fetched until the
-    // next Refresh.
+    // readFailure); when even that fails, one row that cannot be read stands
+    // where the rows would be (readFailure says why), and no more rows are
+    // fetched until the next Refresh or RecordCount.
     void fetchMore();
     // Rows read at a time.
     static constexpr int BlockRows = 256;
@@ -166,6 +167,15 @@ private:
     void fetch(bool everything, const QString &operation);
     // Counts the table and makes every row known (as slots read later).
     void countAll(const QString &operation);
+    // The row that stands for rows that could not be fetched: put after the
+    // rows known with the cause, and taken away (returning its cause, empty
+    // when there was none) before the table is read or counted again.
+    void putStandIn(const QString &cause);
+    QString dropStandIn();
+    // Runs `work` (which throws Failure) on the table's own rows: without the
+    // stand-in, which comes back if `work` fails.
+    template <class Work>
+    void withoutStandIn(Work work);
     // The row read (with its block) or throws Failure.
     const QVector<QVariant> &row(int row, const QString &operation) const;
     // The field as named in the table; throws Failure naming `operation()`.
@@ -207,6 +217,8 @@ private:
     // The last fetch and the count after it failed: no more rows until the
     // next Refresh.
     bool m_fetchFailed = false;
+    // The last row stands for the rows that could not be fetched.
+    bool m_standIn = false;
     int m_current = -1;
     Mode m_mode = Mode::None;
     QList<QPair<QString, QVariant>> m_pending;

@@ -2,6 +2,7 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
+#include "core/db/StoredText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLockFile>
+#include <QCryptographicHash>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +30,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -36,9 +38,31 @@ namespace {
 using StartupCheck::Problem;
 using StartupCheck::Result;
 
-std::map<QString, std::unique_ptr<QLockFile>> &locks()
+// The single-instance lock of one file: an exclusive flock on a file of the
+// machine's lock folder named after what identifies the database file (see
+// lockKey), held while the program runs. Only its owner removes it, still
+// holding the flock: a lock left by a copy that was killed holds no flock and
+// is taken over as it is, never removed by another.
+struct HeldLock {
+    int fd = -1;
+    QString path;
+    HeldLock(int f, QString p) : fd(f), path(std::move(p)) {}
+    ~HeldLock()
+    {
+        struct stat held {}, now {};
+        if (::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &now) == 0 && held.st_dev == now.st_dev
+            && held.st_ino == now.st_ino)
+            ::unlink(QFile::encodeName(path).constData());
+        ::close(fd);
+    }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+};
+
+// By the database's absolute path.
+std::map<QString, std::unique_ptr<HeldLock>> &locks()
 {
-    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    static std::map<QString, std::unique_ptr<HeldLock>> held;
     return held;
 }
 
@@ -50,41 +74,76 @@ Result fail(Problem p, const QString &what, const QString &path, const QString &
     return {{p, what, detail}, text};
 }
 
-// Qt's lock file holds an exclusive flock for as long as its copy runs. When
-// nobody holds it the lock is stale, whatever it says (written on another
-// machine, empty, garbled): it is removed, under the flock, so that a copy
-// starting at the same moment keeps its own. Returns whether it was removed.
-bool removeIfStale(const QString &lockPath)
+// What writing in `dir` tells: an errno (0 when a small file could be
+// written there), and whether the folder tells capitals apart. A small file
+// is written there and removed; its name in capitals is there too only in a
+// folder that does not tell them apart (FAT, as on most USB sticks).
+struct FolderProbe {
+    int writeError = 0;
+    bool ignoresCase = false;
+};
+
+FolderProbe probeFolder(const QString &dir)
 {
-    const QByteArray name = QFile::encodeName(lockPath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;  // gone meanwhile: try again
-    bool removed = false;
-    struct stat held {}, now {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &now) == 0
-        && held.st_dev == now.st_dev && held.st_ino == now.st_ino)
-        removed = ::unlink(name.constData()) == 0;
+    QByteArray name = QFile::encodeName(dir + QStringLiteral("/.solicitudes-prueba-XXXXXX"));
+    FolderProbe probe;
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        probe.writeError = errno;
+        return probe;
+    }
+    const QByteArray bytes(256, 'x');
+    if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        probe.writeError = errno ? errno : ENOSPC;
     ::close(fd);
-    return removed;
+    const qsizetype slash = name.lastIndexOf('/') + 1;
+    const QByteArray capitals = name.left(slash) + name.mid(slash).toUpper();
+    struct stat st {};
+    probe.ignoresCase = ::lstat(capitals.constData(), &st) == 0;
+    ::unlink(name.constData());
+    return probe;
 }
 
-// Why a file cannot be written in `dir` (an errno, or 0 when it can): Qt's
-// lock file tells only that it could not write, so a small file is written
-// there (and removed) to learn whether the disk is full or writing is refused.
-int writeError(const QString &dir)
+// The machine's folder for lock files, shared by every user.
+QString lockFolder()
 {
-    QByteArray name = QFile::encodeName(dir + QStringLiteral("/.Solicitudes-prueba-XXXXXX"));
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return errno;
-    const QByteArray probe(256, 'x');
-    int error = 0;
-    if (::write(fd, probe.constData(), size_t(probe.size())) != probe.size() || ::fsync(fd) != 0)
-        error = errno ? errno : ENOSPC;
-    ::close(fd);
-    ::unlink(name.constData());
-    return error;
+    for (const char *folder : {"/run/lock", "/var/lock"})
+        if (QFileInfo(QString::fromLatin1(folder)).isDir() && Database::writable(QString::fromLatin1(folder)))
+            return QString::fromLatin1(folder);
+    return QStringLiteral("/tmp");
+}
+
+// What identifies the database file at `path`, whatever name it is opened
+// under: its device and inode, so that a hard link or a symbolic link finds
+// the lock of the file itself, and the moment the file was made where the
+// file system keeps it (an inode number freed by a file deleted while its
+// program ran is soon given to a new file). A folder that does not tell
+// capitals apart (FAT through FUSE) gives one file other inode numbers under
+// other spellings: there the file is its real path with capitals folded.
+// Empty when the file cannot be looked at.
+QString lockKey(const QString &path, bool ignoresCase)
+{
+    if (ignoresCase) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (real.isEmpty())
+            return {};
+        return QStringLiteral("nombre-")
+            + QString::fromLatin1(QCryptographicHash::hash(real.toCaseFolded().toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    }
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    QString key = QStringLiteral("%1-%2")
+                      .arg(quint64(::makedev(st.stx_dev_major, st.stx_dev_minor)), 0, 16)
+                      .arg(quint64(st.stx_ino), 0, 16);
+    if (st.stx_mask & STATX_BTIME)
+        key += QStringLiteral("-%1.%2").arg(st.stx_btime.tv_sec, 0, 16).arg(st.stx_btime.tv_nsec, 0, 16);
+    return key;
+}
+
+QString lockFileFor(const QString &key)
+{
+    return key.isEmpty() ? QString() : lockFolder() + QStringLiteral("/solicitudes-") + key + QStringLiteral(".lock");
 }
 
 // What stands where the lock file goes, when it is not a plain file.
@@ -163,20 +222,6 @@ bool journalOfAnotherFile(const QString &journalPath, const QByteArray &header, 
     return false;
 }
 
-// The views and triggers among the catalogue's objects (type, name,
-// tbl_name, sql), which the program never makes.
-QStringList viewsAndTriggers(const QList<QVariantList> &objects)
-{
-    QStringList found;
-    for (const QVariantList &o : objects) {
-        if (o[0].toString() == QLatin1String("view"))
-            found << QStringLiteral("HAY UNA VISTA %1").arg(o[1].toString());
-        else if (o[0].toString() == QLatin1String("trigger"))
-            found << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(o[1].toString(), o[2].toString());
-    }
-    return found;
-}
-
 // The rows of a statement on the file's catalogue.
 QList<QVariantList> catalogueRows(sqlite3 *db, const QString &sql, const QVariantList &binds = {})
 {
@@ -184,6 +229,73 @@ QList<QVariantList> catalogueRows(sqlite3 *db, const QString &sql, const QVarian
     for (int i = 0; i < binds.size(); ++i)
         q.bind(i + 1, binds[i]);
     return q.rows();
+}
+
+// A name from the file, as a message shows it: as stored, and not longer
+// than a line.
+QString nameFromFile(const QVariant &name)
+{
+    QString n = name.toString();
+    if (n.size() > 60)
+        n = n.left(59) + QChar(0x2026);
+    return StoredText::shown(n);
+}
+
+bool hidesRowid(const QString &field)
+{
+    return field.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
+           || field.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0
+           || field.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0;
+}
+
+// What among the catalogue's objects (type, name, tbl_name, sql) the program
+// never makes: a table, view, trigger or index of its own, and a field of a
+// program's table that is none of its fields. A program's table whose name
+// is only spelled in other capitals is told as such by the table check.
+QStringList foreignAmong(sqlite3 *db, const QList<QVariantList> &objects)
+{
+    QHash<QString, const Schema::Table *> program, byCapitals;
+    for (const Schema::Table &t : Schema::tables()) {
+        program.insert(t.name, &t);
+        byCapitals.insert(Database::asciiUpper(t.name), &t);
+    }
+    QStringList found, remade;
+    for (const QVariantList &o : objects) {
+        const QString type = o[0].toString(), name = o[1].toString();
+        if (type == QLatin1String("view")) {
+            found << QStringLiteral("HAY UNA VISTA %1").arg(nameFromFile(name));
+        } else if (type == QLatin1String("trigger")) {
+            found << QStringLiteral("HAY UN DISPARADOR %1 EN LA TABLA %2").arg(nameFromFile(name), nameFromFile(o[2]));
+        } else if (type == QLatin1String("index")) {
+            // One without a statement comes with a constraint of its table,
+            // which the table check tells.
+            if (!o[3].isNull())
+                found << QStringLiteral("HAY UN INDICE %1 EN LA TABLA %2").arg(nameFromFile(name), nameFromFile(o[2]));
+        } else if (type == QLatin1String("table")) {
+            const Schema::Table *t = program.value(name);
+            if (!t && !byCapitals.contains(Database::asciiUpper(name)))
+                found << QStringLiteral("HAY UNA TABLA %1 QUE NO ES DEL PROGRAMA").arg(nameFromFile(name));
+            // A table made as the program makes it has only its fields; the
+            // fields of one made otherwise are looked at (a virtual one is
+            // not a table the program reads).
+            else if (t && o[3].toString() != t->statement
+                     && !Database::asciiUpper(o[3].toString()).startsWith(QLatin1String("CREATE VIRTUAL")))
+                remade << name;
+        }
+    }
+    if (remade.isEmpty())
+        return found;
+    const QVariant names = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(remade)).toJson(QJsonDocument::Compact));
+    for (const QVariantList &r : catalogueRows(db, QStringLiteral("SELECT t.value, x.name FROM json_each(?) AS t "
+                                                                  "JOIN pragma_table_xinfo(t.value) AS x ORDER BY t.key, x.cid"),
+                                               {names})) {
+        const QString table = r[0].toString(), field = r[1].toString();
+        if (hidesRowid(field))
+            found << QStringLiteral("LA TABLA %1 TIENE UN CAMPO LLAMADO %2").arg(table, nameFromFile(field.toUpper()));
+        else if (!program.value(table)->fields.contains(Database::asciiUpper(field)))
+            found << QStringLiteral("LA TABLA %1 TIENE UN CAMPO %2 QUE NO ES DEL PROGRAMA").arg(table, nameFromFile(field));
+    }
+    return found;
 }
 
 // Whether the file's CREATE statement of every table is the program's own,
@@ -245,7 +357,7 @@ void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &
     const auto kind = f.kinds.constFind(t.name);
     if (kind == f.kinds.constEnd()) {
         if (const QString other = f.spelled.value(t.name); !other.isEmpty())
-            differ << QStringLiteral("EL NOMBRE DE LA TABLA %1 ESTA ESCRITO %2").arg(t.name, other);
+            differ << QStringLiteral("EL NOMBRE DE LA TABLA %1 ESTA ESCRITO %2").arg(t.name, nameFromFile(other));
         else
             missing << QStringLiteral("TABLA %1").arg(t.name);
         return;
@@ -261,13 +373,6 @@ void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &
     if ((*kind)[2].toInt() != 0)
         differ << QStringLiteral("LA TABLA %1 NO TIENE ROWID").arg(t.name);
     const QList<QVariantList> columns = f.columnsOf.value(t.name);
-    for (const QVariantList &c : columns) {
-        const QString name = c[0].toString();
-        if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0)
-            differ << QStringLiteral("LA TABLA %1 TIENE UN CAMPO LLAMADO %2").arg(t.name, name.toUpper());
-    }
     for (int i = 0; i < t.fields.size(); ++i) {
         const auto c = std::find_if(columns.begin(), columns.end(), [&](const QVariantList &r) {
             return Database::asciiUpper(r[0].toString()) == t.fields[i];
@@ -276,7 +381,7 @@ void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &
         if (c == columns.end())
             missing << QStringLiteral("CAMPO %1 DE LA TABLA %2").arg(t.fields[i], t.name);
         else if ((*c)[0].toString() != t.fields[i])
-            differ << QStringLiteral("EL NOMBRE DEL CAMPO %1 DE LA TABLA %2 ESTA ESCRITO %3").arg(t.fields[i], t.name, (*c)[0].toString());
+            differ << QStringLiteral("EL NOMBRE DEL CAMPO %1 DE LA TABLA %2 ESTA ESCRITO %3").arg(t.fields[i], t.name, nameFromFile((*c)[0]));
         else if ((*c)[4].toInt() != 0)
             differ << where + QStringLiteral(" ES CALCULADO");
         else if ((*c)[1].toString().compare(t.types[i], Qt::CaseInsensitive) != 0)
@@ -288,13 +393,12 @@ void tableDifferences(const Schema::Table &t, const FileTables &f, QStringList &
     }
     // A UNIQUE or PRIMARY KEY constraint may replace or drop stored rows.
     for (const QVariantList &i : f.uniqueOf.value(t.name))
-        differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, i[0].toString());
+        differ << QStringLiteral("LA TABLA %1 TIENE UNA RESTRICCION DE VALORES UNICOS (%2)").arg(t.name, nameFromFile(i[0]));
 }
 
 // The file's catalogue against the program's schema: every table an ordinary
 // rowid table with the fields as declared (no key, no default, not computed),
-// no field that hides the rowid, and no trigger or view, which the program
-// never makes. Table and field names are the program's exactly, as every
+// and nothing the program never makes (foreignAmong). Table and field names are the program's exactly, as every
 // reader of the file (record sets, report, fingerprint, export) looks them
 // up: a name spelled in other capitals is a difference. Missing tables and
 // fields go first, then what differs.
@@ -309,7 +413,7 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
         for (const Schema::Table &t : Schema::tables())
             tableDifferences(t, tables, missing, differ);
     }
-    differ << viewsAndTriggers(objects);
+    differ << foreignAmong(db, objects);
     *onlyMissing = differ.isEmpty();
     return missing + differ;
 }
@@ -422,6 +526,14 @@ Integrities &integrities()
     return all;
 }
 
+// What a later check (the export's) found of a file that had passed: its
+// verdict from then on. Used only by the thread that calls check().
+std::map<QString, Result> &damagedLater()
+{
+    static std::map<QString, Result> found;
+    return found;
+}
+
 // The application ends: no check may still run (and tell its verdict) once
 // the event loop's machinery is gone.
 void haltAtExit()
@@ -505,7 +617,7 @@ Result fileRefusal(const QFileInfo &info, const QString &path, QByteArray *heade
     if (!info.exists())
         return fail(Problem::Missing, QStringLiteral("NO SE ENCUENTRA LA BASE DE DATOS"), path);
     if (!info.isFile())
-        return fail(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path);
+        return fail(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path, Database::notAPlainFile(path));
     if (info.size() == 0)
         return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
 
@@ -563,29 +675,59 @@ Result surroundingsRefusal(const QFileInfo &info, const QString &path)
 }
 
 // The single-instance lock for the file, held from the first check until the
-// program ends: another running copy has the file open when it is held.
+// program ends: another running copy has the file open, under whatever name,
+// when it is held. Writing in the file's folder is tried first, so that a
+// full disk is said before the user types anything.
 Result takeLock(const QFileInfo &info, const QString &path)
 {
     if (locks().find(path) != locks().end())
         return {};
-    const QString lockPath = path + QStringLiteral(".lock");
-    if (const QString what = notALockFile(lockPath); !what.isEmpty())
-        return fail(Problem::LockNotAFile, what, path, QDir::toNativeSeparators(lockPath));
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    lock->setStaleLockTime(0);  // only a live process holds it
-    bool locked = lock->tryLock(0);
-    if (!locked && lock->error() == QLockFile::LockFailedError && removeIfStale(lockPath))
-        locked = lock->tryLock(0);
-    if (!locked) {
-        if (lock->error() == QLockFile::LockFailedError)
-            return fail(Problem::InUse, QStringLiteral("LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA"), path);
-        const int error = writeError(info.absolutePath());
-        return fail(error == ENOSPC || error == EDQUOT ? Problem::DiskFull : Problem::ReadOnly,
+    const FolderProbe probe = probeFolder(info.absolutePath());
+    if (probe.writeError)
+        return fail(probe.writeError == ENOSPC || probe.writeError == EDQUOT ? Problem::DiskFull : Problem::ReadOnly,
                     QStringLiteral("NO SE PUEDE ESCRIBIR EN LA CARPETA DE LA BASE DE DATOS"), path,
-                    error ? Database::causeOfErrno(error) : QString());
+                    Database::causeOfErrno(probe.writeError));
+    const QString lockPath = lockFileFor(lockKey(path, probe.ignoresCase));
+    if (lockPath.isEmpty())
+        return fail(Problem::CannotOpen, QStringLiteral("NO SE PUEDE LEER LA BASE DE DATOS"), path);
+    const QByteArray name = QFile::encodeName(lockPath);
+    // Another copy may remove its lock between this one's open and its
+    // flock: the flock counts only on the file that is still under the name.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (const QString what = notALockFile(lockPath); !what.isEmpty())
+            return fail(Problem::LockNotAFile, what, path, QDir::toNativeSeparators(lockPath));
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        // Another user's lock is locked as well through a descriptor for reading.
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO)
+                continue;  // named for what it is at the next round
+            return fail(Problem::ReadOnly, QStringLiteral("NO SE PUEDE CREAR EL ARCHIVO DE BLOQUEO DE LA BASE DE DATOS"), path,
+                        QDir::toNativeSeparators(lockPath) + QLatin1Char('\r') + Database::causeOfErrno(errno));
+        }
+        struct stat held {}, now {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return fail(Problem::InUse, QStringLiteral("LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA"), path);
+        }
+        if (::lstat(name.constData(), &now) == 0 && held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+            // Who holds it, for whoever looks (a lock made by another user
+            // keeps what it says: the flock is what counts).
+            const QByteArray who = QByteArray::number(qint64(::getpid())) + '\n' + QFile::encodeName(path) + '\n';
+            if (::ftruncate(fd, 0) == 0) {
+                [[maybe_unused]] const ssize_t written = ::pwrite(fd, who.constData(), size_t(who.size()), 0);
+            }
+            locks()[path] = std::make_unique<HeldLock>(fd, lockPath);
+            return {};
+        }
+        ::close(fd);
     }
-    locks()[path] = std::move(lock);
-    return {};
+    return fail(Problem::InUse, QStringLiteral("LA BASE DE DATOS YA ESTA ABIERTA EN OTRA COPIA DEL PROGRAMA"), path);
 }
 
 // A hot journal beside the file that cannot be its own.
@@ -626,11 +768,18 @@ Result openAndCompare(const QString &path)
 
 namespace StartupCheck {
 
+QString lockPath(const QString &databasePath)
+{
+    const QFileInfo info(databasePath);
+    return lockFileFor(lockKey(info.absoluteFilePath(), probeFolder(info.absolutePath()).ignoresCase));
+}
+
 void releaseLocks()
 {
     Integrities &all = integrities();
     all.haltAll();
     all.byFile.clear();
+    damagedLater().clear();
     locks().clear();
 }
 
@@ -642,6 +791,8 @@ void beginIntegrity(const QString &databasePath)
 
 Result integrity(const QString &databasePath)
 {
+    if (const auto later = damagedLater().find(QFileInfo(databasePath).absoluteFilePath()); later != damagedLater().end())
+        return later->second;
     Integrity *i = dueFor(databasePath);
     if (!i)
         return {};
@@ -653,6 +804,8 @@ Result integrity(const QString &databasePath)
 
 bool integrityPending(const QString &databasePath)
 {
+    if (damagedLater().count(QFileInfo(databasePath).absoluteFilePath()))
+        return false;
     Integrity *i = dueFor(databasePath);
     if (!i)
         return false;
@@ -690,8 +843,25 @@ Result check(const QString &databasePath)
         locks().erase(path);
         return r;
     }
+    // A new start of the file: what an earlier run's later check found is
+    // found again by this one's, or not.
+    damagedLater().erase(path);
     due(path);
     return {};
+}
+
+Result checkPages(sqlite3 *db, const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    Result r = integrityOf(db, file);
+    if (!r.ok() && r.value.problem == Problem::Damaged)
+        damagedLater()[file] = r;
+    return r;
+}
+
+QStringList foreignObjects(sqlite3 *db)
+{
+    return foreignAmong(db, catalogueRows(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid")));
 }
 
 Result examine(sqlite3 *db, const QString &path)

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct sqlite3;
@@ -58,6 +59,22 @@ Result check(const QString &databasePath);
 // or made otherwise). Reads only; `path` names the file in the message.
 Result examine(sqlite3 *db, const QString &path);
 
+// The check of every page of the file open on `db` (SQLite's quick check),
+// run again after the start (the export runs it before the file leaves): the
+// message is the one a damaged file gets at the start. A file it finds
+// damaged has that verdict from then on (integrity()), so that nothing more
+// is stored into it. Reads only; pages the connection keeps in memory are
+// read as they are there, so a caller that needs the file's own bytes frees
+// them first.
+Result checkPages(sqlite3 *db, const QString &path);
+
+// What the file at `db` holds that the program never makes, one line each
+// ("HAY UNA TABLA CLIENTES QUE NO ES DEL PROGRAMA"): a table, view, trigger or
+// index, a field of one of its tables that is none of the program's. None of
+// it is read by the program, printed or covered by the fingerprint, so such a
+// file is refused (check, examine, the fingerprint). Throws Failure.
+QStringList foreignObjects(sqlite3 *db);
+
 // Begins the check of every page that check() left due for the file, in its
 // thread (once; integrity() begins it too).
 void beginIntegrity(const QString &databasePath);
@@ -67,7 +84,8 @@ void beginIntegrity(const QString &databasePath);
 // Database::ReadBudget). Its problem is Damaged, with the message a damaged
 // file gets ("LA BASE DE DATOS ESTA DAÑADA"), CannotOpen when the check could
 // not read the file or was stopped, or None when the file passed or when no
-// check was begun for it (a file the program was not started on).
+// check was begun for it (a file the program was not started on). A later
+// check that found the file damaged (checkPages) is the verdict from then on.
 Result integrity(const QString &databasePath);
 // Whether integrity() would wait.
 bool integrityPending(const QString &databasePath);
@@ -83,6 +101,13 @@ IntegrityNotifier &notifier();
 
 // Runs in the check's thread before it reads the file (tests hold it there).
 void setBeforeIntegrityHook(std::function<void()> hook);
+
+// Where the single-instance lock of the database file at `databasePath` is
+// taken, whatever name the file is given: a file of the machine's lock folder
+// (/run/lock) named after the file's device and inode, or, in a folder that
+// does not tell capitals apart, after its real path. Empty when the file
+// cannot be looked at.
+QString lockPath(const QString &databasePath);
 
 // Forgets every file checked: stops a check of every page still running
 // (SQLite's interrupt) and waits for its thread, and releases the

@@ -90,12 +90,17 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-int fingerprints(const QStringList &files)
+int fingerprints(const QStringList &files, bool whole)
 {
+    const QString operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION");
     int rc = Exit::Done;
     for (const QString &file : files) {
         try {
-            print(stdout, Fingerprint::of(file) + QStringLiteral("  ") + file + QLatin1Char('\n'));
+            // A file is refused for what the other commands refuse it for, in their words.
+            { const Reading reading(file, operation); }
+            const QByteArray digest = Fingerprint::digest(file);
+            print(stdout, (whole ? Fingerprint::whole(digest) : Fingerprint::shown(digest)) + QStringLiteral("  ") + file
+                              + QLatin1Char('\n'));
         } catch (const Failure &e) {
             failure(file, e.operation(), e.cause());
             rc = Exit::FingerprintUnreadable;
@@ -214,7 +219,7 @@ int run(const CommandLine::Request &request, char *programName)
         rc = missing(request.files);
         break;
     default:
-        rc = fingerprints(request.files);
+        rc = fingerprints(request.files, request.whole);
         break;
     }
     std::fflush(stdout);

@@ -2,6 +2,7 @@
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
 #include "core/Failure.h"
+#include "core/db/StoredText.h"
 #include "core/input/InputTests.h"
 
 #include <QHash>
@@ -24,10 +25,40 @@ struct Requirement {
     const char *field;
     Test test;
     const char *what;
-    const char *page;
+    const char *page;  // designer name of the page where it is entered
 };
 
-const char *const Company = "página de la empresa";
+// The pages where what is lacking is entered, as the checklist names them.
+struct PageWords {
+    const char *page;
+    const char *words;
+};
+const PageWords pageWords[] = {
+    {"Form1", "página de la empresa"},
+    {"frmGen1", "página 1 del generador"},
+    {"frmGen2", "página 2 del generador"},
+    {"frmGen3", "página 3 del generador"},
+    {"frmGen4", "página 4 del generador"},
+    {"frmGen6", "página 6 del generador"},
+    {"frmGen7", "página 7 del generador"},
+    {"frmOpe1", "página del operador"},
+    {"frmTra1", "página 1 del transportista"},
+    {"frmTra2", "página 2 del transportista"},
+    {"frmTra3", "página 3 del transportista"},
+    {"frmTra4", "página 4 del transportista"},
+    {"frmTra5", "página 5 del transportista"},
+};
+
+Item item(const QString &what, const char *page, bool hidden = false)
+{
+    QString words;
+    for (const PageWords &p : pageWords)
+        if (qstrcmp(p.page, page) == 0)
+            words = QString::fromUtf8(p.words);
+    return {.what = what, .page = words, .hidden = hidden, .pageName = QString::fromLatin1(page)};
+}
+
+const char *const Company = "Form1";
 
 // One row per thing a complete declaration holds, in the order of the pages.
 // The company record asks for what Form1's "&Grabar" asks for; every kind needs
@@ -50,23 +81,97 @@ const Requirement requirements[] = {
     {nullptr, "REPLEGAL", nullptr, Test::Rows, "representante legal", Company},
     {nullptr, "REPTECNI", nullptr, Test::Rows, "representante técnico", Company},
 
-    {"GENERADOR", "GEN_ACTI", nullptr, Test::Rows, "actividades", "página 1 del generador"},
-    {"GENERADOR", "GEN_UBIC", nullptr, Test::Rows, "planta o unidad generadora", "página 1 del generador"},
-    {"GENERADOR", "GEN_CATE", nullptr, Test::Rows, "categorías de control", "página 2 del generador"},
-    {"GENERADOR", "GEN_RESI", nullptr, Test::Rows, "residuos", "página 3 del generador"},
-    {"GENERADOR", "GEN_MEDI", nullptr, Test::Rows, "medidas para minimizar la corriente de desechos",
-     "página 4 del generador"},
-    {"GENERADOR", "GEN_LIXI", nullptr, Test::Rows, "método de análisis de lixiviado", "página 6 del generador"},
-    {"GENERADOR", "GEN_DOCU", nullptr, Test::Rows, "documentación", "página 7 del generador"},
+    {"GENERADOR", "GEN_ACTI", nullptr, Test::Rows, "actividades", "frmGen1"},
+    {"GENERADOR", "GEN_UBIC", nullptr, Test::Rows, "planta o unidad generadora", "frmGen1"},
+    {"GENERADOR", "GEN_CATE", nullptr, Test::Rows, "categorías de control", "frmGen2"},
+    {"GENERADOR", "GEN_RESI", nullptr, Test::Rows, "residuos", "frmGen3"},
+    {"GENERADOR", "GEN_MEDI", nullptr, Test::Rows, "medidas para minimizar la corriente de desechos", "frmGen4"},
+    {"GENERADOR", "GEN_LIXI", nullptr, Test::Rows, "método de análisis de lixiviado", "frmGen6"},
+    {"GENERADOR", "GEN_DOCU", nullptr, Test::Rows, "documentación", "frmGen7"},
 
-    {"OPERADOR", "OPE_UBIC", nullptr, Test::Rows, "planta o unidad procesadora", "página del operador"},
-    {"OPERADOR", "OPE_DOCU", nullptr, Test::Rows, "documentación", "página del operador"},
+    {"OPERADOR", "OPE_UBIC", nullptr, Test::Rows, "planta o unidad procesadora", "frmOpe1"},
+    {"OPERADOR", "OPE_DOCU", nullptr, Test::Rows, "documentación", "frmOpe1"},
 
-    {"TRANSPORTISTA", "TRA_VEHI", nullptr, Test::Rows, "vehículos", "página 1 del transportista"},
-    {"TRANSPORTISTA", "TRA_RESI", nullptr, Test::Rows, "residuos que transporta", "página 4 del transportista"},
-    {"TRANSPORTISTA", "TRA_MTEC", "MEMORIA", Test::Filled, "memoria técnica", "página 5 del transportista"},
-    {"TRANSPORTISTA", "TRA_DOCU", nullptr, Test::Rows, "documentación", "página 5 del transportista"},
+    {"TRANSPORTISTA", "TRA_VEHI", nullptr, Test::Rows, "vehículos", "frmTra1"},
+    {"TRANSPORTISTA", "TRA_RESI", nullptr, Test::Rows, "residuos que transporta", "frmTra4"},
+    {"TRANSPORTISTA", "TRA_MTEC", "MEMORIA", Test::Filled, "memoria técnica", "frmTra5"},
+    {"TRANSPORTISTA", "TRA_DOCU", nullptr, Test::Rows, "documentación", "frmTra5"},
 };
+
+// The tables of one record: the window shows and rewrites the first row, and
+// the paper prints it (but the billing record's, which it never prints).
+struct OneRecord {
+    const char *kind;  // nullptr: every kind
+    const char *table;
+    const char *page;  // designer name of the page that shows it
+    bool printed = true;
+};
+const OneRecord oneRecord[] = {
+    {nullptr, "SOL_GENERAL", Company},
+    {"GENERADOR", "GEN_UBIC", "frmGen1"},
+    {"GENERADOR", "GEN_MEDI", "frmGen4"},
+    {"GENERADOR", "GEN_LIXI", "frmGen6"},
+    {"GENERADOR", "GEN_FACT", "frmGen7", false},
+    {"OPERADOR", "OPE_UBIC", "frmOpe1"},
+    {"TRANSPORTISTA", "TRA_MTEC", "frmTra5"},
+};
+
+// The fields the paper does not print, because the program stores in them
+// always the same: the kind's constants and the legal representative's
+// position, which it never stores. A row holding anything else is said.
+struct Unprinted {
+    const char *kind;
+    const char *table;
+    const char *field;
+    const char *stored;  // what the program's rows meet, in SQL
+    const char *page;    // designer name
+};
+const Unprinted unprinted[] = {
+    {nullptr, "REPLEGAL", "CARGO", "CARGO IS NULL", Company},
+    {"GENERADOR", "GEN_FACT", "FACTURA", "FACTURA IS 0", "frmGen7"},
+    {"TRANSPORTISTA", "TRA_VEHI", "SOLICITUD", "SOLICITUD IS 10", "frmTra1"},
+    {"TRANSPORTISTA", "TRA_CONT", "SOLICITUD", "SOLICITUD IS 10", "frmTra2"},
+    {"TRANSPORTISTA", "TRA_LAVA", "SOLICITUD", "SOLICITUD IS 10", "frmTra2"},
+    {"TRANSPORTISTA", "TRA_PELI", "SOLICITUD", "SOLICITUD IS 10", "frmTra3"},
+    {"TRANSPORTISTA", "TRA_EMBA", "SOLICITUD", "SOLICITUD IS 10", "frmTra3"},
+};
+
+qint64 count(sqlite3 *db, const QString &table, const QString &where = QString())
+{
+    // Names and conditions from the tables above, never from the file.
+    Database::Statement q(db,
+                          QStringLiteral("SELECT count(*) FROM %1%2")
+                              .arg(Database::quoted(table), where.isEmpty() ? QString() : QStringLiteral(" WHERE NOT (%1)").arg(where)),
+                          QStringLiteral("LEER LA TABLA %1").arg(table), Database::Statement::Once);
+    return q.next() ? q.integer(0) : 0;
+}
+
+QList<Item> hidden(sqlite3 *db, const QString &kind)
+{
+    const auto ofKind = [&](const char *k) { return !k || kind == QLatin1String(k); };
+    QList<Item> out;
+    for (const OneRecord &t : oneRecord) {
+        if (!ofKind(t.kind))
+            continue;
+        const QString table = QString::fromLatin1(t.table);
+        if (const qint64 rows = count(db, table); rows > 1)
+            out.append(item(QStringLiteral("EL ARCHIVO TIENE %1 FILAS EN %2; %3")
+                                .arg(rows)
+                                .arg(table, t.printed ? QStringLiteral("SE IMPRIME LA PRIMERA") : QStringLiteral("NO SE IMPRIME NINGUNA")),
+                            t.page, true));
+    }
+    for (const Unprinted &u : unprinted) {
+        if (!ofKind(u.kind))
+            continue;
+        const QString table = QString::fromLatin1(u.table);
+        if (const qint64 rows = count(db, table, QString::fromLatin1(u.stored)); rows > 0)
+            out.append(item(QStringLiteral("EL ARCHIVO TIENE %1 %2 CON UN VALOR DE %3.%4 QUE EL PROGRAMA NO GRABA; NO SE IMPRIME")
+                                .arg(rows)
+                                .arg(rows == 1 ? QStringLiteral("FILA") : QStringLiteral("FILAS"), table, QString::fromLatin1(u.field)),
+                            u.page, true));
+    }
+    return out;
+}
 
 // A row as read: its fields by name (in any capitals, as SQLite takes them).
 struct Row {
@@ -123,16 +228,17 @@ const CuitField cuitFields[] = {
     {"REPTECNI", "CUIT2", "representante técnico"},
 };
 
-QString cuitFault(const QString &cuit)
+// `name`: "CUIT" or "CUIT/L", which the words agree with (la CUIT).
+QString cuitFault(const QString &name, const QString &cuit)
 {
     switch (InputTests::cuitFault(cuit)) {
     case InputTests::CuitFault::None:
         break;
     case InputTests::CuitFault::NotElevenDigits:
-        return cuit.isEmpty() ? QStringLiteral("no está grabado")
-                              : QStringLiteral("el grabado, «%1», no es un número de 11 dígitos").arg(cuit);
+        return cuit.isEmpty() ? QStringLiteral("no está grabada")
+                              : QStringLiteral("la %1 grabada («%2») no es un número de 11 dígitos").arg(name, StoredText::shown(cuit));
     case InputTests::CuitFault::WrongCheckDigit:
-        return QStringLiteral("el grabado, %1, tiene mal el dígito verificador").arg(cuit);
+        return QStringLiteral("la %1 grabada (%2) tiene mal el dígito verificador").arg(name, StoredText::shown(cuit));
     }
     return {};
 }
@@ -147,21 +253,21 @@ QList<Item> wrongCuits(sqlite3 *db, FirstRows &first)
             const std::optional<Row> &row = first.of(table);
             const QVariant v = row ? row->value(field) : QVariant();
             if (!v.isNull() && !v.toString().trimmed().isEmpty())
-                if (const QString fault = cuitFault(v.toString()); !fault.isEmpty())
-                    out.append({QStringLiteral("CUIT válido de la empresa: ") + fault, QString::fromUtf8(Company)});
+                if (const QString fault = cuitFault(QStringLiteral("CUIT"), v.toString()); !fault.isEmpty())
+                    out.append(item(QStringLiteral("CUIT válida de la empresa: ") + fault, Company));
             continue;
         }
         Database::Statement q(db, QStringLiteral("SELECT NOMBRE, %1 FROM %2 ORDER BY rowid").arg(Database::quoted(field), Database::quoted(table)),
                               QStringLiteral("LEER LA TABLA %1").arg(table), Database::Statement::Once);
         while (q.next()) {
-            const QString fault = cuitFault(q.value(1).toString());
+            const QString fault = cuitFault(QStringLiteral("CUIT/L"), q.value(1).toString());
             if (fault.isEmpty())
                 continue;
-            const QString name = q.value(0).toString().simplified();
-            out.append({QStringLiteral("CUIT/L válido de %1 (%2): %3")
-                            .arg(name.isEmpty() ? QStringLiteral("una persona sin nombre") : name,
-                                 QString::fromUtf8(c.group), fault),
-                        QString::fromUtf8(Company)});
+            const QString name = StoredText::shown(q.value(0).toString().simplified());
+            out.append(item(QStringLiteral("CUIT/L válida de %1 (%2): %3")
+                                .arg(name.isEmpty() ? QStringLiteral("una persona sin nombre") : name,
+                                     QString::fromUtf8(c.group), fault),
+                            Company));
         }
     }
     return out;
@@ -195,7 +301,7 @@ QList<Item> missing(sqlite3 *db, const QString &kindName)
     // the kind itself is missing.
     const Kinds::Kind *kind = Kinds::byName(kindName);
     FirstRows first{db, {}};
-    QList<Item> out;
+    QList<Item> out = hidden(db, kind ? kindName : QString());
     bool cuitsSaid = false;
     for (const Requirement &r : requirements) {
         // After the company's part, before the kind's own pages.
@@ -207,7 +313,7 @@ QList<Item> missing(sqlite3 *db, const QString &kindName)
             continue;
         const bool ok = kind ? satisfied(r, first, *kind) : r.test != Test::Kind && satisfied(r, first, Kinds::all().first());
         if (!ok)
-            out.append({QString::fromUtf8(r.what), QString::fromUtf8(r.page)});
+            out.append(item(QString::fromUtf8(r.what), r.page));
     }
     return out;
 }
@@ -221,10 +327,16 @@ QString summary(const QList<Item> &missing)
 {
     if (missing.isEmpty())
         return QStringLiteral("La declaración está completa.");
-    QStringList parts;
-    for (const Item &i : missing)
-        parts << QStringLiteral("%1 (%2)").arg(i.what, i.page);
-    return QStringLiteral("Faltan: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    QStringList said, parts;
+    for (const Item &i : missing) {
+        if (i.hidden)
+            said << i.what + QLatin1Char('.');
+        else
+            parts << QStringLiteral("%1 (%2)").arg(i.what, i.page);
+    }
+    if (!parts.isEmpty())
+        said << QStringLiteral("Faltan: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return said.join(QLatin1Char(' '));
 }
 
 } // namespace Completeness

@@ -5,23 +5,33 @@
 struct sqlite3;
 
 // What a complete declaration of each kind holds, and what a given one still
-// lacks, a valid CUIT of the company and of each officer included. It only
-// informs: nothing is refused because of it.
+// lacks, a valid CUIT of the company and of each officer included; and, first,
+// what the file holds that its paper does not show. It only informs: nothing
+// is refused because of it.
 namespace Completeness {
 
 struct Item {
     QString what;  // in plain words: "representante legal"
     QString page;  // where it is entered: "página de la empresa"
+    // What the file holds and the paper does not show, said as a message
+    // ("EL ARCHIVO TIENE 2 FILAS EN SOL_GENERAL; SE IMPRIME LA PRIMERA"): a
+    // second row of a table of one record (the window shows and rewrites the
+    // first), or a value the program never stores in a field the paper does
+    // not print. It can only have come from outside the program.
+    bool hidden = false;
+    QString pageName;  // that page's designer name: "Form1"
 };
 
-// What the declaration of `kind` in the database lacks, in page order; with
-// no known kind, what every declaration holds and the kind. Throws Failure.
+// What the declaration of `kind` in the database holds hidden (for its kind's
+// tables and the company's) and then what it lacks, in page order; with no
+// known kind, what every declaration holds and the kind. Throws Failure.
 QList<Item> missing(sqlite3 *db, const QString &kind);
 QList<Item> missing(const QString &databasePath, const QString &kind);
 
 // "Faltan: representante legal (página de la empresa); documentación
 // (página 7 del generador)." or, with nothing missing, the sentence that the
-// declaration is complete.
+// declaration is complete; what is hidden goes before, a sentence each
+// ("EL ARCHIVO TIENE 2 FILAS EN SOL_GENERAL; SE IMPRIME LA PRIMERA.").
 QString summary(const QList<Item> &missing);
 
 } // namespace Completeness

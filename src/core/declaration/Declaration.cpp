@@ -48,6 +48,19 @@ QString proposedFileName(const QString &name, const QString &storedCuit)
     return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
+// What the file holds and the paper does not show, before what it lacks.
+QString hiddenHtml(const QStringList &hidden)
+{
+    if (hidden.isEmpty())
+        return {};
+    QString lines;
+    for (const QString &h : hidden)
+        lines += QStringLiteral("<p><b>%1.</b></p>\n").arg(h.toHtmlEscaped());
+    return QStringLiteral("<h2>LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME</h2>\n") + lines
+           + QStringLiteral("<p>El programa no hace esto: el archivo se cambió fuera de él, y esta declaración impresa no "
+                            "muestra todo lo que tiene.</p>\n");
+}
+
 } // namespace
 
 const QString MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
@@ -64,17 +77,38 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
 
     const QString kind = kindOfTemplate(templatePath);
     const QList<Completeness::Item> missing = Completeness::missing(db, kind);
+    reader.missing = [&missing](Report::Output &out) { writeMissing(out, missing); };
+    const QByteArray digest = Fingerprint::digest(databasePath);
+    const QString cuit = storedCuit(db);
+    if (!kind.isEmpty())
+        reader.code = codePayload(kind, cuit, digest);
     ReportDocument::Content content;
-    // A draft says so on every page, and lists at its end what it lacks.
+    // A draft says so on every page, and lists what it lacks where the
+    // template puts it.
     content.header = (missing.isEmpty() ? QString() : draftMarkHtml()) + Report::renderHeader(tpl, reader);
     content.body = [&](Report::Output &out) { Report::renderBody(tpl, reader, out); };
-    content.trailer = [&](Report::Output &out) { writeMissing(out, missing); };
-    const QString fingerprint = Fingerprint::of(databasePath);
+    // A template without their places gets the list and the code at its end,
+    // the code last.
+    content.trailer = [&](Report::Output &out) {
+        if (!reader.missingPlaced)
+            writeMissing(out, missing);
+        if (!reader.codePlaced)
+            out.text(Report::codeImage(reader.code));
+    };
     const QString title = QFileInfo(templatePath).completeBaseName();
-    auto doc = std::make_unique<ReportDocument>(content, title, QStringLiteral("Huella de la declaración: ") + fingerprint,
-                                                poll);
-    doc->setProposedFileName(proposedFileName(kind.isEmpty() ? title : kind, storedCuit(db)));
+    auto doc = std::make_unique<ReportDocument>(content, title,
+                                                QStringLiteral("Huella de la declaración: ") + Fingerprint::shown(digest), poll);
+    doc->setProposedFileName(proposedFileName(kind.isEmpty() ? title : kind, cuit));
     return doc;
+}
+
+QByteArray codePayload(const QString &kind, const QString &cuit, const QByteArray &digest)
+{
+    constexpr int Longest = 20;
+    QByteArray c = cuit.left(Longest).toUtf8().toPercentEncoding("-", "._~");
+    if (cuit.size() > Longest)
+        c += "...";
+    return "DDJJ;" + kind.toUtf8() + ';' + c + ';' + Fingerprint::whole(digest).toLatin1();
 }
 
 QString draftMarkHtml()
@@ -82,23 +116,36 @@ QString draftMarkHtml()
     return QStringLiteral("<p align=\"center\" style=\"margin-top: 0px; margin-bottom: 3px\"><b>%1</b></p>\n").arg(DraftMark);
 }
 
-void writeMissing(Report::Output &out, const QList<Completeness::Item> &missing)
+void writeMissing(Report::Output &out, const QList<Completeness::Item> &items)
 {
-    if (missing.isEmpty())
-        return;
-    out.text(QStringLiteral("<h2>%1</h2>\n"
-                            "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
-                            "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
-                            "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
-                            "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
-                 .arg(MissingHeading));
-    // One row for each, as the rows of a list are written.
-    out.rowsBegin();
-    for (const Completeness::Item &item : missing) {
-        out.text(QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(item.what.toHtmlEscaped(), item.page.toHtmlEscaped()));
-        out.recordEnd();
+    QStringList hidden;
+    QList<Completeness::Item> missing;
+    for (const Completeness::Item &item : items) {
+        if (item.hidden)
+            hidden << item.what;
+        else
+            missing << item;
     }
-    out.text(QStringLiteral("</table>\n"));
+    if (hidden.isEmpty() && missing.isEmpty())
+        return;
+    out.text(hiddenHtml(hidden));
+    if (!missing.isEmpty()) {
+        out.text(QStringLiteral("<h2>%1</h2>\n"
+                                "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
+                                "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
+                                "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
+                                "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
+                     .arg(MissingHeading));
+        // One row for each, as the rows of a list are written.
+        out.rowsBegin();
+        for (const Completeness::Item &item : missing) {
+            out.text(QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(item.what.toHtmlEscaped(), item.page.toHtmlEscaped()));
+            out.recordEnd();
+        }
+        out.text(QStringLiteral("</table>\n"));
+    }
+    // Apart from what follows it (the registry's box).
+    out.text(QStringLiteral("<br/>\n"));
 }
 
 QString missingHtml(const QList<Completeness::Item> &missing)

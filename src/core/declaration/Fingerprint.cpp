@@ -2,6 +2,7 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
+#include "core/db/StartupCheck.h"
 #include "core/db/TableContent.h"
 
 #include "core/declaration/Sha256.h"
@@ -44,7 +45,7 @@ void readCanonical(const QString &databasePath, TableContent::Sink &out)
         sqlite3_reset(*kind);
         kind.bind(1, t->name);
         const bool isTable = kind.next() && kind.text(0) == QLatin1String("table")
-            && !Database::asciiUpper(kind.text(1)).contains(QLatin1String("VIRTUAL"));
+            && !Database::asciiUpper(kind.text(1)).startsWith(QLatin1String("CREATE VIRTUAL"));
         if (!isTable)
             fail(QStringLiteral("FALTA LA TABLA %1").arg(t->name));
         QStringList quoted;
@@ -59,17 +60,35 @@ void readCanonical(const QString &databasePath, TableContent::Sink &out)
         TableContent::read(stmt, out);
     }
     sqlite3_reset(*kind);
+    // What the program never makes is neither read above nor printed: a file
+    // that holds any has no fingerprint.
+    if (const QStringList foreign = StartupCheck::foreignObjects(db); !foreign.isEmpty())
+        fail(foreign.mid(0, 3).join(QStringLiteral("; "))
+             + (foreign.size() > 3 ? QStringLiteral("; Y %1 MAS").arg(foreign.size() - 3) : QString()));
     Database::exec(db, QStringLiteral("COMMIT"), Operation);
     out.flush();
 }
 
-QString formatDigest(const QByteArray &digest)
+} // namespace
+
+QString shown(const QByteArray &digest)
 {
-    const QString hex = QString::fromLatin1(digest.toHex().left(16)).toUpper();
-    return hex.mid(0, 4) + QLatin1Char('-') + hex.mid(4, 4) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4);
+    const QString hex = whole(digest).left(32);
+    QStringList groups;
+    for (int i = 0; i < hex.size(); i += 4)
+        groups << hex.mid(i, 4);
+    return groups.join(QLatin1Char('-'));
 }
 
-} // namespace
+QString whole(const QByteArray &digest)
+{
+    return QString::fromLatin1(digest.toHex()).toUpper();
+}
+
+QString unbroken(const QString &shownFingerprint)
+{
+    return QString(shownFingerprint).replace(QLatin1Char('-'), QChar(0x2011));
+}
 
 QByteArray canonical(const QString &databasePath)
 {
@@ -83,16 +102,21 @@ QString format(const QByteArray &canonical)
 {
     Sha256 hash;
     hash.add(canonical.constData(), size_t(canonical.size()));
-    return formatDigest(hash.result());
+    return shown(hash.result());
 }
 
-QString of(const QString &databasePath)
+QByteArray digest(const QString &databasePath)
 {
     // Hashed as it is read: the memory needed does not grow with the file.
     Sha256 hash;
     TableContent::Sink out([&hash](const char *bytes, size_t size) { hash.add(bytes, size); });
     readCanonical(databasePath, out);
-    return formatDigest(hash.result());
+    return hash.result();
+}
+
+QString of(const QString &databasePath)
+{
+    return shown(digest(databasePath));
 }
 
 } // namespace Fingerprint

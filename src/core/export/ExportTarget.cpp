@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace ExportTarget {
 
@@ -37,6 +38,12 @@ QStringList foldersOf(const QList<Medium> &media)
 }
 
 } // namespace
+
+quint64 deviceOf(const QString &folder)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? quint64(st.st_dev) : 0;
+}
 
 void setSystemProbe(std::optional<Probe> probe)
 {

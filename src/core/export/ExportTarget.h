@@ -24,12 +24,17 @@ namespace ExportTarget {
 inline constexpr const char *FileName = "SOLICITUDES.MDB";
 
 // A removable medium mounted now: the name it is known by (its volume label,
-// or its folder's name) and its folder.
+// or its folder's name) and its folder; and, once listed, the device its
+// folder was on then (deviceOf), which tells at the copy whether it is still
+// that medium there (0: not known).
 struct Medium {
     QString label;
     QString folder;
+    quint64 device = 0;
     bool operator==(const Medium &) const = default;
 };
+// The device the folder is on now (st_dev), or 0 when it cannot be looked at.
+quint64 deviceOf(const QString &folder);
 
 // What the mapping needs to know about the machine; tests give a table.
 struct Probe {

@@ -2,6 +2,8 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
+#include "core/db/StartupCheck.h"
+#include "core/export/ExportTarget.h"
 #include "core/db/TableContent.h"
 #include "core/declaration/Sha256.h"
 
@@ -137,6 +139,8 @@ QString integrityOf(sqlite3 *db)
     return lines.join(QStringLiteral("; "));
 }
 
+void requireIntact(const QString &path, const QString &what);
+
 // The source file as the program's own connection has it open, read through
 // SQLite's file handle: a second descriptor of our own on the file would drop
 // SQLite's locks when it is closed.
@@ -269,10 +273,8 @@ void requirePresent(const QString &path, const QString &what)
 void verify(const QString &path, const QList<TableDigest> &expected, const QString &what)
 {
     requirePresent(path, what);
+    requireIntact(path, what);
     const Database::Connection copy = openOwn(path, SQLITE_OPEN_READONLY, what);
-    const QString integrity = integrityOf(copy);
-    if (integrity != QLatin1String("ok"))
-        throw Failure(QStringLiteral("LA COPIA EN %1 ESTA DAÑADA (%2)").arg(what, integrity));
     const QList<TableDigest> copied = digestOf(copy);
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const QString table = Schema::tables().at(i).name;
@@ -405,6 +407,25 @@ bool sameFile(const QString &target, const QString &source, const QString &probe
         && t.fileName().compare(s.fileName(), Qt::CaseInsensitive) == 0;
 }
 
+// The medium chosen from the list is still the one in its folder: its folder
+// is a mount point, of the device it was listed on. Pulled out, its mount
+// folder may stay behind as a plain folder of the disk underneath, and the
+// copy would go there. `device` is the device of what was made in the folder
+// (0: the folder's own).
+void requireMedium(const ExportTarget::Medium *medium, quint64 device = 0)
+{
+    if (!medium || !medium->device)
+        return;
+    const ExportTarget::Probe probe = ExportTarget::systemProbe();
+    const bool mounted = probe.isMountPoint && probe.isMountPoint(medium->folder);
+    if (!device)
+        device = ExportTarget::deviceOf(medium->folder);
+    if (!mounted || device != medium->device)
+        throw Failure(QStringLiteral("EL DISCO %1 YA NO ESTA EN %2: SE RETIRO O SE DESMONTO. COLOQUELO DE NUEVO Y VUELVA A "
+                                     "EXPORTAR, O ELIJA OTRO DESTINO")
+                          .arg(medium->label, medium->folder));
+}
+
 // The folder is there and is a folder.
 void requireFolder(const QString &folder)
 {
@@ -460,6 +481,32 @@ struct Temporary {
     Temporary &operator=(const Temporary &) = delete;
 };
 
+// The declaration as it is in its file, before anything is written on the
+// medium: its tables readable, and every page as the start-up check reads
+// them, with the start-up's message for a damaged one. The pages the
+// program's connection keeps in memory are let go first, so that the file's
+// own bytes are checked (another program, or a failing disk, may have
+// changed them behind SQLite, which then goes on trusting its memory).
+void requireSound(sqlite3 *source, const QString &sourcePath)
+{
+    const ReadLock lock(source, sourcePath);
+    requireReadable(source);
+    sqlite3_db_release_memory(source);
+    const Database::ReadBudget budget(source);
+    if (const StartupCheck::Result r = StartupCheck::checkPages(source, sourcePath); !r.ok())
+        throw Failure(r.cause);
+}
+
+// The copy read whole by SQLite, as the office will open it, whatever the
+// comparison said: a copy is exported only when SQLite finds it intact.
+void requireIntact(const QString &path, const QString &what)
+{
+    const Database::Connection copy = openOwn(path, SQLITE_OPEN_READONLY, what);
+    const Database::ReadBudget budget(copy);
+    if (const QString integrity = integrityOf(copy); integrity != QLatin1String("ok"))
+        throw Failure(QStringLiteral("LA COPIA EN %1 ESTA DAÑADA (%2)").arg(what, integrity));
+}
+
 // The source's bytes into the temporary file, compared with the source under
 // one read lock: equal bytes prove a complete, identical copy.
 void snapshot(sqlite3 *source, const QString &sourcePath, const QString &temporaryPath, const QString &target)
@@ -482,6 +529,7 @@ void snapshot(sqlite3 *source, const QString &sourcePath, const QString &tempora
         verify(temporaryPath, digestOf(source), target);
         throw Failure(QStringLiteral("LA COPIA EN %1 NO COINCIDE CON LA BASE DE DATOS").arg(target));
     }
+    requireIntact(temporaryPath, target);
 }
 
 // The compared copy takes the target's name, durably: what lies beside the
@@ -526,24 +574,54 @@ void setAfterSnapshotHook(std::function<void(const QString &)> hook)
     afterSnapshotHook() = std::move(hook);
 }
 
-Result copyDatabase(const QString &sourcePath, const QString &folder, const QString &fileName)
+namespace {
+QString sameAsSource(const QString &target)
+{
+    return QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target);
+}
+} // namespace
+
+Result copyDatabase(const QString &sourcePath, const QString &folder, const QString &fileName,
+                    const ExportTarget::Medium *medium)
 {
     const QString target = QDir(folder).filePath(fileName);
     try {
+        requireMedium(medium);
         requireFolder(folder);
         sqlite3 *source = Database::connection(sourcePath);
         requireShortEnough(folder, fileName);
+        // Nothing is written on the medium for a declaration that is damaged.
+        requireSound(source, sourcePath);
+        requireMedium(medium);
         removeStaleTemporaries(folder, fileName);
         Temporary temporary(folder, fileName);
+        // Made where the medium is, or it is not there any more.
+        struct stat made {};
+        requireMedium(medium, ::fstat(temporary.fd, &made) == 0 ? quint64(made.st_dev) : quint64(-1));
         // Renaming over the open database would cut the program off its own file.
         if (sameFile(target, sourcePath, temporary.path))
-            throw Failure(QStringLiteral("EL DESTINO ES LA MISMA BASE DE DATOS QUE USA EL PROGRAMA: %1").arg(target));
+            throw Failure(sameAsSource(target));
         snapshot(source, sourcePath, temporary.path, target);
         requireInPlace(target, putInPlace(temporary, target, folder));
     } catch (const Failure &f) {
         return {target, f.message()};
     }
     return {target, {}};
+}
+
+Result isTheSource(const QString &sourcePath, const QString &folder, const QString &fileName)
+{
+    const QString target = QDir(folder).filePath(fileName);
+    if (!QFileInfo::exists(target))
+        return {target, {}};
+    QByteArray probe = QFile::encodeName(QDir(folder).filePath(temporaryPrefix(fileName) + QStringLiteral("XXXXXX")));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return {target, {}};
+    const bool same = sameFile(target, sourcePath, QFile::decodeName(probe));
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {target, same ? sameAsSource(target) : QString()};
 }
 
 } // namespace SafeCopy

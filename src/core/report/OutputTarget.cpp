@@ -1,5 +1,6 @@
 #include "core/report/OutputTarget.h"
 #include "core/app/Kinds.h"
+#include "core/db/Database.h"
 #include "core/db/Location.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ bool sameFile(const QString &a, const QString &b)
 QList<Input> declarationFiles(const QString &path, const QString &what)
 {
     QList<Input> list = {{path, what}};
-    for (const char *side : {"-journal", "-wal", "-shm", ".lock"})
+    for (const char *side : {"-journal", "-wal", "-shm"})
         list.append({path + QLatin1String(side), QStringLiteral("A UN ARCHIVO DE LA DECLARACION")});
     return list;
 }
@@ -55,6 +56,10 @@ QString refusal(const QString &path, const QList<Input> &inputs)
     const QFileInfo target(path);
     if (target.isSymLink())
         return QStringLiteral("EL ARCHIVO %1 ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown);
+    // Only a plain file is replaced: a FIFO, a device or a folder under the
+    // name would be swapped for a file, or written into.
+    if (const QString odd = Database::notAPlainFile(path); !odd.isEmpty())
+        return QStringLiteral("EL ARCHIVO %1 %2: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown, odd);
     const QString where = resolved(path);
     for (const Input &in : inputs) {
         if (in.path.isEmpty())

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 // Where a printed declaration may be written. An output never replaces an
-// input of the program: the declaration and its side files (journal, lock),
+// input of the program: the declaration and its side files (journal, -wal, -shm),
 // the report templates, the program itself.
 namespace OutputTarget {
 
@@ -15,14 +15,15 @@ struct Input {
     QString what;
 };
 QList<Input> inputs(const QString &templatePath);
-// A declaration file and its side files (journal, lock...), as inputs.
+// A declaration file and its side files (journal, -wal, -shm), as inputs.
 QList<Input> declarationFiles(const QString &path, const QString &what);
 
 // Why a file may not be written at `path`, upper case and naming the file, or
 // empty when it may. Refused: a path that is, or resolves to (through links,
 // "..", a file system that ignores case, a second hard link), one of `inputs`;
-// and a symbolic link, which a save would follow to replace whatever it
-// points at.
+// a symbolic link, which a save would follow to replace whatever it points
+// at; and a name that is there but is not a plain file (a FIFO, a device, a
+// folder), said as an input of that kind is.
 QString refusal(const QString &path, const QList<Input> &inputs);
 
 } // namespace OutputTarget

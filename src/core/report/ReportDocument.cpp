@@ -1,6 +1,7 @@
 #include "core/report/ReportDocument.h"
 #include "core/Failure.h"
 #include "core/report/Cancelled.h"
+#include "core/report/QrCode.h"
 #include "core/report/ReportParts.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -71,8 +72,7 @@ const char *const BaseStyle =
 // ligatures when the font has a letter spacing, and this one is a 64th of a
 // pixel, too little to be seen.
 // Only the shipped font draws: a sign it lacks is not taken from another font
-// of the machine (the isolates around each value would otherwise bring in
-// whatever font has them, with its own line height), and no hinting, so the
+// of the machine (it would come with its own line height), and no hinting, so the
 // machine's font settings cannot change a glyph's width.
 QFont reportFont(double points)
 {
@@ -516,6 +516,7 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     } else {
         doc->setHtml(html);
     }
+    QrCode::place(*doc);
     if (grid)
         for (QTextTable *table : tablesOf(*doc))
             takeGrid(table);
@@ -1222,8 +1223,9 @@ QString ReportDocument::footerHtml(int page, int pages) const
     const QString number = QStringLiteral("Página %1 de %2").arg(page).arg(pages);
     if (m_footerNote.isEmpty())
         return QStringLiteral("<p align=\"center\">%1</p>").arg(number);
+    // The note (the fingerprint) on one line, never broken.
     return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                          "<td width=\"65%\">%1</td><td width=\"35%\" align=\"right\">%2</td></tr></table>")
+                          "<td width=\"65%\" style=\"white-space: nowrap\">%1</td><td width=\"35%\" align=\"right\">%2</td></tr></table>")
         .arg(m_footerNote.toHtmlEscaped(), number);
 }
 

@@ -134,11 +134,11 @@ void PartWriter::tag(qsizetype from, qsizetype to)
     const QString name = nameOf(t, 1);
     if (name.isEmpty() || isVoid(name) || t.at(t.size() - 2) == QLatin1Char('/'))
         return;
-    Element e;
-    e.name = name;
-    e.startTag = t.toString();
-    e.openedAt = to;
-    m_stack.append(e);
+    Element opened;
+    opened.name = name;
+    opened.startTag = t.toString();
+    opened.openedAt = to;
+    m_stack.append(opened);
     if (isRaw(name)) {
         m_scan = Scan::Raw;
         m_rawAt = -1;

@@ -4,7 +4,9 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
+#include "core/db/StoredText.h"
 #include "core/report/Cancelled.h"
+#include "core/report/QrCode.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,8 @@ namespace {
 const QString HeaderBlock = QStringLiteral("ENCABEZADO");
 const QString RowNumberTag = QStringLiteral("@FILA");
 const QString PrintedAtTag = QStringLiteral("@IMPRESION");
+const QString MissingTag = QStringLiteral("@FALTANTES");
+const QString CodeTag = QStringLiteral("@QR");
 const QString KindFilter = QStringLiteral("SOLICITANTE");
 const QString ProvinceFilter = QStringLiteral("PROVINCIA");
 // Sections inside sections, at most; the parser and the renderer recurse.
@@ -72,11 +76,11 @@ private:
                 break;
             // A comment may span lines and quote tags: it ends at the first "!}}".
             if (text.mid(open + 2, 1) == QLatin1String("!")) {
-                const int end = text.indexOf(QLatin1String("!}}"), open + 3);
-                if (end < 0)
+                const int close = text.indexOf(QLatin1String("!}}"), open + 3);
+                if (close < 0)
                     fail(line, QStringLiteral("COMENTARIO SIN CERRAR (FALTA \"!}}\")"));
-                line += int(QStringView(text).mid(open, end - open).count(QLatin1Char('\n')));
-                pos = end + 3;
+                line += int(QStringView(text).mid(open, close - open).count(QLatin1Char('\n')));
+                pos = close + 3;
                 continue;
             }
             const int close = text.indexOf(QLatin1String("}}"), open + 2);
@@ -183,6 +187,17 @@ private:
                     out.append(n);
                     continue;
                 }
+                // Once on the page where they stand: never in the header
+                // (every page) nor in a row section (every row).
+                if (t == MissingTag || t == CodeTag) {
+                    if (ctx.inHeader || ctx.inRow)
+                        fail(tok.line, QStringLiteral("{{%1}} NO PUEDE IR EN EL ENCABEZADO NI EN UNA SECCION DE FILAS").arg(t));
+                    Node n;
+                    n.kind = t == MissingTag ? Node::Missing : Node::Code;
+                    n.line = tok.line;
+                    out.append(n);
+                    continue;
+                }
                 if (t == QLatin1Char('@') + HeaderBlock) {
                     if (!header || ctx.inSection || ctx.inHeader)
                         fail(tok.line, QStringLiteral("EL ENCABEZADO SOLO PUEDE IR FUERA DE TODA SECCION"));
@@ -260,6 +275,8 @@ void collectUses(const QList<Node> &nodes, const QString &rowTable, QList<TableU
         case Node::Text:
         case Node::RowNumber:
         case Node::PrintedAt:
+        case Node::Missing:
+        case Node::Code:
             break;
         }
     }
@@ -280,6 +297,15 @@ struct Renderer {
                 break;
             case Node::PrintedAt:
                 out.value(escapeValue(source.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
+                break;
+            case Node::Missing:
+                source.missingPlaced = true;
+                if (source.missing)
+                    source.missing(out);
+                break;
+            case Node::Code:
+                source.codePlaced = true;
+                out.text(codeImage(source.code));
                 break;
             case Node::Value: {
                 const QString &table = n.table.isEmpty() ? rowTable : n.table;
@@ -317,7 +343,12 @@ struct Renderer {
 class DataSource : public Source
 {
 public:
-    explicit DataSource(const Data &data) : m_data(data) { printedAt = data.printedAt; }
+    explicit DataSource(const Data &data) : m_data(data)
+    {
+        printedAt = data.printedAt;
+        missing = [&data](Output &out) { out.text(data.missing); };
+        code = data.code;
+    }
     const QStringList &fields(const QString &table) const override { return m_data.tables.find(table)->fields; }
     const QVariantList &firstRow(const QString &table) const override
     {
@@ -493,28 +524,25 @@ Html render(const Template &tpl, const Data &data)
     return {renderHeader(tpl, source), body.html};
 }
 
+QString codeImage(const QByteArray &code)
+{
+    if (code.isEmpty())
+        return {};
+    // About 27 mm on paper: modules of half a millimetre (a CUIT of up to
+    // 11 characters), the smallest a phone reads well at arm's length.
+    return QStringLiteral("<img src=\"%1\" width=\"102\" height=\"102\"/>").arg(QrCode::source(code).toHtmlEscaped());
+}
+
 QString escapeValue(const QString &value)
 {
     if (value.isEmpty())
         return {};
-    // A bidirectional formatting character is shown, not obeyed: an override
-    // in a stored value would print it, or what follows it, in another order.
-    QString shown;
-    shown.reserve(value.size());
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
-            shown += QStringLiteral("[U+%1]").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
-        else
-            shown += c;
-    }
-    QString s = shown.toHtmlEscaped();
+    // Shown as stored (StoredText), line breaks and runs of blanks kept.
+    QString s = StoredText::shown(value).toHtmlEscaped();
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     s.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    // Isolated (first-strong isolate), so that right-to-left text in a value
-    // cannot reorder its neighbours; blanks kept as stored.
-    return QStringLiteral("<span style=\"white-space: pre-wrap\">\u2068") + s + QStringLiteral("\u2069</span>");
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">") + s + QStringLiteral("</span>");
 }
 
 QString kindName(const QVariant &code)

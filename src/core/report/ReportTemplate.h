@@ -26,16 +26,20 @@ struct sqlite3;
 //   {{@ENCABEZADO}} ... {{/ENCABEZADO}}  the page header, drawn on every page
 //   {{@IMPRESION}}            the date and time of printing, "30/12/2026 12:28:05",
 //                             so that two printouts can be told apart
+//   {{@FALTANTES}}            where the list of what the declaration lacks goes
+//                             (nothing when it lacks nothing)
+//   {{@QR}}                   the declaration's QR code for the office
 //   {{! ... !}}               a comment (may span lines)
 //
 // Tables and fields must exist in the program's schema; a row section cannot
-// hold another section, and sections nest 64 deep at most. A tag other than a comment ends on its own line.
+// hold another section, and sections nest 64 deep at most. {{@FALTANTES}} and
+// {{@QR}} go outside the header and the row sections. A tag other than a comment ends on its own line.
 // Anything else in double braces is an error that names
 // the file and line. Every value is HTML-escaped, line breaks kept (escapeValue).
 namespace Report {
 
 struct Node {
-    enum Kind { Text, Value, RowNumber, PrintedAt, Rows, Empty, Present };
+    enum Kind { Text, Value, RowNumber, PrintedAt, Missing, Code, Rows, Empty, Present };
     Kind kind = Text;
     QString text;    // Text
     QString table;   // Value (may be empty inside a row section), Rows, Empty, Present
@@ -73,6 +77,8 @@ private:
     QList<Node> m_body;
 };
 
+class Output;
+
 // Where the rows a template shows come from: the tables read whole (Data),
 // or the database read as the report is rendered (Reader).
 class Source
@@ -86,7 +92,11 @@ public:
     // `row` for each row of the table, in stored order.
     virtual void forEachRow(const QString &table, const std::function<void(const QVariantList &)> &row) const = 0;
 
-    QDateTime printedAt;  // {{@IMPRESION}}
+    QDateTime printedAt;                        // {{@IMPRESION}}
+    std::function<void(Output &)> missing;      // {{@FALTANTES}}: writes the list
+    QByteArray code;                            // {{@QR}}: what the QR code holds; none when empty
+    // Whether the body had the places of those two (set as it is rendered).
+    mutable bool missingPlaced = false, codePlaced = false;
 };
 
 // The rows a template needs, read from the application database.
@@ -97,6 +107,8 @@ struct Data {
     };
     QHash<QString, Table> tables;
     QDateTime printedAt;  // {{@IMPRESION}}
+    QString missing;      // {{@FALTANTES}}: the list's HTML
+    QByteArray code;      // {{@QR}}: what the QR code holds; none when empty
 };
 
 // The database as a template reads it: the tables and fields it uses are
@@ -154,10 +166,12 @@ struct Html {
 Html render(const Template &tpl, const Data &data);
 QString renderHeader(const Template &tpl, const Source &source);
 void renderBody(const Template &tpl, const Source &source, Output &out);
+// The image that {{@QR}} gives for `code` (QrCode::place draws it).
+QString codeImage(const QByteArray &code);
 
-// A stored value as HTML text: escaped, line breaks and runs of blanks kept,
-// bidirectional formatting characters shown as [U+XXXX], the whole isolated
-// so that it cannot change how its neighbours read.
+// A stored value as HTML text: shown as stored (StoredText::shown: hidden
+// characters as [U+XXXX], in stored order whatever its letters), escaped,
+// line breaks and runs of blanks kept.
 QString escapeValue(const QString &value);
 // The kind name for a kind code, or the value itself when it is none of 1, 2, 3.
 QString kindName(const QVariant &code);

@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -55,11 +57,16 @@ void installSpanish()
     delete qt;
 }
 
-// The declaration was found damaged and the user told so.
-bool &refused()
+// The declaration file found damaged, the user told so; empty while none.
+QString &refusedFile()
 {
-    static bool r = false;
+    static QString r;
     return r;
+}
+
+bool refused()
+{
+    return !refusedFile().isEmpty() && refusedFile() == Location::databasePath();
 }
 
 // The start has not returned yet: a refusal then is the start's.
@@ -118,6 +125,41 @@ private:
     bool m_begun = false;
 };
 
+// Without a desktop session Qt would end the program with its own English
+// text and an abort (status 134): the window says why in Spanish and ends
+// with 1, as the manual page promises.
+const char NoDesktop[] = "solicitudes: la ventana necesita una sesión de escritorio (X11 o Wayland) y no se pudo "
+                         "abrir ninguna; --pdf, --faltantes y --huella funcionan sin ella.\n";
+
+// Whether Qt may find a platform to open the window on: one named
+// (QT_QPA_PLATFORM, -platform, -display), or a display to connect to.
+bool desktopNamed(const QStringList &toolkit)
+{
+    if (toolkit.contains(QStringLiteral("-platform")) || toolkit.contains(QStringLiteral("-display")))
+        return true;
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return false;
+}
+
+// While the application object is made, a platform that cannot be opened
+// (a display named but not there) is Qt's fatal message: the program ends
+// there with the same line instead. Qt's own notes before it still say which
+// display it tried.
+QtMessageHandler toolkitHandler = nullptr;
+
+void noPlatform(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        toolkitHandler(type, context, message);
+        return;
+    }
+    std::fputs(NoDesktop, stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 } // namespace
 
 bool declarationSound()
@@ -134,7 +176,7 @@ bool declarationSound()
     }
     if (verdict.ok())
         return true;
-    refused() = true;
+    refusedFile() = path;
     Messages::show(verdict.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
     // A refusal during the start ends it there (startApplication returns 1).
     if (!starting())
@@ -161,7 +203,13 @@ int runProgram(int argc, char **argv)
         toolkitArgv.push_back(k.data());
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = int(kept.size());
+    if (!desktopNamed(request.toolkit)) {
+        std::fputs(NoDesktop, stderr);
+        return 1;
+    }
+    toolkitHandler = qInstallMessageHandler(noPlatform);
     QApplication app(toolkitArgc, toolkitArgv.data());
+    qInstallMessageHandler(toolkitHandler);
     if (startApplication(QCoreApplication::applicationDirPath(), request.files.value(0)) != 0)
         return 1;
     return app.exec();
@@ -180,7 +228,7 @@ int startApplication(const QString &programDir, const QString &declaration)
         Messages::show(setUp.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
-    refused() = false;
+    refusedFile().clear();
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
         Messages::show(r.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);

@@ -131,10 +131,10 @@ bool guarded(const std::function<void()> &operation)
     }
 }
 
-bool confirmChangeOfForm()
+bool confirmChangeOfForm(const QString &unsaved)
 {
     return show(QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?"),
-                QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo)
+                QStringLiteral("CAMBIO DE FORMULARIO"), Buttons::YesNo, unsaved)
         == Answer::Yes;
 }
 

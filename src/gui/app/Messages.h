@@ -17,7 +17,9 @@ struct Box {
     QString text;    // line breaks are a single carriage return
     QString title;
     Buttons buttons;
-    QString detail;  // optional detail text (the cause of a failure)
+    // Optional, under the text: the cause of a failure, or what a question
+    // means here ("Escrito sin grabar: Memoria técnica").
+    QString detail;
     // The button Enter presses; none given: the box's usual one (OK, Yes).
     std::optional<Answer> defaultAnswer = std::nullopt;
 };
@@ -34,8 +36,9 @@ using Handler = std::function<Answer(const Box &)>;
 // Replaces the real boxes (tests); an empty handler restores them.
 void setHandler(Handler handler);
 
-// The change-of-form confirmation; true only for Yes.
-bool confirmChangeOfForm();
+// The change-of-form confirmation; true only for Yes. `unsaved`, when
+// given, is said under it (Page::unsavedNote).
+bool confirmChangeOfForm(const QString &unsaved = QString());
 
 } // namespace Messages
 

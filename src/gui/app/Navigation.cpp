@@ -59,7 +59,9 @@ const ButtonRoute routeTable[] = {
     {"frmTra5", "Command6", Action::Exit, ""},
 };
 
-void leaveForm1(Page *form1, QWidget *kindBox)
+// Form1 "&Siguiente" (to the kind's first page), or its step bar (to the
+// page `target` of that kind).
+void leaveForm1(Page *form1, QWidget *kindBox, const QString &target = QString())
 {
     const QString kind = form1->chosenKind();
     const Kinds::Kind *k = Kinds::byName(kind);
@@ -67,11 +69,20 @@ void leaveForm1(Page *form1, QWidget *kindBox)
     if (!Checks::pass({{"FALTA ACTIVIDAD: ELIJA GENERADOR, OPERADOR O TRANSPORTISTA", {{kindBox, !k}}}},
                       QStringLiteral("DATOS EMPRESA")))
         return;
-    if (!Messages::confirmChangeOfForm())
+    if (!Messages::confirmChangeOfForm(form1->unsavedNote()))
         return;
-    Navigation::show(k->firstPage);
+    Navigation::show(target.isEmpty() ? k->firstPage() : target);
     Module1::session().ApplicantKind = kind;
     Navigation::unload(form1);
+}
+
+// The control a page's route reads (Form1's kind box), or nullptr.
+QWidget *routeControl(Page *page)
+{
+    for (const ButtonRoute &r : routeTable)
+        if (page->objectName() == QLatin1String(r.page) && r.action == Action::ByKind)
+            return Controls::named<QWidget>(page, r.target);
+    return nullptr;
 }
 
 const QString PrintDialog = QStringLiteral("frmImpresion");
@@ -151,7 +162,7 @@ void run(Page *page, const ButtonRoute &r, QWidget *control)
         Navigation::unload(page);
         break;
     case Action::Exit:
-        Navigation::askExit();
+        Navigation::askExit(page);
         break;
     }
 }
@@ -212,6 +223,10 @@ Page *open(const QString &name, const std::function<void(Page *)> &handOver)
     page->Form_Load();
     PageHelp::attach(page);
     connectRoutes(page);
+    QObject::connect(page, &Page::pageChosen, page, [p = QPointer<Page>(page)](const QString &target) {
+        if (p)
+            Navigation::goToStep(p, target);
+    });
     page->resize(page->openingSize());
     centre(page);
     if (dialog)
@@ -283,22 +298,37 @@ void unload(Page *page)
 
 void go(Page *from, const QString &target)
 {
-    if (!Messages::confirmChangeOfForm())
+    if (!Messages::confirmChangeOfForm(from->unsavedNote()))
         return;
     show(target);
     unload(from);
 }
 
+void goToStep(Page *from, const QString &target)
+{
+    if (from->objectName() == target)
+        return;
+    // The export dialog is no page of the sequence: nothing typed there is lost.
+    if (from->objectName() == QLatin1String("frmExportarDb")) {
+        show(target);
+        unload(from);
+    } else if (QWidget *kindBox = routeControl(from)) {
+        leaveForm1(from, kindBox, target);
+    } else {
+        go(from, target);
+    }
+}
+
 QString closingPageOf(const QString &kind)
 {
     const Kinds::Kind *k = Kinds::byName(kind);
-    return k ? k->closingPage : QString();
+    return k ? k->closingPage() : QString();
 }
 
-void askExit()
+void askExit(const Page *from)
 {
     if (Messages::show(QStringLiteral("ESTA SEGURO QUE DESEA SALIR DEL SISTEMA"), QStringLiteral("SALIR"),
-                       Messages::Buttons::YesNo)
+                       Messages::Buttons::YesNo, from ? from->unsavedNote() : QString())
         == Messages::Answer::Yes)
         endProgram();
 }

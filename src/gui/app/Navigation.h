@@ -49,14 +49,20 @@ Page *find(const QString &name);
 // Unloads a page (its window and controls are destroyed).
 void unload(Page *page);
 
-// The change-of-form confirmation, then show `target`, then unload `from`.
+// The change-of-form confirmation (with the boxes of `from` that hold text
+// not stored), then show `target`, then unload `from`.
 void go(Page *from, const QString &target);
+// To a page the step bar or the checklist chose: from Form1 as its
+// "&Siguiente" goes (the kind chosen first), from the export dialog as its
+// "&Cancelar" goes, from any other page as go().
+void goToStep(Page *from, const QString &target);
 
 // The closing page of a kind (from the kind table); empty for anything else.
 QString closingPageOf(const QString &kind);
 
-// The exit confirmation; ends the program on Yes.
-void askExit();
+// The exit confirmation (with the boxes of `from` that hold text not
+// stored); ends the program on Yes.
+void askExit(const Page *from = nullptr);
 
 // For tests and pages: the names of every page the program has.
 QStringList pageNames();

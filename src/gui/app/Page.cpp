@@ -1,11 +1,18 @@
 #include "gui/app/Page.h"
 #include "core/app/Kinds.h"
+#include "core/Failure.h"
+#include "core/db/Location.h"
+#include "core/db/RecordSet.h"
 #include "gui/app/Messages.h"
 #include "gui/app/Navigation.h"
+#include "gui/app/StepBar.h"
 #include "gui/help/PageHelp.h"
 #include "gui/forms/common/CompletenessPanel.h"
+#include "gui/widgets/Keyboard.h"
+#include "gui/widgets/Notice.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -30,8 +37,35 @@ void Page::Form_Load()
         p->prepare();
     for (PagePart *p : parts)
         Messages::guarded([p] { p->open(); });
+    refreshChecklist();
+}
+
+QString Page::unsavedNote() const
+{
+    QStringList names;
+    for (const PagePart *p : findChildren<PagePart *>(Qt::FindDirectChildrenOnly))
+        names += p->unsaved();
+    return names.isEmpty() ? QString() : QStringLiteral("Escrito sin grabar: ") + names.join(QStringLiteral("; "));
+}
+
+void Page::refreshChecklist()
+{
+    if (!m_steps && !m_completeness)
+        return;
+    // A page of a kind shows that kind's; Form1 the one its kind box shows.
+    const Kinds::Kind *own = Kinds::byPage(objectName());
+    const QString kind = own ? own->name : chosenKind();
+    QList<Completeness::Item> missing;
+    QString failure;
+    try {
+        missing = Completeness::missing(Location::databasePath(), kind);
+    } catch (const Failure &e) {
+        failure = e.cause();
+    }
+    if (m_steps)
+        m_steps->setSteps(kind, missing, failure.isEmpty());
     if (m_completeness)
-        m_completeness->refresh();
+        m_completeness->setMissing(missing, failure);
 }
 
 void Page::fitToScreen()
@@ -41,10 +75,7 @@ void Page::fitToScreen()
         return;
     // Moving a widget to another parent puts it at the end of the focus
     // chain; the page's own tab order is taken down first and set again.
-    QList<QWidget *> chain;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
-            chain << w;
+    QList<QWidget *> chain = Keyboard::tabChain(this);
 
     m_content = new QWidget;
     m_content->setObjectName(objectName() + QStringLiteral("Content"));
@@ -75,12 +106,59 @@ void Page::fitToScreen()
     m_content->setAttribute(Qt::WA_Resized);
     scroll->setWidget(m_content);
     top->insertWidget(0, scroll, 1);
+
+    // The bottom row's buttons, after which the panel's list comes in the Tab
+    // order, and the step bar's after them: the page opens on its first box.
+    QLayout *bottom = top->itemAt(top->count() - 1)->layout();
+    qsizetype firstButton = chain.size();
+    for (qsizetype i = 0; i < chain.size(); ++i)
+        if (bottom && bottom->indexOf(chain.at(i)) >= 0) {
+            firstButton = i;
+            break;
+        }
     if (const Kinds::Kind *k = Kinds::byClosingPage(objectName())) {
         m_completeness = new CompletenessPanel(k->name);
         top->insertWidget(1, m_completeness);
+        connect(m_completeness, &CompletenessPanel::pageChosen, this, &Page::pageChosen);
+        chain.insert(firstButton, m_completeness->findChild<QWidget *>(QStringLiteral("CompletenessList")));
     }
-    for (int i = 0; i + 1 < chain.size(); ++i)
-        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+    if (objectName() == QLatin1String("Form1") || Kinds::byPage(objectName())) {
+        m_steps = new StepBar(objectName());
+        top->insertWidget(0, m_steps);
+        connect(m_steps, &StepBar::pageChosen, this, &Page::pageChosen);
+        chain.append(m_steps);
+    }
+    if (m_steps || m_completeness)
+        connect(&RecordSet::changes(), &RecordSetChanges::committed, this, &Page::refreshChecklist);
+
+    // The quiet line of what was just done ("Grabado 17:02"): in the bottom
+    // row's free room, or on a line of its own above it.
+    auto *status = new Notice;
+    status->setObjectName(QStringLiteral("StatusLine"));
+    status->hide();
+    auto *row = qobject_cast<QBoxLayout *>(bottom);
+    int room = -1;
+    for (int i = 0; row && i < row->count(); ++i)
+        if (row->itemAt(i)->spacerItem()) {
+            room = i;
+            break;
+        }
+    // Unwrapped: the window grows to what it says (a word-wrapped label would
+    // squeeze the rest of a small dialog instead).
+    if (row && room >= 0 && !m_statusAbove)
+        row->insertWidget(room, status);
+    else
+        top->insertWidget(top->count() - 1, status);
+    // A line of its own takes room from the page's content: the window grows
+    // instead, as far as the screen lets it.
+    connect(status, &Notice::said, this, [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QSize wanted = openingSize();
+        if (wanted.width() > width() || wanted.height() > height())
+            resize(size().expandedTo(wanted));
+    });
+
+    Keyboard::setTabChain(chain);
     if (chain.size() > 2)
         QWidget::setTabOrder(chain.last(), chain.first());
     // The page opens on the first box of its tab order (a Load may choose
@@ -95,13 +173,24 @@ QSize Page::openingSize() const
     if (!m_content) {
         wanted = sizeHint();
     } else {
-        // The scroll area's own hint is capped; ask the content instead.
+        // The scroll area's own hint is capped; ask the content instead, and
+        // each line around it (the step bar, the panel, the bottom row).
         const QMargins m = layout()->contentsMargins();
-        const QSize content = m_content->sizeHint();
-        const QSize bottom = layout()->itemAt(layout()->count() - 1)->sizeHint();
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        wanted = QSize(qMax(content.width(), bottom.width()) + m.left() + m.right() + bar,
-                       content.height() + bottom.height() + layout()->spacing() + m.top() + m.bottom());
+        int width = 0, height = 0, lines = 0;
+        for (int i = 0; i < layout()->count(); ++i) {
+            QLayoutItem *item = layout()->itemAt(i);
+            if (item->isEmpty() && !item->widget())
+                continue;
+            if (item->widget() && item->widget()->isHidden())
+                continue;
+            const QSize hint = qobject_cast<QScrollArea *>(item->widget()) ? m_content->sizeHint() : item->sizeHint();
+            width = qMax(width, hint.width());
+            height += hint.height();
+            ++lines;
+        }
+        wanted = QSize(width + m.left() + m.right() + bar,
+                       height + qMax(0, lines - 1) * layout()->spacing() + m.top() + m.bottom());
     }
     wanted = wanted.expandedTo(minimumSizeHint());
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();

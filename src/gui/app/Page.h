@@ -14,7 +14,14 @@ public:
     virtual void prepare() {}
     // Reads what the part shows from the database. Throws Failure.
     virtual void open() = 0;
+    // The names of its boxes that hold text typed and not stored.
+    virtual QStringList unsaved() const { return {}; }
 };
+
+// A property of the controls that a page holds for the program rather than
+// for its own data (the step bar, the checklist): they name and describe
+// themselves, and F1 on them gives the page's help.
+inline constexpr char OwnHelpProperty[] = "ownHelp";
 
 // A window of the program. Built fresh each time it is shown (controls at
 // their design values, then Form_Load), destroyed when left: its record sets
@@ -36,19 +43,35 @@ public:
     // The kind of application the page has chosen, for a route that depends
     // on it (Form1's "&Siguiente"); empty on every other page.
     virtual QString chosenKind() const { return {}; }
+    // "Escrito sin grabar: Memoria técnica": the boxes that hold text typed
+    // and not stored, named as a screen reader names them; empty when none.
+    QString unsavedNote() const;
 
-    // Puts what lies above the bottom row into a scroll area, and on a
-    // closing page the panel of what the declaration lacks between the two.
-    // Navigation calls it once, before the first Load.
+    // Puts what lies above the bottom row into a scroll area; above it, on
+    // the pages of a sequence, the step bar; on a closing page the panel of
+    // what the declaration lacks below it; and the page's quiet line (a
+    // Notice named "StatusLine") in the bottom row. Navigation calls it once,
+    // before the first Load.
     void fitToScreen();
     // The size the page opens at: what its content asks for, within the
     // screen's free area.
     QSize openingSize() const;
+    // The step bar and the panel read the checklist again (each store does so).
+    void refreshChecklist();
+
+signals:
+    // The step bar or the panel chose a page to go to.
+    void pageChosen(const QString &page);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A page whose bottom row has no room for the quiet line gives it a
+    // line of its own above the row (the print dialog).
+    void setStatusLineAbove() { m_statusAbove = true; }
 
 private:
     QWidget *m_content = nullptr;
     class CompletenessPanel *m_completeness = nullptr;
+    class StepBar *m_steps = nullptr;
+    bool m_statusAbove = false;
 };

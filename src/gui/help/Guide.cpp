@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace Guide {
 
 namespace {
@@ -154,8 +156,70 @@ QString firstParagraph(const QString &markdown)
 QString toHtml(const QString &markdown)
 {
     QTextDocument doc;
-    doc.setMarkdown(markdown);
+    setMarkdown(doc, markdown);
     return doc.toHtml();
+}
+
+void setMarkdown(QTextDocument &document, const QString &markdown)
+{
+    // CommonMark: GitHub's dialect would make every e-mail address and
+    // "www." of the examples a link.
+    document.setMarkdown(markdown, QTextDocument::MarkdownDialectCommonMark);
+}
+
+QString foldedChars(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.unicode() < 128) {
+            c = c.toLower();
+            continue;
+        }
+        const QString d = QString(c).normalized(QString::NormalizationForm_D);
+        c = (d.isEmpty() ? c : d.at(0)).toCaseFolded();
+    }
+    return out;
+}
+
+Query query(const QString &typed)
+{
+    Query q;
+    q.cutCharacters = typed.size() > MaxQueryCharacters;
+    for (const QString &w : foldedChars(typed.left(MaxQueryCharacters)).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (q.words.contains(w))
+            continue;
+        if (q.words.size() == MaxQueryWords) {
+            q.cutWords = true;
+            break;
+        }
+        q.words << w;
+    }
+    return q;
+}
+
+bool holdsAll(const QString &folded, const QStringList &words)
+{
+    return std::all_of(words.begin(), words.end(), [&](const QString &w) { return folded.contains(w); });
+}
+
+QList<QPair<int, int>> places(const QString &folded, const QStringList &words)
+{
+    QList<QPair<int, int>> found;
+    for (const QString &w : words)
+        for (qsizetype at = folded.indexOf(w); at >= 0; at = folded.indexOf(w, at + w.size()))
+            found.append({int(at), int(w.size())});
+    std::sort(found.begin(), found.end());
+    // Overlapping places (one word inside another: "e" in "es") are one.
+    QList<QPair<int, int>> merged;
+    for (const auto &p : found) {
+        if (!merged.isEmpty() && p.first < merged.last().first + merged.last().second) {
+            QPair<int, int> &last = merged.last();
+            last.second = std::max(last.first + last.second, p.first + p.second) - last.first;
+        } else {
+            merged.append(p);
+        }
+    }
+    return merged;
 }
 
 } // namespace Guide

@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 
+class QTextDocument;
+
 // The user's guide: one Markdown file in the program's resources (its source
 // is docs/guia.md), which is at the same time the help of every page and box.
 //
@@ -40,5 +42,30 @@ const Document &program();
 QString firstParagraph(const QString &markdown);
 // A Markdown text as rich text for a What's This bubble.
 QString toHtml(const QString &markdown);
+// Puts a part of the guide into a document, as the help shows it: an example
+// address or site is text, not a link to follow.
+void setMarkdown(QTextDocument &document, const QString &markdown);
+
+// The guide's search: the words typed, in any order, ignoring case and
+// accents. The text searched is bounded, so that a search takes about the
+// same time whatever is pasted into the box: the first MaxQueryCharacters
+// characters, and of their words the first MaxQueryWords different ones;
+// a word typed twice is searched once.
+inline constexpr int MaxQueryCharacters = 100;
+inline constexpr int MaxQueryWords = 10;
+struct Query {
+    QStringList words;     // folded (foldedChars), each once
+    bool cutCharacters = false;  // the text typed was longer
+    bool cutWords = false;       // it had more different words
+};
+Query query(const QString &typed);
+// Case and accents taken away one character for one, so that a place found
+// in the folded text is the same place in the text.
+QString foldedChars(const QString &text);
+// Whether the folded text holds every word.
+bool holdsAll(const QString &folded, const QStringList &words);
+// The places (position, length) of `folded` that hold a word, in order; a
+// place where two words overlap is one place.
+QList<QPair<int, int>> places(const QString &folded, const QStringList &words);
 
 } // namespace Guide

@@ -1,6 +1,7 @@
 #include "gui/help/HelpWindow.h"
 #include "gui/help/Guide.h"
-#include "gui/forms/common/PickList.h"
+#include "gui/help/PageHelp.h"
+#include "gui/widgets/Notice.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -15,26 +16,19 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 const char *const WindowName = "Ayuda";
-
-// One character for one: case and accents taken away, so a place found in
-// the folded text is the same place in the document.
-QString foldedChars(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        const QString d = QString(c).normalized(QString::NormalizationForm_D);
-        c = (d.isEmpty() ? c : d.at(0)).toCaseFolded();
-    }
-    return out;
-}
 
 } // namespace
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    // Its role for a listener, before it has an interface.
+    PageHelp::install();
     setObjectName(QString::fromLatin1(WindowName));
     setWindowTitle(QStringLiteral("AYUDA"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,8 +44,14 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_search->setAccessibleDescription(
         QStringLiteral("Enter va al siguiente lugar del texto que la contiene; Mayúsculas+Enter, al anterior."));
     label->setBuddy(m_search);
-    m_count = new QLabel;
+    // What the search found, said to a reader too as it changes.
+    m_count = new Notice;
     m_count->setObjectName(QStringLiteral("Resultado"));
+    // What the search left out of a text longer than its bounds, under the box.
+    m_cut = new QLabel;
+    m_cut->setObjectName(QStringLiteral("Recorte"));
+    m_cut->setWordWrap(true);
+    m_cut->hide();
     m_topics = new QListWidget;
     m_topics->setObjectName(QStringLiteral("Temas"));
     // The page titles are long: they wrap rather than being cut.
@@ -78,10 +78,11 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     split->setSizes({280, 620});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_cut);
     layout->addWidget(split, 1);
 
     const Guide::Document &g = Guide::program();
-    m_text->document()->setMarkdown(g.markdown);
+    Guide::setMarkdown(*m_text->document(), g.markdown);
     // Each heading of the document is a heading of the guide, in order.
     for (QTextBlock b = m_text->document()->begin(); b.isValid(); b = b.next())
         if (b.blockFormat().headingLevel() > 0)
@@ -95,18 +96,21 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         m_topicEntries << i;
         m_topics->addItem(e.title);
     }
+    // Folded once: each search only looks for its words.
     for (int t = 0; t < m_topicEntries.size(); ++t) {
         const int end = t + 1 < m_topicEntries.size() ? m_topicEntries.at(t + 1) : int(g.entries.size());
         QString all;
         for (int i = m_topicEntries.at(t); i < end; ++i)
             all += g.entries.at(i).title + QLatin1Char(' ') + g.entries.at(i).body + QLatin1Char(' ');
-        m_topicTexts << all;
+        m_topicTexts << Guide::foldedChars(all);
     }
+    m_foldedText = Guide::foldedChars(m_text->document()->toRawText());
     connect(m_topics, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < m_topicEntries.size() && !m_topics->item(row)->isHidden())
             showHeading(m_topicEntries.at(row));
     });
     connect(m_search, &QLineEdit::textChanged, this, &HelpWindow::search);
+    connect(m_text->verticalScrollBar(), &QScrollBar::valueChanged, this, &HelpWindow::markShown);
     m_search->installEventFilter(this);
     setTabOrder(m_search, m_topics);
     setTabOrder(m_topics, m_text);
@@ -179,43 +183,80 @@ QString HelpWindow::shownTitle() const
 
 void HelpWindow::search()
 {
-    const QString filter = m_search->text();
+    const Guide::Query q = Guide::query(m_search->text());
     for (int t = 0; t < m_topicTexts.size(); ++t)
-        m_topics->item(t)->setHidden(!PickList::matches(filter, QString(), m_topicTexts.at(t)));
-    m_matches.clear();
-    QList<QTextEdit::ExtraSelection> marks;
-    const QStringList words = foldedChars(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!words.isEmpty()) {
-        const QString text = foldedChars(m_text->document()->toRawText());
-        for (const QString &w : words)
-            for (int at = text.indexOf(w); at >= 0; at = text.indexOf(w, at + int(w.size())))
-                m_matches.append({at, int(w.size())});
-        std::sort(m_matches.begin(), m_matches.end());
-        QTextCharFormat mark;
-        QColor back = palette().color(QPalette::Highlight);
-        back.setAlpha(90);
-        mark.setBackground(back);
-        for (const auto &m : m_matches) {
-            QTextCursor c(m_text->document());
-            c.setPosition(m.first);
-            c.setPosition(m.first + m.second, QTextCursor::KeepAnchor);
-            marks.append({c, mark});
-        }
-    }
-    m_text->setExtraSelections(marks);
-    if (words.isEmpty())
-        m_count->clear();
+        m_topics->item(t)->setHidden(!Guide::holdsAll(m_topicTexts.at(t), q.words));
+    m_matches = Guide::places(m_foldedText, q.words);
+    m_marked = {-1, -1};
+    markShown();
+    QString count;
+    if (q.words.isEmpty())
+        count.clear();
     else if (m_matches.isEmpty())
-        m_count->setText(QStringLiteral("sin resultados"));
+        count = QStringLiteral("sin resultados");
     else
-        m_count->setText(m_matches.size() == 1 ? QStringLiteral("1 lugar")
-                                                : QStringLiteral("%1 lugares").arg(m_matches.size()));
-    if (!m_matches.isEmpty()) {
+        count = m_matches.size() == 1 ? QStringLiteral("1 lugar") : QStringLiteral("%1 lugares").arg(m_matches.size());
+    // Said to a reader too, as it changes.
+    m_count->say(count);
+    // What was left out of the search is said.
+    QString cut;
+    if (q.cutCharacters)
+        cut = QStringLiteral("Se buscó solo en los primeros %1 caracteres de lo escrito.").arg(Guide::MaxQueryCharacters);
+    else if (q.cutWords)
+        cut = QStringLiteral("Se buscaron solo las primeras %1 palabras distintas de lo escrito.").arg(Guide::MaxQueryWords);
+    m_cut->setText(cut);
+    m_cut->setVisible(!cut.isEmpty());
+    if (m_matches.isEmpty()) {
+        // Nothing found: no place of an earlier search stays marked, for
+        // Enter or the eye.
+        QTextCursor c = m_text->textCursor();
+        c.clearSelection();
+        m_text->setTextCursor(c);
+    } else {
         QTextCursor c = m_text->textCursor();
         c.setPosition(0);
         m_text->setTextCursor(c);
         goToMatch(true);
     }
+}
+
+void HelpWindow::markShown()
+{
+    // Only the places in sight are marked, again as the text scrolls: a
+    // search marks as many places as a screen holds, however many the guide
+    // has.
+    const QRect view = m_text->viewport()->rect();
+    const int from = m_text->cursorForPosition(view.topLeft()).position();
+    const int to = m_text->cursorForPosition(view.bottomRight()).position();
+    const auto first = std::lower_bound(m_matches.cbegin(), m_matches.cend(), qMakePair(from, 0));
+    const auto last = std::upper_bound(first, m_matches.cend(), qMakePair(to, INT_MAX));
+    const QPair<int, int> marked(int(first - m_matches.cbegin()), int(last - m_matches.cbegin()));
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    QList<QTextEdit::ExtraSelection> marks;
+    QTextCharFormat mark;
+    QColor back = palette().color(QPalette::Highlight);
+    back.setAlpha(90);
+    mark.setBackground(back);
+    // Places that touch are painted as one mark (a mark costs as much to
+    // paint whatever its length).
+    for (auto m = first; m != last;) {
+        const int start = m->first;
+        int end = m->first + m->second;
+        for (++m; m != last && m->first <= end; ++m)
+            end = std::max(end, m->first + m->second);
+        QTextCursor c(m_text->document());
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        marks.append({c, mark});
+    }
+    m_text->setExtraSelections(marks);
+}
+
+int HelpWindow::markedCount() const
+{
+    return int(m_text->extraSelections().size());
 }
 
 void HelpWindow::goToMatch(bool forward)

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWhatsThis>
 
@@ -30,6 +32,58 @@ namespace PageHelp {
 namespace {
 
 const QString AgainHint = QStringLiteral("*F1 otra vez: la guía completa, con búsqueda.*");
+
+// The words of the bubble on the screen, for a screen reader: Qt's bubble
+// draws its text and gives a listener no name at all.
+QString &bubbleWords()
+{
+    static QString words;
+    return words;
+}
+
+void showBubble(const QPoint &at, const QString &html, QWidget *w)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    bubbleWords() = doc.toPlainText().simplified();
+    QWhatsThis::showText(at, html, w);
+}
+
+class BubbleInterface : public QAccessibleWidget
+{
+public:
+    explicit BubbleInterface(QWidget *bubble) : QAccessibleWidget(bubble, QAccessible::ToolTip) {}
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? bubbleWords() : QAccessibleWidget::text(t);
+    }
+};
+
+// A page is a window to a listener (a frame), the two output dialogs
+// dialogs; Qt gives a plain widget window the role of a filler.
+class WindowInterface : public QAccessibleWidget
+{
+public:
+    explicit WindowInterface(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+    QAccessible::Role role() const override
+    {
+        const QString name = widget()->objectName();
+        return name == QLatin1String("frmImpresion") || name == QLatin1String("frmExportarDb") ? QAccessible::Dialog
+                                                                                             : QAccessible::Window;
+    }
+};
+
+QAccessibleInterface *windowFactory(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *w = static_cast<QWidget *>(object);
+    if (className == QLatin1String("QWhatsThat"))
+        return new BubbleInterface(w);
+    if ((className == QLatin1String("Page") || className == QLatin1String("HelpWindow")) && w->isWindow())
+        return new WindowInterface(w);
+    return nullptr;
+}
 
 // A caption as words: without its access key, the blanks around it, the
 // middle dot some labels begin with and a closing colon.
@@ -73,7 +127,7 @@ bool insideList(const QWidget *w)
 
 bool isBox(const QWidget *page, const QWidget *w)
 {
-    if (w->window() != page || w == page)
+    if (w->window() != page || w == page || w->property(OwnHelpProperty).toBool())
         return false;
     if (qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w)
         || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QCheckBox *>(w)
@@ -121,7 +175,7 @@ QString limitSentence(QWidget *box)
     const int limit = e ? BoxLimit::limitOf(e) : -1;
     if (limit < 0 || e->isReadOnly())
         return {};
-    return QStringLiteral("Admite hasta %1 caracteres.").arg(limit);
+    return BoxLimit::limitText(limit) + QLatin1Char('.');
 }
 
 QString pageHelp(const Guide::Document &g, const QWidget *page)
@@ -213,7 +267,7 @@ protected:
                 return false;
             if (event->type() == QEvent::WhatsThis) {
                 m_key = helpKey(page, w);
-                QWhatsThis::showText(static_cast<QHelpEvent *>(event)->globalPos(), helpText(page, w), w);
+                showBubble(static_cast<QHelpEvent *>(event)->globalPos(), helpText(page, w), w);
             }
             event->accept();
             return true;
@@ -244,7 +298,7 @@ protected:
         if (!at)
             at = focus;
         m_key = helpKey(page, focus);
-        QWhatsThis::showText(at->mapToGlobal(QPoint(at->width() / 2, at->height())), helpText(page, focus), at);
+        showBubble(at->mapToGlobal(QPoint(at->width() / 2, at->height())), helpText(page, focus), at);
         return true;
     }
 
@@ -294,6 +348,7 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(LabelledComboBox::factory);
+    QAccessible::installFactory(windowFactory);
     qApp->installEventFilter(new Keys(qApp));
 }
 

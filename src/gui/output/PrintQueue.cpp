@@ -35,7 +35,7 @@ struct Cups {
 
 const Cups &cups()
 {
-    static const Cups c = [] {
+    static const Cups loaded = [] {
         Cups c;
         QLibrary lib(QStringLiteral("cups"), 2);
         if (!lib.load()) {
@@ -68,7 +68,7 @@ const Cups &cups()
         // when it goes out of scope).
         return c;
     }();
-    return c;
+    return loaded;
 }
 
 bool available()
@@ -76,16 +76,19 @@ bool available()
     return cups().missing.isEmpty();
 }
 
+// False when the service's list of jobs could not be read.
 template <class F>
-void forEachJob(const QString &printer, F f)
+bool forEachJob(const QString &printer, F f)
 {
     if (!available())
-        return;
+        return false;
     cups_job_t *jobs = nullptr;
     const int n = cups().getJobs(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     for (int i = 0; i < n; ++i)
         f(jobs[i]);
-    cups().freeJobs(n, jobs);
+    if (n > 0)
+        cups().freeJobs(n, jobs);
+    return n >= 0;
 }
 
 struct Printer {
@@ -142,20 +145,24 @@ int lastJob(const QString &printer)
 int jobAfter(const QString &printer, const QString &title, int after)
 {
     int found = 0;
-    forEachJob(printer, [&](const cups_job_t &j) {
+    const bool read = forEachJob(printer, [&](const cups_job_t &j) {
         if (j.id > after && QString::fromUtf8(j.title) == title)
             found = found ? std::min(found, j.id) : j.id;
     });
-    return found;
+    return read ? found : -1;
 }
 
 Status status(const QString &printer, int job)
 {
     int state = -1;
-    forEachJob(printer, [&](const cups_job_t &j) {
+    const bool read = forEachJob(printer, [&](const cups_job_t &j) {
         if (j.id == job)
             state = j.state;
     });
+    // The list could not be read: nothing is known of the job, least of all
+    // that it was printed.
+    if (!read)
+        return {State::Unknown, lastError()};
     // A finished job the service keeps no history of is gone from its list.
     if (state < 0 || state == IPP_JSTATE_COMPLETED)
         return {State::Done, {}};

@@ -10,6 +10,7 @@
 #include "core/report/Cancelled.h"
 #include "gui/output/PrintQueue.h"
 #include "gui/output/ReportPreview.h"
+#include "gui/widgets/Notice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -215,16 +216,21 @@ QString paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &pro
 const QString Printing = QStringLiteral("IMPRIMIENDO EL INFORME...");
 
 // Writes the PDF file at `path` (pages from..to, 0 for all), unless it would
-// replace an input of the program. Throws Failure, or Cancelled (nothing
-// written).
-void writePdfFile(const ReportDocument &doc, const QString &path, const QString &templatePath, PrintProgress &progress,
-                  int from = 0, int to = 0)
+// replace an input of the program, and says on `window` where it is. Throws
+// Failure, or Cancelled (nothing written).
+void writePdfFile(QWidget *window, const ReportDocument &doc, const QString &path, const QString &templatePath,
+                  PrintProgress &progress, int from = 0, int to = 0)
 {
     const QString refused = OutputTarget::refusal(path, OutputTarget::inputs(templatePath));
     if (!refused.isEmpty())
         throw Failure(refused);
-    PrintProgress::Work work(progress, Printing);
-    doc.writePdf(path, progress.poller(), from, to);
+    {
+        PrintProgress::Work work(progress, Printing);
+        doc.writePdf(path, progress.poller(), from, to);
+    }
+    const QFileInfo written(path);
+    Notice::post(window, Notice::done(QStringLiteral("PDF escrito")) + QStringLiteral(": %1,\nen %2").arg(
+                             written.fileName(), QDir::toNativeSeparators(written.absolutePath())));
 }
 
 // How long a print the service has taken on is followed before the program
@@ -233,9 +239,12 @@ constexpr int FollowMs = 20000;
 
 // Prints on what the system print dialog chose: its PDF file, or a printer of
 // the print service, whose queue is then followed until it has the pages
-// printed, says it failed, or is busy printing them. Throws Failure, or
-// Cancelled (the job is taken back from the queue).
-void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templatePath, PrintProgress &progress)
+// printed, says it failed, or is busy printing them; when the queue cannot be
+// read any more, the user is told that it is not known whether the pages
+// printed. Throws Failure, or Cancelled (the job is taken back from the
+// queue).
+void printOn(QWidget *window, QPrinter &printer, const ReportDocument &doc, const QString &templatePath,
+             PrintProgress &progress)
 {
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
@@ -246,7 +255,7 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
     // all (Qt's would leave the pages made so far when cancelled), and never
     // over an input of the program.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        writePdfFile(doc, printer.outputFileName(), templatePath, progress, from, to);
+        writePdfFile(window, doc, printer.outputFileName(), templatePath, progress, from, to);
         return;
     }
     const QString name = printer.printerName();
@@ -261,7 +270,19 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
         if (!cause.isEmpty())
             throw Failure(cause);
     }
+    // The service that took the pages cannot be asked about them: what became
+    // of them is not known, and the user is told so, never that they printed.
+    const auto notKnown = [&](const QString &why) {
+        Messages::show(QStringLiteral("NO SE SABE SI SE IMPRIMIO EL INFORME: NO SE PUDO LEER LA COLA DE LA IMPRESORA %1%2\r"
+                                      "REVISE LO QUE SALIO DE LA IMPRESORA ANTES DE IMPRIMIRLO DE NUEVO")
+                           .arg(name.toUpper(), why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)),
+                       Title, Messages::Buttons::Ok);
+    };
     const int job = PrintQueue::jobAfter(name, printer.docName(), before);
+    if (job < 0) {
+        notKnown(PrintQueue::lastError());
+        return;
+    }
     if (job == 0) {
         const QString why = PrintQueue::lastError();
         throw Failure(QStringLiteral("LA IMPRESORA %1 NO RECIBIO EL INFORME").arg(name.toUpper())
@@ -274,6 +295,10 @@ void printOn(QPrinter &printer, const ReportDocument &doc, const QString &templa
         const PrintQueue::Status status = PrintQueue::status(name, job);
         if (status.state == PrintQueue::State::Done)
             return;
+        if (status.state == PrintQueue::State::Unknown) {
+            notKnown(status.cause);
+            return;
+        }
         if (status.state == PrintQueue::State::Failed) {
             // Said not printed, it must not come out later, when the
             // printer is back (and the user has printed it again).
@@ -422,7 +447,7 @@ void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progre
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (accepted)
-        printOn(printer, doc, m_reportFileName, progress);
+        printOn(window(), printer, doc, m_reportFileName, progress);
 }
 
 void ReportComponent::toPdfFile(const ReportDocument &doc, PrintProgress &progress)
@@ -432,5 +457,5 @@ void ReportComponent::toPdfFile(const ReportDocument &doc, PrintProgress &progre
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    writePdfFile(doc, path, m_reportFileName, progress);
+    writePdfFile(window(), doc, path, m_reportFileName, progress);
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include "gui/app/Page.h"
 
+#include "core/export/ExportTarget.h"
+
 #include <memory>
+#include <optional>
 
 class CompletenessPanel;
 
@@ -40,6 +43,10 @@ private:
     void setReady(bool ready);
     // The box's text, with a medium's label read as its folder.
     QString targetText() const;
+    // The list's media, as mounted now (the box's text stays).
+    void listMedia();
+    // The listed medium that holds `folder`, as it was listed.
+    std::optional<ExportTarget::Medium> listedMediumOf(const QString &folder) const;
     // The path shown under the box, and the box as wide as its text.
     void showTarget();
 

@@ -14,6 +14,8 @@ frmImpresion::frmImpresion(QWidget *parent) : Page(parent), ui(std::make_unique<
     // until the user closes it: no minimise or maximise, Escape closes it
     // like its frame does.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The PDF written is named with its folder: a line of its own.
+    setStatusLineAbove();
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     ui->Command1->setToolTip(QStringLiteral("Imprime la declaración guardada en ") + QDir::toNativeSeparators(Location::databasePath()));
     CrystalReport1 = ReportComponent::create(this);

@@ -1,6 +1,8 @@
 #include "gui/widgets/DataGrid.h"
 #include "gui/app/Messages.h"
 #include "core/db/RecordSet.h"
+#include "core/db/StoredText.h"
+#include "gui/widgets/Notice.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -78,7 +80,7 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
             return role == Qt::ToolTipRole ? failure : QStringLiteral("NO SE PUDO LEER");
         return {};
     }
-    return QVariant(v.toString());
+    return QVariant(StoredText::shown(v.toString()));
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -298,7 +300,7 @@ QString DataGrid::rowTitle(int row) const
     QStringList parts;
     for (const QString &f : fields) {
         // A multi-line value on one line; a filler names nothing.
-        const QString v = rs->value(row, f).toString().simplified();
+        const QString v = StoredText::shown(rs->value(row, f).toString().simplified());
         if (!v.isEmpty() && v != QLatin1String("-"))
             parts << v;
     }
@@ -306,7 +308,11 @@ QString DataGrid::rowTitle(int row) const
     constexpr int Longest = 80;
     if (name.size() > Longest)
         name = name.left(Longest - 1).trimmed() + QChar(0x2026);
-    return name.isEmpty() ? title : title + QStringLiteral(": ") + name;
+    // A description's own closing stop would stand before the bracket.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(',')) || name.endsWith(QLatin1Char(';'))
+           || name.endsWith(QLatin1Char(':')))
+        name = name.chopped(1).trimmed();
+    return name.isEmpty() ? title : QStringLiteral("%1 (%2)").arg(title, name);
 }
 
 void DataGrid::removeCurrentRow()
@@ -319,7 +325,8 @@ void DataGrid::removeCurrentRow()
                        Messages::Buttons::YesNo, {}, Messages::Answer::No)
         != Messages::Answer::Yes)
         return;
-    Messages::guarded([&] { rs->removeRow(row); });
+    if (Messages::guarded([&] { rs->removeRow(row); }))
+        Notice::post(this, Notice::done(QStringLiteral("Fila eliminada")));
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)
@@ -356,13 +363,19 @@ void DataGrid::contextMenuEvent(QContextMenuEvent *event)
     RecordSet *rs = recordSet();
     if (!m_removable || !rs)
         return;
-    const QModelIndex idx = indexAt(viewport()->mapFromGlobal(event->globalPos()));
-    if (idx.isValid())
+    // From the keyboard (the Menu key, Shift+F10) the menu is the current
+    // row's; from the mouse, the row under the pointer's.
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (rs->currentRow() >= 0)
+            at = viewport()->mapToGlobal(visualRect(m_model->index(rs->currentRow(), 0)).center());
+    } else if (const QModelIndex idx = indexAt(viewport()->mapFromGlobal(at)); idx.isValid()) {
         rs->setCurrentRow(idx.row());
+    }
     if (rs->currentRow() < 0)
         return;
     QMenu menu(this);
     QAction *remove = menu.addAction(QStringLiteral("Eliminar fila"));
-    if (menu.exec(event->globalPos()) == remove)
+    if (menu.exec(at) == remove)
         removeCurrentRow();
 }

@@ -45,8 +45,8 @@ private:
 // A grid bound to a record set: fixed (caption, field) columns, cells take no
 // typing, choosing a row makes it the record set's current row. On a list
 // table the user may remove the chosen row (Delete key or context menu),
-// after a Yes/No question that names the row ("¿Eliminar la fila 2: PÉREZ,
-// JUAN CARLOS?", No the default). Arrows move inside the grid; Tab and
+// after a Yes/No question that names the row ("¿Eliminar la fila 2 (PÉREZ,
+// JUAN CARLOS)?", No the default). Arrows move inside the grid; Tab and
 // Shift+Tab leave it.
 class DataGrid : public QTableView
 {
@@ -66,7 +66,7 @@ public:
     // The fields whose values name a row in that question, in order (by
     // default the first column's). Empty values and fillers ("-") are left out.
     void nameRowsBy(const QStringList &fields);
-    // "fila 2: PÉREZ, JUAN CARLOS": the row's number as the grid shows it and
+    // "fila 2 (PÉREZ, JUAN CARLOS)": the row's number as the grid shows it and
     // its name, on one line.
     QString rowTitle(int row) const;
     // Shows only the rows `accepts` lets through (record-set row numbers; an

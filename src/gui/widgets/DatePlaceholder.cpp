@@ -14,24 +14,26 @@ bool enteredByUser(Qt::FocusReason reason)
 class ClearOnFocus : public QObject
 {
 public:
-    using QObject::QObject;
+    ClearOnFocus(QLineEdit *box, const QString &placeholder) : QObject(box), m_placeholder(placeholder) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // Only when the user moves into the box: the focus put there after a
-        // refused store, or coming back with its window, keeps what was typed.
-        if (event->type() == QEvent::FocusIn && enteredByUser(static_cast<QFocusEvent *>(event)->reason())) {
+        if (event->type() == QEvent::FocusIn) {
             auto *box = static_cast<QLineEdit *>(watched);
-            if (!InputTests::isDate(box->text()))
+            const bool user = enteredByUser(static_cast<QFocusEvent *>(event)->reason());
+            if (box->text() == m_placeholder || (user && !InputTests::isDate(box->text())))
                 box->clear();
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QString m_placeholder;
 };
 } // namespace
 
 namespace DatePlaceholder {
-void attach(QLineEdit *box)
+void attach(QLineEdit *box, const QString &placeholder)
 {
-    box->installEventFilter(new ClearOnFocus(box));
+    box->installEventFilter(new ClearOnFocus(box, placeholder));
 }
 } // namespace DatePlaceholder

@@ -2,14 +2,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHash>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QShortcutEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace Keyboard {
@@ -138,10 +145,91 @@ private:
     QComboBox *m_list;
 };
 
+// Return (or Enter) on a button that has the focus presses it, as Space
+// does: outside a dialog Qt gives Return to no button.
+class ReturnPresses : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || (k->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto *b = static_cast<QPushButton *>(watched);
+        if (b->isEnabled())
+            b->click();
+        return true;
+    }
+};
+
+// Shift+F10 opens the context menu of the widget that has the focus, as the
+// Menu key does (keyboards without one, and the habit of other programs).
+class ShiftF10 : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() != Qt::Key_F10 || k->modifiers() != Qt::ShiftModifier)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == w->window())
+            w = focus;
+        if (!w->isEnabled())
+            return true;
+        // Where the Menu key would open it: at the text cursor, at a list's
+        // current row, else in the middle of the widget.
+        QPoint at = w->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->currentIndex().isValid())
+            at = view->viewport()->mapTo(view, view->visualRect(view->currentIndex()).center());
+        else if (!w->rect().contains(at))
+            at = w->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at), Qt::NoModifier);
+        QApplication::sendEvent(w, &menu);
+        return true;
+    }
+};
+
+// A tab strip on its own (not a QTabWidget's) changes tab with Ctrl+Tab and
+// Ctrl+PgDn, back with Ctrl+Shift+Tab and Ctrl+PgUp, wherever the focus is in
+// its window, as a QTabWidget does.
+void tabKeys(QWidget *window, QTabBar *bar)
+{
+    const auto step = [bar = QPointer<QTabBar>(bar)](int by) {
+        if (!bar || bar->count() == 0 || !bar->isEnabled())
+            return;
+        bar->setCurrentIndex((bar->currentIndex() + by + bar->count()) % bar->count());
+    };
+    for (const QKeySequence &next : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        QObject::connect(new QShortcut(next, window), &QShortcut::activated, bar, [step] { step(1); });
+    for (const QKeySequence &back : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        QObject::connect(new QShortcut(back, window), &QShortcut::activated, bar, [step] { step(-1); });
+}
+
 } // namespace
 
 void attach(QWidget *window)
 {
+    static ShiftF10 *const shiftF10 = [] {
+        auto *f = new ShiftF10(qApp);
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    Q_UNUSED(shiftF10);
+    auto *returnPresses = new ReturnPresses(window);
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        b->installEventFilter(returnPresses);
+    for (QTabBar *bar : window->findChildren<QTabBar *>())
+        if (!qobject_cast<QTabWidget *>(bar->parentWidget()))
+            tabKeys(window, bar);
+
     QHash<QKeySequence, QList<QAbstractButton *>> byKey;
     QList<QKeySequence> keys;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {

@@ -20,6 +20,11 @@ void setTabChain(const QList<QWidget *> &chain);
 // - Lists: an open list stands on its current entry (for a list typed into,
 //   the entry its text names), so the first Down moves from it; with none it
 //   highlights nothing, and the first Down goes to the first entry.
+// - Return on a button that has the focus presses it.
+// - A tab strip of its own changes tab with Ctrl+Tab or Ctrl+PgDn (back with
+//   Ctrl+Shift+Tab or Ctrl+PgUp).
+// And in every window of the program, Shift+F10 opens the context menu where
+// the Menu key does.
 void attach(QWidget *window);
 
 } // namespace Keyboard

@@ -82,6 +82,8 @@ Form1::Form1(QWidget *parent) : Page(parent), ui(std::make_unique<Ui::Form1>())
             TabStrip1_Click();
     });
     connect(ui->TabStrip1, &QTabBar::currentChanged, this, &Form1::TabStrip1_Click);
+    // The step bar lists the pages of the kind chosen.
+    connect(ui->Combo2, &QComboBox::currentIndexChanged, this, &Page::refreshChecklist);
     Form_Initialize();
 }
 

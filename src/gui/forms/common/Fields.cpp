@@ -4,6 +4,8 @@
 #include "core/db/RecordSet.h"
 #include "gui/widgets/BoxLimit.h"
 #include "gui/widgets/DatePlaceholder.h"
+#include "gui/widgets/Keyboard.h"
+#include "gui/widgets/Notice.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <algorithm>
 #include <limits>
 
 namespace Fields {
@@ -54,15 +57,15 @@ QString text(const QWidget *box)
 void setText(QWidget *box, const QString &text)
 {
     if (auto *e = qobject_cast<QLineEdit *>(box)) {
-        e->setText(text);
-    } else if (auto *e = qobject_cast<QPlainTextEdit *>(box)) {
+        BoxLimit::setShownText(e, text);
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(box)) {
         QString shown = text;
         shown.replace(CrLf, QStringLiteral("\n"));
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        e->setPlainText(shown);
+        p->setPlainText(shown);
     } else if (auto *c = qobject_cast<QComboBox *>(box)) {
         if (c->isEditable())
-            c->setEditText(text);
+            BoxLimit::setShownText(c->lineEdit(), text);
         else
             c->setCurrentIndex(text.isEmpty() ? -1 : c->findText(text));
     }
@@ -78,7 +81,7 @@ Group::Group(QWidget *page, RecordSet &rs, QList<Box> boxes, Records::FieldValue
 {
     for (const Box &b : boxes) {
         QWidget *w = Controls::named<QWidget>(page, b.control);
-        m_boxes.append({b, w});
+        m_boxes.append({b, w, QString()});
         // A list as wide as the layout makes it, not as its longest entry
         // (catalogue texts would widen the page past the screen); the open
         // list shows its entries whole.
@@ -90,7 +93,7 @@ Group::Group(QWidget *page, RecordSet &rs, QList<Box> boxes, Records::FieldValue
         if (!e)
             continue;
         if (b.date)
-            DatePlaceholder::attach(e);
+            DatePlaceholder::attach(e, QString::fromUtf8(b.initial));
         // Never narrower than a short value of its kind: a code, a CUIT, a
         // date, a dozen characters of a name; the layout gives long boxes more.
         const int chars = b.date ? 10 : b.limit == NoLimit ? 0 : qMin(b.limit, 12);
@@ -133,13 +136,46 @@ void Group::prepare()
             e = c->lineEdit();
         if (!e)
             continue;
-        if (b.box.limit != NoLimit && !e->isReadOnly())
-            BoxLimit::apply(e, b.box.limit, b.box.cuit);
+        // Without a limit a box takes any length (not Qt's default 32767), on
+        // one line; a box that only shows a code keeps the code's length.
+        if (!e->isReadOnly())
+            BoxLimit::apply(e, b.box.limit == NoLimit ? BoxLimit::NoLimit : b.box.limit, b.box.cuit);
         else
-            // Without a limit a box takes any length, not Qt's default 32767;
-            // a box that only shows a code keeps the code's length.
             e->setMaxLength(b.box.limit == NoLimit ? std::numeric_limits<int>::max() : b.box.limit);
     }
+    markShown();
+}
+
+void Group::markShown()
+{
+    for (Bound &b : m_boxes)
+        b.shown = text(b.widget);
+}
+
+QStringList Group::unsaved() const
+{
+    QStringList names;
+    const QWidget *page = qobject_cast<const QWidget *>(parent());
+    for (const Bound &b : m_boxes) {
+        // Typed text: text boxes and lists typed into. A box hidden for now
+        // (Form1's cargo on the legal representative's tab) holds nothing of
+        // the user's.
+        // A read-only box (a province's code) shows a choice, not typing.
+        auto *c = qobject_cast<const QComboBox *>(b.widget);
+        auto *line = qobject_cast<const QLineEdit *>(b.widget);
+        const bool typed = (line && !line->isReadOnly()) || qobject_cast<const QPlainTextEdit *>(b.widget)
+            || (c && c->isEditable());
+        if (!b.box.field || !typed || (page && !b.widget->isVisibleTo(page)))
+            continue;
+        const QString now = text(b.widget);
+        // A design text the focus took away (a date's placeholder) was no
+        // one's; an entry of a list typed into was chosen, not written.
+        if (now == b.shown || (now.isEmpty() && b.shown == QString::fromUtf8(b.box.initial))
+            || (c && c->findText(now, Qt::MatchExactly) >= 0))
+            continue;
+        names << (b.widget->accessibleName().isEmpty() ? b.widget->objectName() : b.widget->accessibleName());
+    }
+    return names;
 }
 
 Records::FieldValues Group::values(const QStringList &omit) const
@@ -168,12 +204,17 @@ void Single::open()
             if (b.box.field && field == QLatin1String(b.box.field))
                 setText(b.widget, value.toString());
     });
+    markShown();
 }
 
 bool Single::save(const Records::FieldValues &first, const QStringList &omit)
 {
     const Records::FieldValues v = first + values(omit);
-    return Messages::guarded([&] { Records::saveSingle(m_rs, v); });
+    if (!Messages::guarded([&] { Records::saveSingle(m_rs, v); }))
+        return false;
+    markShown();
+    Notice::post(qobject_cast<QWidget *>(parent()), Notice::done(QStringLiteral("Grabado")));
+    return true;
 }
 
 List::List(QWidget *page, RecordSet &rs, QList<Box> boxes, const char *grid, QList<GridColumn> columns,
@@ -201,6 +242,21 @@ bool List::append(const QStringList &omit)
     for (const Bound &b : m_boxes)
         if (b.box.reset != Keep)
             setText(b.widget, QString::fromUtf8(b.box.reset));
+    markShown();
+    // Ready for the next row: the first of the boxes, in the page's Tab order.
+    auto *page = qobject_cast<QWidget *>(parent());
+    if (page) {
+        for (QWidget *w : Keyboard::tabChain(page->window())) {
+            const bool ours = std::any_of(m_boxes.cbegin(), m_boxes.cend(), [w](const Bound &b) {
+                return b.widget == w || b.widget->isAncestorOf(w);
+            });
+            if (ours && w->isVisible() && w->isEnabled()) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    Notice::post(page, Notice::done(QStringLiteral("Agregado")));
     return true;
 }
 

@@ -61,6 +61,9 @@ public:
     // What a store writes, in order: constants, then each stored box's text
     // (or its filler when empty). `omit` leaves fields out.
     Records::FieldValues values(const QStringList &omit = {}) const;
+    // The boxes shown that hold text typed since Load or the last store, by
+    // the names a screen reader gives them.
+    QStringList unsaved() const override;
     QWidget *box(const char *control) const;
     // The box that stores `field`, or nullptr.
     QWidget *boxStoring(const QString &field) const;
@@ -70,7 +73,10 @@ protected:
     struct Bound {
         Box box;
         QWidget *widget;
+        QString shown;  // what it showed at Load or after the last store
     };
+    // What the boxes show now is what is stored (or their design text).
+    void markShown();
     QList<Bound> m_boxes;
     RecordSet &m_rs;
     Records::FieldValues m_constants;
@@ -107,8 +113,9 @@ public:
     List(QWidget *page, RecordSet &rs, QList<Box> boxes, const char *grid, QList<GridColumn> columns = {},
          Records::FieldValues constants = {});
     void open() override;
-    // Appends one row, then gives each box its reset text. A database failure
-    // is shown and the boxes keep what was typed. True when stored.
+    // Appends one row, then gives each box its reset text and the focus to the
+    // first box, for the next row. A database failure is shown and the boxes
+    // keep what was typed. True when stored.
     bool append(const QStringList &omit = {});
     DataGrid *grid() const { return m_grid; }
 

@@ -5,10 +5,12 @@
 #include "core/input/InputTests.h"
 #include "gui/widgets/BoxLimit.h"
 #include "gui/widgets/Keyboard.h"
+#include "gui/widgets/Notice.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -122,7 +124,12 @@ PickList::PickList(QWidget *host, const char *upperGrid, RecordSet *lookup, Reco
         m_lower->nameRowsBy({lowerColumns.at(0).field, lowerColumns.at(1).field});
     }
 
-    connect(find<QAbstractButton>(host, m_config.addButton), &QAbstractButton::clicked, this, &PickList::add);
+    // After "&Agregar" the focus goes back to the frame's first box, the
+    // search, for the next entry (Enter in the list stays in the list).
+    connect(find<QAbstractButton>(host, m_config.addButton), &QAbstractButton::clicked, this, [this] {
+        if (add() && m_filter)
+            m_filter->setFocus(Qt::OtherFocusReason);
+    });
 
     if (m_config.hasOther()) {
         m_check = find<QCheckBox>(host, m_config.checkBox);
@@ -161,6 +168,7 @@ PickList::PickList(QWidget *host, const char *upperGrid, RecordSet *lookup, Reco
     box->show();
     m_upper->show();
     connect(m_filter, &QLineEdit::textChanged, this, &PickList::applyFilter);
+    m_filter->installEventFilter(this);
     const qsizetype at = chain.indexOf(m_upper);
     chain.insert(at < 0 ? chain.size() : at, m_filter);
     Keyboard::setTabChain(chain);
@@ -170,6 +178,29 @@ void PickList::prepare()
 {
     if (m_config.hasOther())
         resetOther();
+}
+
+bool PickList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter or Down in the search goes to the list, on the first row found.
+    if (watched == m_filter && event->type() == QEvent::KeyPress && m_upper) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            m_upper->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return PagePart::eventFilter(watched, event);
+}
+
+QStringList PickList::unsaved() const
+{
+    // A description typed for an "Otra" entry that was not added.
+    if (otherChecked() && m_description && m_description->text() != descriptionPlaceholder()
+        && !m_description->text().isEmpty())
+        return {m_description->accessibleName().isEmpty() ? m_description->objectName() : m_description->accessibleName()};
+    return {};
 }
 
 void PickList::open()
@@ -193,17 +224,18 @@ void PickList::resetOther()
 {
     if (m_description) {
         BoxLimit::apply(m_description, m_config.descriptionLimit);
-        m_description->setText(descriptionPlaceholder());
+        // Stored as it is when untouched; the first key replaces it.
+        BoxLimit::setDesignText(m_description, descriptionPlaceholder());
     }
     if (m_check)
         m_check->setChecked(false);
     otraClicked();
 }
 
-void PickList::add()
+bool PickList::add()
 {
     if (!m_target)
-        return;
+        return false;
     const bool other = otherChecked();
     const QString codeField = QString::fromLatin1(m_config.codeField);
     // Nothing chosen (an empty catalogue, or a search that hides every row):
@@ -214,7 +246,7 @@ void PickList::add()
         QWidget *where = m_filter && !m_filter->text().isEmpty() ? static_cast<QWidget *>(m_filter) : m_upper;
         if (where)
             where->setFocus(Qt::OtherFocusReason);
-        return;
+        return false;
     }
     const bool stored = Messages::guarded([&] {
         Records::FieldValues values = m_config.constants;
@@ -231,8 +263,12 @@ void PickList::add()
         Records::append(*m_target, values);
     });
     // A row that was not stored keeps its free text on the page, to try again.
-    if (stored && other)
+    if (!stored)
+        return false;
+    if (other)
         resetOther();
+    Notice::post(m_upper, Notice::done(QStringLiteral("Agregado")));
+    return true;
 }
 
 QString PickList::title() const

@@ -22,7 +22,8 @@ class RecordSet;
 // of the program is one row of the instance table (PickList.cpp), named by
 // its page and its upper grid; a page builds it on its own controls and
 // record sets, and it loads with the page (a page part). The frame around the upper grid names it in its messages.
-// Its "&Agregar" button, Enter or a double click on a catalogue row add.
+// Its "&Agregar" button, Enter or a double click on a catalogue row add;
+// Enter or Down in its search box goes to the catalogue.
 class PickList : public PagePart
 {
     Q_OBJECT
@@ -74,9 +75,15 @@ public:
     void open() override;
     // "&Agregar": appends one row to the target table, or shows why not. A
     // database failure is shown and leaves the page and the table as they were.
-    void add();
+    // True when a row was stored.
+    bool add();
+    // A description typed for "Otra" and not added.
+    QStringList unsaved() const override;
     // The frame's caption as the title of the pick list's messages.
     QString title() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void otraClicked();

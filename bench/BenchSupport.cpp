@@ -195,11 +195,10 @@ ReportHtml reportHtml(const QString &templatePath, const QString &databasePath)
 {
     const Report::Template tpl = Report::Template::load(templatePath);
     sqlite3 *db = Database::connection(databasePath);
-    Report::Html html = Report::render(tpl, Report::read(tpl, db));
+    Report::Data data = Report::read(tpl, db);
     const QString name = QFileInfo(templatePath).completeBaseName().toUpper();
-    const QList<Completeness::Item> missing = Completeness::missing(db, name);
-    const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
-    html.body.insert(end < 0 ? html.body.size() : end, Declaration::missingHtml(missing));
+    data.missing = Declaration::missingHtml(Completeness::missing(db, name));
+    const Report::Html html = Report::render(tpl, data);
     return {html.header, html.body};
 }
 

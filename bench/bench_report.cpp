@@ -5,7 +5,7 @@
 // sheet, page, header and footer; Qt's own pagination), at N = 100, 500,
 // 1,000, 2,000 and 5,000, so the table shows how the time grows with N.
 // The same five lists with long e-mail addresses and codes in narrow columns,
-// which break at their punctuation, at N = 100, 200, 400 and 800. The time
+// which break at their punctuation, at N = 25, 50, 100, 200, 400 and 800. The time
 // of painting and writing each page of a declaration already laid out,
 // against drawing the same glyphs, shaped beforehand, with no document.
 #include "BenchSupport.h"
@@ -107,8 +107,8 @@ void PrintPage_floor(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(PunctReport_ours)->Arg(100)->Arg(200)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PunctReport_baseline)->Arg(100)->Arg(200)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PunctReport_ours)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PunctReport_baseline)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PunctReport_ours)->Arg(400)->Arg(800)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PunctReport_baseline)->Arg(400)->Arg(800)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPage_ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

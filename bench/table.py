@@ -73,6 +73,18 @@ ROWS = [
      "same HTML and style, bare QTextDocument made like the report", "no regression"),
     ("generator's declaration with 500 rows in every list to PDF", "GenReportPdf_ours", "GenReportPdf_baseline", "time",
      "same HTML and style, bare QTextDocument made like the report", "no regression"),
+    ("generator's declaration with long e-mail addresses and codes in narrow columns, 800 rows in each of five lists, "
+     "to PDF", "PunctReport_ours/800", "PunctReport_baseline/800", "time",
+     "same HTML and style, bare QTextDocument made like the report (which breaks those words anywhere)", "-"),
+    ("print time per page: the pages of the declaration with 1,000 rows in each of five lists painted and written "
+     "(its pieces laid out again as they come)", "PrintPage_ours", "PrintPage_floor", "time",
+     "drawing the same glyphs, shaped beforehand, with no document", "≤ 3"),
+    ("peak memory of the print from the window, 50,000 rows", "PrintMemory_ours/50000", "PrintMemory_ours/2000", "rss_kb",
+     "the same print of 2,000 rows", "≤ 1.5"),
+    ("`solicitudes --pdf` of 200,000 rows", "PdfRows_ours/200000", "PdfRows_floor/200000", "time",
+     "the same rows printed with no document kept (harness_floor)", "linear"),
+    ("peak memory of `solicitudes --pdf` of 200,000 rows", "PdfRows_ours/200000", "PdfRows_floor/200000", "rss_kb",
+     "the same rows printed with no document kept (harness_floor)", "< 300 MB"),
 ]
 
 # Growth rows: title, size column, ours, baseline, figure, the baseline, goals by size.
@@ -89,6 +101,16 @@ GROWTH = [
      "rss_kb", "sha256sum of the same file", {100000: "≤ 30 MiB"}),
     ("The large declaration to PDF, by the rows in each of five lists", "rows per list", "LargeReport_ours",
      "LargeReport_baseline", "time", "same HTML and style, bare QTextDocument made like the report", {}),
+    ("The declaration with long e-mail addresses and codes in narrow columns to PDF, by the rows in each of five "
+     "lists (goal: growth k ≤ 1.1)", "rows per list", "PunctReport_ours", "PunctReport_baseline", "time",
+     "same HTML and style, bare QTextDocument made like the report, which breaks those words anywhere", {}),
+    ("`solicitudes --pdf`, time, by the administrators listed (goal: linear)", "rows", "PdfRows_ours", "PdfRows_floor",
+     "time", "the same rows printed with no document kept (harness_floor)", {}),
+    ("`solicitudes --pdf`, peak memory, by the administrators listed", "rows", "PdfRows_ours", "PdfRows_floor", "rss_kb",
+     "the same rows printed with no document kept (harness_floor)", {200000: "< 300 MB"}),
+    ("The print from the window (\"Archivo PDF\"), peak memory, by the administrators listed (goal: 50,000 rows within "
+     "1.5 times 2,000)", "rows", "PrintMemory_ours", "PdfRows_floor", "rss_kb",
+     "the same rows printed with no document kept (harness_floor)", {}),
 ]
 
 runs = {}

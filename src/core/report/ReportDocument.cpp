@@ -49,8 +49,11 @@ constexpr double SmallTable = 0.5;
 // after is neither painted nor put in the PDF's text. Text starts more than
 // this below a page's part (a cell's padding, a line's own top).
 constexpr double Inside = 1.5;
-// Pieces of the body kept laid out: a page's and the next one's.
+// Pieces of the body kept laid out: a page's and the next one's, and the
+// first ones, for the first pages (a preview opens on them, a print begins
+// with them).
 constexpr size_t KeptPieces = 2;
+constexpr int FirstPieces = 2;
 // Pieces laid out at once, each by a thread of its own, ahead of the one
 // whose pages are cut or painted.
 int layingThreads()
@@ -61,7 +64,8 @@ int layingThreads()
 // Qt's rich text with a style of its own, so a template needs no fonts or
 // colours. Cells are white on the table's own background: a table with
 // cellspacing="1" and bgcolor="#000000" shows a grid of 1-pixel lines (the look
-// of a collapsed border, laid out and painted in a fraction of its time).
+// of a collapsed border, laid out in a fraction of its time; the program
+// paints such a grid itself, takeGrid).
 const char *const BaseStyle =
     "body { color: #000000; }"
     "td { background-color: #ffffff; vertical-align: top; }"
@@ -146,9 +150,6 @@ QString unpacked(const QByteArray &packed)
     return QString::fromUtf8(html);
 }
 
-// A table as laid out: where it begins and ends, and its rows.
-struct Measured;
-
 // Where a table's rows begin (each row's first own cell's content, less the
 // cell's padding; one more entry: where the last row ends), and how far down
 // the cells starting in each row reach.
@@ -196,6 +197,7 @@ RowSpans measureRows(QTextDocument &doc, QTextTable *table, double top, double b
 }
 
 
+// A table as laid out: its rows, and where its grid's lines are.
 struct Measured {
     RowSpans spans;
     double spacing = 0;
@@ -418,15 +420,13 @@ ReportDocument::ReportDocument(const Report::Html &html, const QString &title, c
 {
 }
 
-ReportDocument::~ReportDocument()
+ReportDocument::~ReportDocument() = default;
+
+void ReportDocument::Stop::operator()(QThread *thread) const
 {
-    m_pool.reset();  // waits for the pieces being laid out
-    m_coming.clear();
-    m_laid.clear();
-    if (m_disposer) {
-        m_disposer->quit();
-        m_disposer->wait();
-    }
+    thread->quit();
+    thread->wait();
+    delete thread;
 }
 
 // A piece let go: its document is deleted by a thread of its own (deleting
@@ -440,7 +440,7 @@ void ReportDocument::dispose(Laid *laid) const
         return;
     }
     if (!m_disposer) {
-        m_disposer = std::make_unique<QThread>();
+        m_disposer.reset(new QThread);
         m_disposer->start();
     }
     doc->moveToThread(m_disposer.get());
@@ -758,8 +758,10 @@ std::future<ReportDocument::Laying> ReportDocument::layAgain(int part) const
 void ReportDocument::keep(int part, const std::shared_ptr<Laid> &piece) const
 {
     m_laid.insert(m_laid.begin(), {part, piece});
-    if (m_laid.size() > KeptPieces)
-        m_laid.resize(KeptPieces);
+    // The least recent of the others goes.
+    const auto other = [](const auto &p) { return p.first >= FirstPieces; };
+    while (size_t(std::count_if(m_laid.begin(), m_laid.end(), other)) > KeptPieces)
+        m_laid.erase(std::find_if(m_laid.rbegin(), m_laid.rend(), other).base() - 1);
 }
 
 void ReportDocument::spool(const QString &html, PartInfo &info)
@@ -1198,24 +1200,43 @@ QString ReportDocument::proposedFileName() const
     return m_fileName.isEmpty() ? m_title + QStringLiteral(".pdf") : m_fileName;
 }
 
-// The footer of page `page` of `pages`: made once, and then only its page
-// number written again.
-QTextDocument &ReportDocument::footer(int page, int pages) const
+// The footer of page `page` of `pages`: laid out once, its page number left
+// out and drawn on each page where the footer has it, as it lays it out (its
+// line's right end; its font).
+void ReportDocument::paintFooter(QPainter &p, int page, int pages) const
 {
     const QString number = QStringLiteral("Página %1 de %2").arg(page).arg(pages);
-    if (!m_footer || m_footerNumber < 0) {
+    if (!m_footer) {
         m_footer = makeDocument(footerHtml(page, pages), m_bodyWidth, FooterPoints);
         const QTextCursor found = m_footer->find(number);
-        m_footerNumber = found.isNull() ? -1 : found.selectionStart();
-        m_footerNumberLength = int(number.size());
-    } else {
-        QTextCursor cursor(m_footer.get());
-        cursor.setPosition(m_footerNumber);
-        cursor.setPosition(m_footerNumber + m_footerNumberLength, QTextCursor::KeepAnchor);
-        cursor.insertText(number);
-        m_footerNumberLength = int(number.size());
+        QTextBlock block = found.block();
+        if (!found.isNull() && block.layout() && block.layout()->lineCount() == 1) {
+            const QTextLine line = block.layout()->lineAt(0);
+            const QRectF box = m_footer->documentLayout()->blockBoundingRect(block);
+            const Qt::Alignment align = block.blockFormat().alignment();
+            m_footerAnchor = align & (Qt::AlignRight | Qt::AlignTrailing) ? 1 : align & Qt::AlignHCenter ? 0.5 : 0;
+            m_footerNumber = QPointF(box.left() + line.x() + m_footerAnchor * line.width(), box.top() + line.y());
+            m_footerFont = found.charFormat().font().resolve(m_footer->defaultFont());
+            block.setVisible(false);
+        }
     }
-    return *m_footer;
+    paintWhole(p, *m_footer, m_footerTop);
+    if (m_footerAnchor < 0)
+        return;
+    QTextLayout text(number, m_footerFont, m_layoutDevice.get());
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::NoWrap);
+    text.setTextOption(option);
+    text.beginLayout();
+    QTextLine line = text.createLine();
+    line.setLineWidth(m_bodyWidth);
+    text.endLayout();
+    p.save();
+    p.setPen(Qt::black);
+    text.draw(&p, QPointF(m_left + m_footerNumber.x() - m_footerAnchor * line.naturalTextWidth(),
+                           m_footerTop + m_footerNumber.y()));
+    p.restore();
 }
 
 QString ReportDocument::footerHtml(int page, int pages) const
@@ -1294,7 +1315,7 @@ void ReportDocument::paintPage(QPainter &p, int index, int pages) const
     if (page.continued >= 0)
         y = paintContinuation(p, *laid(page.part), page.continued, y);
     paintBody(p, page, y);
-    paintWhole(p, footer(index + 1, pages), m_footerTop);
+    paintFooter(p, index + 1, pages);
 }
 
 // A whole document (header, caption, footer), its top at y.

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QPointF>
 #include <QRectF>
 #include <QList>
 #include <QSizeF>
@@ -24,10 +25,6 @@ class QTemporaryFile;
 class QThread;
 class QThreadPool;
 
-namespace Report {
-struct Part;
-}
-
 // A report laid out in pages, the same for every output: the text is laid out
 // on a fixed-resolution device (A4, the program's own font), and each output
 // (preview, printer, PDF file) paints those pages scaled to its device.
@@ -42,9 +39,11 @@ struct Part;
 //
 // The memory needed does not grow with the body: a long body comes in pieces
 // (Report::PartWriter), each laid out as a document of its own and placed in
-// the long column where the whole body would have it. The pages are cut as
-// the pieces come; a piece no page being cut needs any more is let go, kept
-// in a temporary file as HTML, and laid out again when its pages are painted.
+// the long column where the whole body would have it. The pieces are laid
+// out by a few threads of their own, ahead of the one whose pages are cut or
+// painted; the pages are cut as the pieces come, and a piece no page being cut
+// needs any more is let go, kept in a temporary file as HTML, and laid out
+// again when its pages are painted. A document of one piece keeps it.
 class ReportDocument
 {
 public:
@@ -149,7 +148,7 @@ private:
         double from = 0, to = 0;  // its part of the long column, in its own coordinates
         double offset = 0;        // long column = its coordinates + offset
     };
-    // The grid tables' cells, in the order of the long column.
+    // A grid table's cell, as drawGrid draws it (in its piece, in order).
     struct GridCell {
         QRectF box;
         QColor colour;
@@ -195,29 +194,41 @@ private:
     void paintLines(QPainter &p, const Laid &piece, const QList<QTextBlock> &blocks, double from, double to,
                     double y) const;
     QString footerHtml(int page, int pages) const;
-    QTextDocument &footer(int page, int pages) const;
+    void paintFooter(QPainter &p, int page, int pages) const;
+
+    // Ends a thread's event loop and waits for it.
+    struct Stop {
+        void operator()(QThread *thread) const;
+    };
 
     QString m_title;
     QString m_footerNote;
     QString m_fileName;
+    // What every document is laid out for (its threads only read its measures).
+    std::unique_ptr<QBuffer> m_sink;
+    std::unique_ptr<QPdfWriter> m_layoutDevice;
+    QSizeF m_page;
+    double m_left = 0, m_top = 0, m_bodyTop = 0, m_bodyWidth = 0, m_bodyHeight = 0, m_footerTop = 0;
+    QThread *m_owner = nullptr;  // the thread the report is made in
     QList<Page> m_pages;
     QList<Table> m_tables;
     std::vector<PartInfo> m_parts;
     std::vector<std::unique_ptr<QTextDocument>> m_captions;
-    std::unique_ptr<QTemporaryFile> m_spool;
-    mutable std::unique_ptr<QThread> m_disposer;  // deletes the pieces let go
-    // The pieces laid out last, most recent first; a document of one piece
-    // keeps it.
-    mutable std::vector<std::pair<int, std::shared_ptr<Laid>>> m_laid;
-    mutable std::map<int, std::future<Laying>> m_coming;  // being laid out ahead
-    std::unique_ptr<QBuffer> m_sink;
-    std::unique_ptr<QPdfWriter> m_layoutDevice;
     std::unique_ptr<QTextDocument> m_header;
     mutable std::unique_ptr<QTextDocument> m_footer;
-    mutable int m_footerNumber = -1, m_footerNumberLength = 0;  // where its page number is
-    QSizeF m_page;
-    double m_left = 0, m_top = 0, m_bodyTop = 0, m_bodyWidth = 0, m_bodyHeight = 0, m_footerTop = 0;
-    QThread *m_owner = nullptr;
+    // Where its page number is drawn: the point of its line it is aligned on
+    // (its left end, middle or right end: m_footerAnchor 0, 0.5 or 1; -1: the
+    // footer draws it itself), at its top.
+    mutable QPointF m_footerNumber;
+    mutable double m_footerAnchor = -1;
+    mutable QFont m_footerFont;
+    std::unique_ptr<QTemporaryFile> m_spool;
+    // Deletes the pieces let go; it ends once the pieces below are gone.
+    mutable std::unique_ptr<QThread, Stop> m_disposer;
+    // The pieces laid out last, most recent first (a document of one piece
+    // keeps it), and those being laid out ahead.
+    mutable std::vector<std::pair<int, std::shared_ptr<Laid>>> m_laid;
+    mutable std::map<int, std::future<Laying>> m_coming;
     // Last, so that it is gone first: it waits for the pieces it lays out.
     std::unique_ptr<QThreadPool> m_pool;
 };

@@ -13,15 +13,33 @@
 //   administrators, and the print from the window (harness_app print) with
 //   2,000, 10,000 and 50,000, their time and peak memory, against the same
 //   rows printed with no document kept (harness_floor).
+// - the first store after the start (Form1's "&Grabar" pressed as soon as the
+//   page is shown, which waits for the check of every page), on 100 MB and
+//   1 GB, with the file in the page cache and out of it, against SQLite's
+//   quick check alone on the same file (the sqlite3 program, and the C
+//   interface in the benchmark's own process);
+// - "solicitudes --faltantes" on files made to cost more than any declaration
+//   (tests/support/CostlyFile.h), which stops at its bound, against the same
+//   declaration without the costly table.
 #include "BenchSupport.h"
+#include "support/CostlyFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <vector>
 #include <spawn.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,6 +252,144 @@ void PrintMemory_ours(benchmark::State &state)
                    QDir(dir.path()).filePath(QStringLiteral("window.pdf"))});
 }
 
+// A declaration of about `megabytes` MB that the first-store benchmarks
+// store into (its own, not read by the others).
+BenchProgramDir firstStoreDir(int megabytes)
+{
+    return BenchProgramDir(QStringLiteral("first-store-%1MB").arg(megabytes),
+                           [megabytes](const QString &db) { Bench::fillDeclarationSize(db, megabytes * 1000); });
+}
+
+// The share of the file's pages in the page cache.
+double resident(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size == 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const size_t pages = (size_t(st.st_size) + size_t(page) - 1) / size_t(page);
+    std::vector<unsigned char> in(pages);
+    double share = -1;
+    if (::mincore(map, size_t(st.st_size), in.data()) == 0)
+        share = double(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; })) / double(pages);
+    ::munmap(map, size_t(st.st_size));
+    return share;
+}
+
+// Takes the file out of the page cache (written to its disk first), so that
+// the next read of it comes from the disk.
+void evict(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0)
+        std::abort();
+    ::close(fd);
+}
+
+// Each iteration: the file out of the page cache when `cold`, then `once`,
+// which returns the iteration's time in seconds (negative: it failed). The
+// share of the file in the page cache before each iteration is kept.
+void firstStoreRuns(benchmark::State &state, const QString &file, bool cold, const std::function<double()> &once)
+{
+    double cached = 0;
+    for (auto _ : state) {
+        if (cold)
+            evict(file);
+        cached += resident(file);
+        const double seconds = once();
+        if (seconds < 0) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["MB"] = Bench::megabytes(file);
+    state.counters["cached"] = state.iterations() ? cached / double(state.iterations()) : 0;
+}
+
+// From the call that starts the window to the store accepted, in the
+// program's process (harness_app store); the whole process is kept beside it.
+void FirstStore_ours(benchmark::State &state)
+{
+    BenchProgramDir dir = firstStoreDir(int(state.range(0)));
+    const QString figure = QDir(Bench::scratchRoot()).filePath(QStringLiteral("first-store.ns"));
+    double whole = 0;
+    firstStoreRuns(state, dir.databasePath(), state.range(1) != 0, [&] {
+        const Cost c = run({harness("harness_app"), QStringLiteral("store"), dir.path(), figure});
+        QFile f(figure);
+        bool ok = false;
+        const qint64 ns = f.open(QIODevice::ReadOnly) ? f.readAll().toLongLong(&ok) : 0;
+        whole += c.seconds;
+        return c.rssKb < 0 || !ok ? -1.0 : ns / 1e9;
+    });
+    state.counters["whole_process_ms"] = state.iterations() ? whole / double(state.iterations()) * 1e3 : 0;
+}
+
+void FirstStore_baseline(benchmark::State &state)
+{
+    BenchProgramDir dir = firstStoreDir(int(state.range(0)));
+    firstStoreRuns(state, dir.databasePath(), state.range(1) != 0, [&] {
+        const Cost c = run({QStringLiteral("/usr/bin/sqlite3"), dir.databasePath(), QStringLiteral("PRAGMA quick_check")});
+        return c.rssKb < 0 ? -1.0 : c.seconds;
+    });
+}
+
+// The same quick check through the C interface, in this process: a
+// read-only connection opened, the check, closed.
+void FirstStore_apiBaseline(benchmark::State &state)
+{
+    BenchProgramDir dir = firstStoreDir(int(state.range(0)));
+    const QByteArray name = QFile::encodeName(dir.databasePath());
+    firstStoreRuns(state, dir.databasePath(), state.range(1) != 0, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *st = nullptr;
+        bool ok = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW
+            && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        return ok ? took.count() : -1.0;
+    });
+}
+
+// The applicant's declaration with a table of its own that costs what `kind`
+// says (tests/support/CostlyFile.h); "none": the same declaration without it.
+BenchProgramDir costlyDir(const QString &kind)
+{
+    return BenchProgramDir(QStringLiteral("costly-") + kind, [kind](const QString &db) {
+        Bench::storeApplicant(db);
+        if (kind != QLatin1String("none") && !addCostlyTable(db, kind))
+            std::abort();
+    });
+}
+
+const char *const costlyKinds[] = {"none", "functions", "time"};
+
+// Exits 2 at the bound, which the benchmark expects: harness_run reports it
+// as a failure, so the command runs under "sh -c", which ends well when the
+// command's status is 2 (or, for the declaration without the costly table, 1:
+// it lacks what only the applicant's page gives).
+void Costly_ours(benchmark::State &state)
+{
+    const QString kind = QLatin1String(costlyKinds[state.range(0)]);
+    BenchProgramDir dir = costlyDir(kind);
+    const QString expected = kind == QLatin1String("none") ? QStringLiteral("1") : QStringLiteral("2");
+    launch(state, {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                   QStringLiteral("\"$0\" --faltantes \"$1\" 2>/dev/null; [ $? -eq %1 ]").arg(expected),
+                   Bench::binDir() + QStringLiteral("/solicitudes"), dir.databasePath()},
+           dir.databasePath());
+}
+
 } // namespace
 
 BENCHMARK(Start_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -251,6 +407,12 @@ BENCHMARK(PeakRssGrids_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)
 // 1, 10 and 100 MB.
 BENCHMARK(Huella_ours)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Huella_baseline)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// MB, and 1 for the file out of the page cache before each iteration.
+BENCHMARK(FirstStore_ours)->ArgsProduct({{100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(FirstStore_baseline)->ArgsProduct({{100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(FirstStore_apiBaseline)->ArgsProduct({{100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+// costlyKinds: the declaration alone, SQLite's functions, minutes of work.
+BENCHMARK(Costly_ours)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One print a repetition; fewer of the longest.
 BENCHMARK(PdfRows_ours)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -11,6 +11,9 @@
 //       (what the bare pages of harness_bare are built like)
 //   harness_app print <program dir> <template> <pdf>   start, then print the declaration with the
 //       template to the PDF file, as the print dialog's "Archivo PDF" does
+//   harness_app store <program dir> <file>   start, and as soon as Form1 is shown press its "&Grabar"
+//       (the company's name changed); once the record is stored, write into <file> the nanoseconds from
+//       the call that starts the program's window to the store accepted
 #include "PaintWatch.h"
 #include "gui/app/Application.h"
 #include "gui/app/Messages.h"
@@ -20,8 +23,10 @@
 #include "gui/output/ReportComponent.h"
 #include "gui/widgets/DataGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -39,11 +44,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
-    const bool withName = mode == QLatin1String("page") || mode == QLatin1String("describe");
+    const bool withName = mode == QLatin1String("page") || mode == QLatin1String("describe") || mode == QLatin1String("store");
     const bool print = mode == QLatin1String("print") && args.size() > 4;
     if (args.size() < 3
         || (mode != QLatin1String("start") && mode != QLatin1String("walk") && !(withName && args.size() > 3) && !print)) {
-        std::fputs("usage: harness_app start|walk <program dir> | page <program dir> <page> | describe <program dir> <file>"
+        std::fputs("usage: harness_app start|walk <program dir> | page <program dir> <page> | describe|store <program dir> <file>"
                    " | print <program dir> <template> <pdf>\n",
                    stderr);
         return 64;
@@ -54,11 +59,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
         return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
     });
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     if (startApplication(args[2]) != 0)
         return 1;
     Page *form1 = Navigation::find(QStringLiteral("Form1"));
     if (!form1)
         return 2;
+    if (mode == QLatin1String("store")) {
+        auto *name = form1->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        auto *store = form1->findChild<QAbstractButton *>(QStringLiteral("Command1"));
+        if (!name || !store)
+            return 4;
+        name->setText(name->text() == QLatin1String("EMPRESA A") ? QStringLiteral("EMPRESA B") : QStringLiteral("EMPRESA A"));
+        // Returns once the store is done: it waits for the check of every page.
+        store->click();
+        const qint64 ns = sinceStart.nsecsElapsed();
+        QFile out(args[3]);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(QByteArray::number(ns)) <= 0)
+            return 8;
+        return boxes == 0 ? 0 : 7;
+    }
     PaintWatch first({form1});
     if (!first.wait())
         return 3;

@@ -13,6 +13,10 @@ LIKE = "like for like: "
 BARE_PAGE = "the page's design built bare (uic), QSqlQueryModel over the same tables, the record in one SELECT, same window size"
 BARE_PROGRAM = "bare program: Qt Widgets, SQL and Print Support, Form1's design built bare, its record in one SELECT"
 
+QUICK_CHECK = "`sqlite3 F 'PRAGMA quick_check'` alone on the same file"
+QUICK_CHECK_API = "the same quick check through SQLite's C interface in the benchmark's process"
+COSTLY_BASE = "the same declaration without that table"
+
 # what, ours, baseline, figure, the baseline, goal ("" for none).
 ROWS = [
     ("an \"&Agregar\" (list append, durable commit), per row", "Append_ours", "Append_baseline", "time",
@@ -85,6 +89,28 @@ ROWS = [
      "the same rows printed with no document kept (harness_floor)", "linear"),
     ("peak memory of `solicitudes --pdf` of 200,000 rows", "PdfRows_ours/200000", "PdfRows_floor/200000", "rss_kb",
      "the same rows printed with no document kept (harness_floor)", "< 300 MB"),
+    ("first store after the start (Form1's \"&Grabar\" as soon as it is shown, waiting for the check of every page), "
+     "100 MB, file in the page cache", "FirstStore_ours/100/0", "FirstStore_baseline/100/0", "time", QUICK_CHECK, "≤ 1.2"),
+    ("(first store, 100 MB, in the page cache)", "FirstStore_ours/100/0", "FirstStore_apiBaseline/100/0", "time",
+     QUICK_CHECK_API, ""),
+    ("first store after the start, 100 MB, file out of the page cache", "FirstStore_ours/100/1", "FirstStore_baseline/100/1",
+     "time", QUICK_CHECK + ", file out of the page cache too", "≤ 1.2"),
+    ("(first store, 100 MB, out of the page cache)", "FirstStore_ours/100/1", "FirstStore_apiBaseline/100/1", "time",
+     QUICK_CHECK_API, ""),
+    ("first store after the start, 1 GB, file in the page cache", "FirstStore_ours/1000/0", "FirstStore_baseline/1000/0",
+     "time", QUICK_CHECK, "≤ 1.2"),
+    ("(first store, 1 GB, in the page cache)", "FirstStore_ours/1000/0", "FirstStore_apiBaseline/1000/0", "time",
+     QUICK_CHECK_API, ""),
+    ("first store after the start, 1 GB, file out of the page cache", "FirstStore_ours/1000/1", "FirstStore_baseline/1000/1",
+     "time", QUICK_CHECK + ", file out of the page cache too", "≤ 1.2"),
+    ("(first store, 1 GB, out of the page cache)", "FirstStore_ours/1000/1", "FirstStore_apiBaseline/1000/1", "time",
+     QUICK_CHECK_API, ""),
+    ("`solicitudes --faltantes` on a 0.3 MB file whose own table makes texts of 1.5 GB with SQLite's functions "
+     "(before: hours at 1.5 GB)", "Costly_ours/1", "Costly_ours/0", "time", COSTLY_BASE, "stops at once"),
+    ("(the same, peak memory)", "Costly_ours/1", "Costly_ours/0", "rss_kb", COSTLY_BASE, ""),
+    ("`solicitudes --faltantes` on a 2.3 MB file whose own table takes minutes of SQLite's work without a function",
+     "Costly_ours/2", "Costly_ours/0", "time", COSTLY_BASE, "stops at its bound (7 s)"),
+    ("(the same, peak memory)", "Costly_ours/2", "Costly_ours/0", "rss_kb", COSTLY_BASE, ""),
 ]
 
 # Growth rows: title, size column, ours, baseline, figure, the baseline, goals by size.
@@ -121,8 +147,14 @@ for path in sys.argv[1:]:
         agg = b.get("aggregate_name")
         if agg not in ("median", "cv"):
             continue
+        # The name and its arguments ("FirstStore_ours/100/1"), without the options.
         parts = b["run_name"].split("/")
-        key = parts[0] + ("/" + parts[1] if len(parts) > 1 and parts[1].isdigit() else "")
+        arguments = []
+        for p in parts[1:]:
+            if not p.isdigit():
+                break
+            arguments.append(p)
+        key = "/".join(parts[:1] + arguments)
         runs.setdefault(key, {})[agg] = b
 
 
@@ -151,6 +183,8 @@ def fmt(key, figure):
     text += spread(key, figure)
     if "pages" in b:
         text += f", {int(b['pages'])} pages"
+    if "whole_process_ms" in b:
+        text += f" (the whole process {b['whole_process_ms']:.3g} ms)"
     if "snapshot_ms" in b:
         text += f" (snapshot {b['snapshot_ms']:.0f} ms + check {b['check_ms']:.0f} ms)"
     return text

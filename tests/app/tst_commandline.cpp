@@ -29,6 +29,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <future>
+#include <unistd.h>
+
 using CommandLine::Action;
 Q_DECLARE_METATYPE(CommandLine::Action)
 
@@ -147,6 +150,9 @@ private slots:
     void pdfNeverReplacesAnInput_data();
     void pdfNeverReplacesAnInput();
     void windowWorksOnTheFileGiven();
+    void costlyFileStopsAtItsBound_data();
+    void costlyFileStopsAtItsBound();
+    void tooLargeRefusedWithItsLimit();
 };
 
 void TestCommandLine::parse_data()
@@ -720,6 +726,83 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     VERIFY_BOXES(refused);
     QVERIFY(!fifo.opened());
     QCOMPARE(bytesOf(program.databasePath()), programsOwn);
+}
+
+// A file made to cost more than any declaration (a table of its own whose
+// computed fields SQLite's quick check computes on every row) makes the
+// commands stop at the bound it reaches, named, with exit status 2, instead of
+// running for hours; the file is left as it was. <MB>: the file's size.
+void TestCommandLine::costlyFileStopsAtItsBound_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("bound");
+    const QString ends = " Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO";
+    QTest::newRow("texts of 1.5 GB made with SQLite's functions")
+        << "functions" << "EL ARCHIVO CALCULA VALORES CON LA FUNCION printf DE SQLITE, QUE ESTE PROGRAMA NO EVALUA (NINGUNO DE SUS ARCHIVOS LA USA)";
+    QTest::newRow("a statement that grows past the memory") << "code" << "NO HAY MEMORIA SUFICIENTE: LA BASE DE DATOS NO PUEDE USAR MAS DE 256 MB";
+    QTest::newRow("hours of steps") << "steps"
+                                    << "LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TRABAJO (<N> MILLONES DE PASOS DE SQLITE PARA UN ARCHIVO DE <MB> MB)" + ends;
+    QTest::newRow("a value past 16 MB") << "length" << "EL VALOR ES DEMASIADO GRANDE PARA LA BASE DE DATOS: EL LIMITE ES DE 16 MB POR VALOR";
+    QTest::newRow("minutes of work") << "time"
+                                     << "LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TIEMPO (<N> SEGUNDOS PARA UN ARCHIVO DE <MB> MB)" + ends;
+}
+
+void TestCommandLine::costlyFileStopsAtItsBound()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, bound);
+    QTemporaryDir folder;
+    const QString db = folder.filePath("hostil.mdb");
+    makeDeclaration(db, "OPERADOR");
+    QVERIFY(addCostlyTable(db, kind));
+    const QMap<QString, QByteArray> before = folderContents(folder.path());
+    const QString megabytes = QString::number(QFileInfo(db).size() / 1048576.0, 'f', 1).replace('.', ',');
+    bound.replace("<MB>", megabytes);
+    QStringList parts = bound.split("<N>");
+    for (QString &p : parts)
+        p = QRegularExpression::escape(p);
+    bound = parts.join("\\d+");
+
+    // Both at once: each takes as long as its bound lets it.
+    auto pdf = std::async(std::launch::async, [&] { return runSolicitudes({"--pdf", db}); });
+    const ProgramRun missing = runSolicitudes({"--faltantes", db});
+    const ProgramRun printed = pdf.get();
+    for (const auto &[r, operation] : {std::pair{missing, CheckFailed}, std::pair{printed, PdfFailed}}) {
+        const QRegularExpression expected("^" + QRegularExpression::escape(db + ": " + operation + "\nNO SE PUDO REVISAR LA BASE DE DATOS: ")
+                                          + bound + "\n$");
+        QVERIFY2(expected.match(r.err).hasMatch(), qPrintable(operation + ": " + r.err));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.exitCode, 2);
+    }
+    QCOMPARE(folderContents(folder.path()), before);
+}
+
+// A file past the size a declaration may have is refused at once by every
+// command and by the window, with its size and the limit, in one wording.
+void TestCommandLine::tooLargeRefusedWithItsLimit()
+{
+    QTemporaryDir folder;
+    const QString db = folder.filePath("enorme.mdb");
+    makeDeclaration(db, "OPERADOR");
+    // 1 MB past the limit, made without writing it (a sparse file).
+    QVERIFY(::truncate(QFile::encodeName(db).constData(), Database::Limits::DeclarationBytes + (1 << 20)) == 0);
+    const QString line = "EL ARCHIVO OCUPA 1025 MB Y PASA EL LIMITE DE 1024 MB DE UNA DECLARACION";
+    for (const auto &[option, operation, exitCode] : {std::tuple{"--faltantes", CheckFailed, 2}, std::tuple{"--pdf", PdfFailed, 2},
+                                                      std::tuple{"--huella", FingerprintFailed, 1}}) {
+        const ProgramRun r = runSolicitudes({QString::fromLatin1(option), db});
+        QCOMPARE(r.err, db + ": " + operation + "\n" + line + "\n");
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.exitCode, exitCode);
+    }
+    TestProgramDir program;
+    BoxScript boxes;
+    boxes.expect("LA BASE DE DATOS ES DEMASIADO GRANDE:\r" + db + "\r" + line, "BASE DE DATOS", Messages::Buttons::Ok,
+                 Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path(), db), 1);
+    VERIFY_BOXES(boxes);
+    QVERIFY(openWindowNames().isEmpty());
+    QCOMPARE(QFileInfo(db).size(), Database::Limits::DeclarationBytes + (1 << 20));
+    QVERIFY(!QFileInfo::exists(db + ".lock"));
 }
 
 SOLICITUDES_TEST_MAIN(TestCommandLine)

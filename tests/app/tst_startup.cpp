@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
 
 #include <atomic>
@@ -168,6 +170,12 @@ private slots:
     void damagedRefusedBeforeAnyStore_data();
     void damagedRefusedBeforeAnyStore();
     void storeWaitsForTheCheck();
+    void storeWaitsWithTheWindowGoingOn_data();
+    void storeWaitsWithTheWindowGoingOn();
+    void checkReachingItsBound_data();
+    void checkReachingItsBound();
+    void costlyFileRefusedAtTheStart_data();
+    void costlyFileRefusedAtTheStart();
     void quitWhileChecking();
     void oneLockPerFile_data();
     void oneLockPerFile();
@@ -690,6 +698,203 @@ void TestStartup::storeWaitsForTheCheck()
     QCOMPARE(storedMeanwhile.load(), 0);
     QCOMPARE(queryRows(db, "SELECT NOMBRE FROM ADMINIST"), (QList<QVariantList>{{"GOMEZ"}}));
     VERIFY_BOXES(boxes);
+}
+
+namespace {
+
+const QString GivenUp = QStringLiteral("NO SE GRABO NADA: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                                       "LO ESCRITO SIGUE EN EL FORMULARIO; GRABELO DE NUEVO EN UN MOMENTO");
+
+// What the window does while an action waits: its timers' ticks, and the box
+// that says what waits, once it is there (what it says, its button), which
+// is then answered with `onBox`.
+class WaitWatch : public QObject
+{
+public:
+    explicit WaitWatch(std::function<void(QProgressDialog *)> onBox) : m_onBox(std::move(onBox))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++ticks;
+            if (!label.isEmpty())
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QProgressDialog *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                ticksBeforeBox = ticks;
+                label = box->labelText();
+                title = box->windowTitle();
+                modal = box->isModal();
+                if (auto *b = box->findChild<QPushButton *>())
+                    button = b->text();
+                m_onBox(box);
+                return;
+            }
+        });
+        m_timer.start(10);
+    }
+    int ticks = 0, ticksBeforeBox = 0;
+    QString label, title, button;
+    bool modal = false;
+
+private:
+    QTimer m_timer;
+    std::function<void(QProgressDialog *)> m_onBox;
+};
+
+void pressCancel(QProgressDialog *box)
+{
+    if (auto *b = box->findChild<QPushButton *>())
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+} // namespace
+
+// Form1's "&Grabar" pressed while every page is still being checked (the
+// check held here) waits with the window going on: its timers run, and after
+// a moment a box says what waits, with Cancelar. Left to its end, the verdict
+// comes and the record is stored; given up, nothing is stored, what was typed
+// stays on the page, the user is told so, and a later "&Grabar" stores it.
+void TestStartup::storeWaitsWithTheWindowGoingOn_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("the verdict comes") << false;
+    QTest::newRow("given up") << true;
+}
+
+void TestStartup::storeWaitsWithTheWindowGoingOn()
+{
+    QFETCH(bool, giveUp);
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(loadSample(db));
+    const QVariant stored = queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL").value(0).value(0);
+    HeldCheck held;
+    BoxScript boxes;
+    if (giveUp)
+        boxes.expect(GivenUp, "BASE DE DATOS", Messages::Buttons::Ok, Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path()), 0);
+    QWidget *form1 = openWindow("Form1");
+    QVERIFY(form1);
+    type(form1, "Text1", "OTRA RAZON SOCIAL SA");
+    WaitWatch watch([&](QProgressDialog *box) {
+        if (giveUp)
+            pressCancel(box);
+        else
+            held.release();
+    });
+    QVERIFY(StartupCheck::integrityPending(db));
+    click(form1, "Command1");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(watch.label, QStringLiteral("COMPROBANDO LA BASE DE DATOS...\nLO ESCRITO SE GRABA EN CUANTO TERMINE"));
+    QCOMPARE(watch.title, QStringLiteral("BASE DE DATOS"));
+    QCOMPARE(watch.button, QStringLiteral("Cancelar"));
+    QVERIFY(watch.modal);
+    QVERIFY2(watch.ticksBeforeBox > 0, "the window's timers did not run while the store waited");
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog *>(w) || !w->isVisible());
+    if (!giveUp) {
+        QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), (QList<QVariantList>{{"OTRA RAZON SOCIAL SA"}}));
+        return;
+    }
+    QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), (QList<QVariantList>{{stored}}));
+    QCOMPARE(textOf(form1, "Text1"), QStringLiteral("OTRA RAZON SOCIAL SA"));
+    QVERIFY(StartupCheck::integrityPending(db));
+    held.release();
+    QTRY_VERIFY(!StartupCheck::integrityPending(db));
+    click(form1, "Command1");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(queryRows(db, "SELECT NOMBRE FROM SOL_GENERAL"), (QList<QVariantList>{{"OTRA RAZON SOCIAL SA"}}));
+}
+
+// The check of every page that reaches its bound in time (held here past a
+// bound made short) while the first "&Grabar" waits: the user is told which
+// bound and what it means, and the program ends having stored nothing. Given
+// up meanwhile, the store is not made, and the bound is told once the check
+// reaches it.
+void TestStartup::checkReachingItsBound_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("given up") << true;
+}
+
+void TestStartup::checkReachingItsBound()
+{
+    QFETCH(bool, giveUp);
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(loadSample(db));
+    const QByteArray before = hashOf(db);
+    Database::ReadBudget::setMillisecondsForTests(100);
+    auto restore = qScopeGuard([] { Database::ReadBudget::setMillisecondsForTests(0); });
+    HeldCheck held;
+    BoxScript boxes;
+    if (giveUp)
+        boxes.expect(GivenUp, "BASE DE DATOS", Messages::Buttons::Ok, Messages::Answer::Ok);
+    const QString megabytes = QString::number(QFileInfo(db).size() / 1048576.0, 'f', 1).replace('.', ',');
+    boxes.expect("NO SE PUDO REVISAR LA BASE DE DATOS:\r" + QDir::toNativeSeparators(db)
+                     + "\rLA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TIEMPO (0,1 SEGUNDOS PARA UN ARCHIVO DE " + megabytes
+                     + " MB) Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO"
+                       "\rSIN ESA REVISION NO SE GRABA NADA EN EL ARCHIVO",
+                 "BASE DE DATOS", Messages::Buttons::Ok, Messages::Answer::Ok);
+    EndProgramSpy ended;
+    QCOMPARE(startApplication(program.path()), 0);
+    QWidget *form1 = openWindow("Form1");
+    QVERIFY(form1);
+    type(form1, "Text1", "OTRA RAZON SOCIAL SA");
+    WaitWatch watch([&](QProgressDialog *box) {
+        if (giveUp)
+            pressCancel(box);
+        held.release();
+    });
+    click(form1, "Command1");
+    QCOMPARE(watch.label, QStringLiteral("COMPROBANDO LA BASE DE DATOS...\nLO ESCRITO SE GRABA EN CUANTO TERMINE"));
+    QTRY_COMPARE(ended.count(), 1);
+    VERIFY_BOXES(boxes);
+    closeAllWindows();
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    QCOMPARE(hashOf(db), before);
+}
+
+// A file made to cost more than any declaration (costly fields of a table of
+// its own, see addCostlyTable) is refused at the start, which checks a file
+// that is not the program's whole at once: within its bounds, named; no page
+// opens and the file is left as it was.
+void TestStartup::costlyFileRefusedAtTheStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("bound");
+    QTest::newRow("SQLite's functions")
+        << "functions" << "EL ARCHIVO CALCULA VALORES CON LA FUNCION printf DE SQLITE, QUE ESTE PROGRAMA NO EVALUA (NINGUNO DE SUS ARCHIVOS LA USA)";
+    QTest::newRow("minutes of work")
+        << "time" << "LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TIEMPO (1,5 SEGUNDOS PARA UN ARCHIVO DE <MB> MB) Y SE DETUVO: EL "
+                     "ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO";
+}
+
+void TestStartup::costlyFileRefusedAtTheStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, bound);
+    TestProgramDir program;
+    const QString db = program.databasePath();
+    QVERIFY(loadSample(db));
+    QVERIFY(addCostlyTable(db, kind));
+    bound.replace("<MB>", QString::number(QFileInfo(db).size() / 1048576.0, 'f', 1).replace('.', ','));
+    const QByteArray before = hashOf(db);
+    // Shorter than the bound in time for the file's size.
+    Database::ReadBudget::setMillisecondsForTests(1500);
+    auto restore = qScopeGuard([] { Database::ReadBudget::setMillisecondsForTests(0); });
+    BoxScript boxes;
+    boxes.expect("NO SE PUDO REVISAR LA BASE DE DATOS:\r" + QDir::toNativeSeparators(db) + "\r" + bound, "BASE DE DATOS",
+                 Messages::Buttons::Ok, Messages::Answer::Ok);
+    QCOMPARE(startApplication(program.path()), 1);
+    VERIFY_BOXES(boxes);
+    QVERIFY(openWindowNames().isEmpty());
+    Database::closeAll();
+    StartupCheck::releaseLocks();
+    QCOMPARE(hashOf(db), before);
 }
 
 // The program ending while the check of every page runs ends at once and

@@ -290,7 +290,9 @@ void TestDbFailures::endlessViewEndsWithAMessage()
     QVERIFY(execOn(db, "DROP TABLE SOL_GENERAL"));
     QVERIFY(execOn(db, "CREATE VIEW SOL_GENERAL AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT "
                            + fields.replaceInStrings(QRegularExpression("^(.*)$"), "i AS \\1").join(", ") + " FROM n"));
-    const QString endless = QStringLiteral("LA LECTURA NO TERMINABA Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO");
+    // The bound reached is named, with the file's size it was given for.
+    const QString endless = QStringLiteral("LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TRABAJO \\(\\d+ MILLONES DE PASOS DE SQLITE "
+                                           "PARA UN ARCHIVO DE \\d+,\\d MB\\) Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO$");
 
     RecordSet rs("SOL_GENERAL");
     try {
@@ -304,11 +306,12 @@ void TestDbFailures::endlessViewEndsWithAMessage()
         QFAIL("no Failure");
     } catch (const Failure &e) {
         QCOMPARE(e.operation(), QStringLiteral("LEER LA TABLA SOL_GENERAL"));
-        QCOMPARE(e.cause(), endless);
+        QVERIFY2(QRegularExpression("^" + endless).match(e.cause()).hasMatch(), qPrintable(e.cause()));
     }
     QTemporaryDir target;
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, target.path(), "SOLICITUDES.MDB");
-    QCOMPARE(r.cause, QStringLiteral("NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: ") + endless);
+    QVERIFY2(QRegularExpression("^NO SE PUDO LEER LA TABLA SOL_GENERAL DE LA BASE DE DATOS: " + endless).match(r.cause).hasMatch(),
+             qPrintable(r.cause));
     QVERIFY(!QFileInfo::exists(r.value));
 }
 

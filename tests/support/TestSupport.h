@@ -1,6 +1,7 @@
 #pragma once
 #include "gui/app/Messages.h"
 #include "gui/app/Module1.h"
+#include "support/CostlyFile.h"
 #include "support/Skips.h"
 
 #include <QList>

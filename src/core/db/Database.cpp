@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -60,6 +63,58 @@ void closeShared(std::map<QString, std::unique_ptr<Database::Connection>>::itera
 {
     ++closings();
     shared().erase(it);
+}
+
+// The beginning of the cause a function of the file's own expressions fails
+// with (refusedFunction), by which causeOfSqliteCode knows it.
+const char FunctionRefusedCause[] = "EL ARCHIVO CALCULA VALORES CON LA FUNCION ";
+
+void refusedFunction(sqlite3_context *context, int, sqlite3_value **)
+{
+    const QByteArray text = QByteArray(FunctionRefusedCause) + static_cast<const char *>(sqlite3_user_data(context))
+        + " DE SQLITE, QUE ESTE PROGRAMA NO EVALUA (NINGUNO DE SUS ARCHIVOS LA USA)";
+    sqlite3_result_error(context, text.constData(), int(text.size()));
+}
+
+// SQLite's own functions, by name: the same for every connection of the
+// library, read once from a connection of no file.
+const std::vector<QByteArray> &builtinFunctions()
+{
+    static const std::vector<QByteArray> names = [] {
+        std::vector<QByteArray> found;
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "SELECT DISTINCT name FROM pragma_function_list WHERE builtin", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                found.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return found;
+    }();
+    return names;
+}
+
+// The limits of Database::Limits on a connection just opened, before its
+// first statement reads the file's catalogue. Every function of SQLite but
+// count(), the program's only one, is replaced on it by one that fails
+// (deterministic, so that a generated field still parses and fails only when
+// computed).
+void hold(sqlite3 *db)
+{
+    static const bool memoryLimited = [] {
+        sqlite3_hard_heap_limit64(Database::Limits::SqliteMemoryBytes);
+        return true;
+    }();
+    Q_UNUSED(memoryLimited);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, Database::Limits::ValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, Database::Limits::ValueBytes);
+    for (const QByteArray &name : builtinFunctions()) {
+        if (name == "count")
+            continue;
+        sqlite3_create_function_v2(db, name.constData(), -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   const_cast<char *>(name.constData()), refusedFunction, nullptr, nullptr, nullptr);
+    }
 }
 
 // Which file a name stood for: its device and inode.
@@ -148,6 +203,8 @@ Connection::Connection(const QString &path, int flags, int busyWaitMs)
     if (m_db) {
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, busyWaitMs);
+        if (m_code == SQLITE_OK)
+            hold(m_db);
     }
 }
 
@@ -156,7 +213,8 @@ Connection::~Connection()
     close();
 }
 
-Connection::Connection(Connection &&other) noexcept : m_db(std::exchange(other.m_db, nullptr)), m_code(other.m_code)
+Connection::Connection(Connection &&other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_code(other.m_code), m_budget(std::move(other.m_budget))
 {
 }
 
@@ -166,8 +224,15 @@ Connection &Connection::operator=(Connection &&other) noexcept
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_code = other.m_code;
+        m_budget = std::move(other.m_budget);
     }
     return *this;
+}
+
+void Connection::keepBudget()
+{
+    if (m_db && !m_budget)
+        m_budget = std::make_unique<ReadBudget>(m_db);
 }
 
 QString Connection::cause() const
@@ -181,6 +246,7 @@ void Connection::close()
 {
     if (!m_db)
         return;
+    m_budget.reset();
     QHash<QString, KeptStatement> kept;
     {
         const std::lock_guard<std::mutex> lock(statementsLock());
@@ -560,6 +626,8 @@ QString readOnlyRefusal(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("NO SE PUEDE LEER EL ARCHIVO");
+    if (const QString tooLarge = sizeRefusal(file.size()); !tooLarge.isEmpty())
+        return tooLarge;
     switch (headerOf(file.read(100))) {
     case Header::Empty:
         return QStringLiteral("EL ARCHIVO ESTA VACIO");
@@ -601,6 +669,7 @@ Connection readingConnection(const QString &path, const QString &operation)
             throw Failure(operation, unfinishedJournalCause(path));
         throw Failure(operation, db.cause());
     }
+    db.keepBudget();
     return db;
 }
 
@@ -630,9 +699,17 @@ QStringList columns(sqlite3 *db, const QString &table, const QString &operation,
 }
 
 namespace {
-constexpr int StepsPerCall = 10000;
+// Steps between two looks at the budget: a step is cheap, except one of the
+// file's own that copies a value (Limits::ValueBytes at most).
+constexpr int StepsPerCall = 100;
 constexpr qint64 BaseSteps = 20'000'000;
 constexpr qint64 StepsPerByte = 50;
+// Time enough to read the file at 2 MB/s, a slow USB stick's speed, beyond
+// a few seconds that any file gets.
+constexpr qint64 BaseMs = 5000;
+constexpr qint64 MsPerMegabyte = 500;
+constexpr qint64 Megabyte = 1 << 20;
+std::atomic<qint64> testMs{0};
 
 qint64 pragmaValue(sqlite3 *db, const char *sql)
 {
@@ -643,31 +720,162 @@ qint64 pragmaValue(sqlite3 *db, const char *sql)
     sqlite3_finalize(st);
     return v;
 }
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The budget each connection is under now, the innermost (its outer ones in
+// a chain); a budget is made and ended in the thread that uses its connection.
+std::mutex &budgetsLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<sqlite3 *, Database::ReadBudget *> &budgets()
+{
+    static std::map<sqlite3 *, Database::ReadBudget *> current;
+    return current;
+}
+
+// "0,3" for 0.27 MB: the size as the user is told it.
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / Megabyte, 'f', bytes < 10 * Megabyte ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 } // namespace
 
-ReadBudget::ReadBudget(sqlite3 *db, std::function<bool()> cancelled) : m_db(db), m_cancelled(std::move(cancelled))
+QString sizeRefusal(qint64 bytes)
+{
+    if (bytes <= Limits::DeclarationBytes)
+        return {};
+    return QStringLiteral("EL ARCHIVO OCUPA %1 MB Y PASA EL LIMITE DE %2 MB DE UNA DECLARACION")
+        .arg(megabytes(bytes))
+        .arg(Limits::DeclarationBytes / Megabyte);
+}
+
+qint64 ReadBudget::stepsFor(qint64 fileBytes)
+{
+    return BaseSteps + StepsPerByte * fileBytes;
+}
+
+qint64 ReadBudget::millisecondsFor(qint64 fileBytes)
+{
+    return BaseMs + MsPerMegabyte * fileBytes / Megabyte;
+}
+
+void ReadBudget::setMillisecondsForTests(qint64 ms)
+{
+    testMs = ms;
+}
+
+ReadBudget::ReadBudget(sqlite3 *db, std::function<bool()> cancelled, Clock clock)
+    : m_db(db), m_cancelled(std::move(cancelled))
 {
     if (!m_db)
         return;
-    const qint64 bytes = pragmaValue(m_db, "PRAGMA page_count") * pragmaValue(m_db, "PRAGMA page_size");
-    m_left = (BaseSteps + StepsPerByte * bytes) / StepsPerCall;
+    m_bytes = pragmaValue(m_db, "PRAGMA page_count") * pragmaValue(m_db, "PRAGMA page_size");
+    // In whole millions and whole seconds, as the user is told them.
+    m_steps = (stepsFor(m_bytes) + 999'999) / 1'000'000 * 1'000'000;
+    m_left = m_steps;
+    if (clock == Clock::Counted) {
+        const qint64 forTests = testMs;
+        m_limitMs = forTests > 0 ? forTests : (millisecondsFor(m_bytes) + 999) / 1000 * 1000;
+        m_deadline = nowMs() + m_limitMs;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(budgetsLock());
+        ReadBudget *&current = budgets()[m_db];
+        m_outer = current;
+        current = this;
+    }
     sqlite3_progress_handler(m_db, StepsPerCall, &ReadBudget::onProgress, this);
 }
 
 ReadBudget::~ReadBudget()
 {
-    if (m_db)
+    if (!m_db)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(budgetsLock());
+        if (m_outer)
+            budgets()[m_db] = m_outer;
+        else
+            budgets().erase(m_db);
+    }
+    if (m_outer)
+        sqlite3_progress_handler(m_db, StepsPerCall, &ReadBudget::onProgress, m_outer);
+    else
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+bool ReadBudget::over()
+{
+    if (m_cancelled && m_cancelled()) {
+        m_cancelledSeen = true;
+        return true;
+    }
+    if ((m_left -= StepsPerCall) < 0)
+        m_reached = Reached::Steps;
+    else if (m_deadline && nowMs() > m_deadline)
+        m_reached = Reached::Time;
+    return m_reached != Reached::Nothing;
 }
 
 int ReadBudget::onProgress(void *p)
 {
-    auto *self = static_cast<ReadBudget *>(p);
-    if (self->m_cancelled && self->m_cancelled()) {
-        self->m_cancelledSeen = true;
-        return 1;
+    for (auto *b = static_cast<ReadBudget *>(p); b; b = b->m_outer)
+        if (b->over())
+            return 1;
+    return 0;
+}
+
+QString ReadBudget::spent() const
+{
+    const QString file = QStringLiteral("UN ARCHIVO DE %1 MB").arg(megabytes(m_bytes));
+    const QString why = QStringLiteral(" Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO");
+    switch (m_reached) {
+    case Reached::Steps:
+        return QStringLiteral("LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TRABAJO (%1 MILLONES DE PASOS DE SQLITE PARA %2)")
+                   .arg(m_steps / 1'000'000)
+                   .arg(file)
+            + why;
+    case Reached::Time:
+        return QStringLiteral("LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TIEMPO (%1 SEGUNDOS PARA %2)")
+                   .arg(QString::number(double(m_limitMs) / 1000, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(',')))
+                   .arg(file)
+            + why;
+    case Reached::Nothing:
+        break;
     }
-    return --self->m_left < 0 ? 1 : 0;
+    return {};
+}
+
+QString ReadBudget::spentOn(sqlite3 *db)
+{
+    const std::lock_guard<std::mutex> lock(budgetsLock());
+    const auto it = budgets().find(db);
+    for (const ReadBudget *b = it == budgets().end() ? nullptr : it->second; b; b = b->m_outer)
+        if (b->m_reached != Reached::Nothing)
+            return b->spent();
+    return {};
+}
+
+bool boundReached(sqlite3 *db)
+{
+    switch (sqlite3_errcode(db)) {
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG:
+        return true;
+    case SQLITE_INTERRUPT:
+        return !ReadBudget::spentOn(db).isEmpty();
+    case SQLITE_ERROR:
+        return QByteArray(sqlite3_errmsg(db)).startsWith(FunctionRefusedCause);
+    default:
+        return false;
+    }
 }
 
 QString asciiUpper(const QString &name)
@@ -713,14 +921,18 @@ QString causeOfSqliteCode(int code, const QString &detail)
     case SQLITE_MISMATCH:
         return QStringLiteral("LA BASE DE DATOS NO ACEPTA EL VALOR");
     case SQLITE_TOOBIG:
-        return QStringLiteral("EL VALOR ES DEMASIADO GRANDE PARA LA BASE DE DATOS");
+        return QStringLiteral("EL VALOR ES DEMASIADO GRANDE PARA LA BASE DE DATOS: EL LIMITE ES DE %1 MB POR VALOR")
+            .arg(Limits::ValueBytes >> 20);
     case SQLITE_NOMEM:
-        return QStringLiteral("NO HAY MEMORIA SUFICIENTE");
+        return QStringLiteral("NO HAY MEMORIA SUFICIENTE: LA BASE DE DATOS NO PUEDE USAR MAS DE %1 MB")
+            .arg(Limits::SqliteMemoryBytes >> 20);
     case SQLITE_INTERRUPT:
         return QStringLiteral("LA LECTURA NO TERMINABA Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO");
     default:
         break;
     }
+    if (detail.startsWith(QLatin1String(FunctionRefusedCause)))
+        return detail;
     // SQLite names the missing table or field in English; the user gets the
     // name in a Spanish sentence.
     static const QRegularExpression noTable(QStringLiteral(R"(no such table: (?:\w+\.)?([^\s]+))"),
@@ -737,8 +949,12 @@ QString causeOfSqliteCode(int code, const QString &detail)
 
 QString causeOfSqlite(sqlite3 *db, int code, const QString &destination)
 {
-    if (destination.isEmpty())
+    if (destination.isEmpty()) {
+        if (db && (code & 0xff) == SQLITE_INTERRUPT)
+            if (const QString spent = ReadBudget::spentOn(db); !spent.isEmpty())
+                return spent;
         return causeOfSqliteCode(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+    }
     switch (code & 0xff) {
     case SQLITE_FULL:
         return causeOfErrno(ENOSPC, destination);
@@ -812,6 +1028,10 @@ int syncFolder(const QString &path)
 
 QString causeOfLast(sqlite3 *db)
 {
+    // A statement stopped by its budget: which bound.
+    if (sqlite3_errcode(db) == SQLITE_INTERRUPT)
+        if (const QString spent = ReadBudget::spentOn(db); !spent.isEmpty())
+            return spent;
     // SQLite refuses to write a file that is no longer under the name it was
     // opened by, and says so as "read only".
     if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <utility>
 
 struct sqlite3;
@@ -18,8 +19,35 @@ struct sqlite3_stmt;
 // commit is on disk, journal deletion included, when it returns).
 namespace Database {
 
+class ReadBudget;
+
+// What any file may cost the program, whoever made it. A declaration the
+// program makes is far below each of them (the delivered file is 0.25 MB, one
+// with thousands of rows in its lists a few MB; a value is what one box
+// takes); a file made to cost more is stopped at the bound, which the user is
+// told.
+namespace Limits {
+// The largest declaration read at all: the check of every page and the
+// fingerprint read the whole file, and a print reads every row of it.
+inline constexpr qint64 DeclarationBytes = qint64(1024) << 20;
+// The largest value (or row) SQLite reads or makes on a connection of the
+// program.
+inline constexpr int ValueBytes = 16 << 20;
+// The memory SQLite may take in the whole process.
+inline constexpr qint64 SqliteMemoryBytes = qint64(256) << 20;
+} // namespace Limits
+
+// Why a declaration of `bytes` is not read, or empty when it is within
+// Limits::DeclarationBytes (Spanish, upper case).
+QString sizeRefusal(qint64 bytes);
+
 // A connection of its own to a database file, closed with this object (the
-// statements kept for it finalized first).
+// statements kept for it finalized first). Every connection is held to the
+// limits above, and calls none of SQLite's functions from the file's own
+// expressions (generated fields, CHECK constraints, defaults, indexes): the
+// program's tables have none, and the cost of one such call can be far
+// beyond any bound (SQLite looks at its bounds only between the steps of a
+// statement). The program's own statements use count(*) alone.
 class Connection
 {
 public:
@@ -45,10 +73,14 @@ public:
     void close();
     // Hands the handle over to the caller, who closes it.
     sqlite3 *release() { return std::exchange(m_db, nullptr); }
+    // Bounds the work of every statement on this connection while it lives
+    // (ReadBudget, by steps).
+    void keepBudget();
 
 private:
     sqlite3 *m_db = nullptr;
     int m_code = 0;
+    std::unique_ptr<ReadBudget> m_budget;
 };
 
 // The open connection for the file at `path`; opens it on first use. Never
@@ -112,7 +144,8 @@ QString unfinishedJournalCause(const QString &path);
 inline constexpr int ReadBusyWaitMs = 2000;
 // Opens the file at `path` to be read only, as it is (readOnlyRefusal first),
 // inside a read transaction that lasts until the connection is closed
-// (close(path)): everything read through it is of one moment of the file.
+// (close(path)): everything read through it is of one moment of the file,
+// and all of it within one ReadBudget (by steps) for the file's size.
 // While it is open, connection(path) returns it, so every reader of the
 // program (report, checklist) reads the file without changing it. Throws
 // Failure with `operation`.
@@ -197,26 +230,55 @@ QStringList columns(sqlite3 *db, const QString &table, const QString &operation,
 
 // Bounds the work of the statements run on a connection while it lives, so
 // that a file holding what the program never makes (a view over an endless
-// query) ends with an error instead of a hang: reading every table of a file
-// takes far fewer steps than the budget, which grows with the file's size.
-// `cancelled` (optional) is asked now and then too; true stops the statement.
-// A stopped statement fails with SQLITE_INTERRUPT.
+// query, a field computed over and over) ends with an error instead of a
+// hang: reading every table of a file takes far fewer steps than the budget,
+// which grows with the file's size (stepsFor). A check, where the work under
+// the budget is SQLite's alone, is bounded in time too (Clock::Counted: from
+// the budget's making, millisecondsFor the file's size, time to read it even
+// from a slow medium). `cancelled` (optional) is asked now and
+// then too; true stops the statement. A stopped statement fails with
+// SQLITE_INTERRUPT, and its cause (causeOfLast) names the bound it reached.
+// Budgets on one connection nest: each counts while it lives.
 class ReadBudget
 {
 public:
-    explicit ReadBudget(sqlite3 *db, std::function<bool()> cancelled = {});
+    enum class Clock { NotCounted, Counted };
+    explicit ReadBudget(sqlite3 *db, std::function<bool()> cancelled = {}, Clock clock = Clock::NotCounted);
     ~ReadBudget();
     ReadBudget(const ReadBudget &) = delete;
     ReadBudget &operator=(const ReadBudget &) = delete;
     bool cancelled() const { return m_cancelledSeen; }
+    // The bound this budget stopped a statement at, as the user is told it;
+    // empty while none was reached.
+    QString spent() const;
+    // The bound a budget on `db` stopped its last statement at, or empty.
+    static QString spentOn(sqlite3 *db);
+
+    static qint64 stepsFor(qint64 fileBytes);
+    static qint64 millisecondsFor(qint64 fileBytes);
+    // Tests: the time bound of the budgets made from now on, instead of
+    // millisecondsFor's (0: millisecondsFor's again).
+    static void setMillisecondsForTests(qint64 ms);
 
 private:
+    enum class Reached { Nothing, Steps, Time };
     static int onProgress(void *self);
+    bool over();
     sqlite3 *m_db;
     std::function<bool()> m_cancelled;
+    ReadBudget *m_outer = nullptr;
+    qint64 m_bytes = 0;
+    qint64 m_steps = 0;
     qint64 m_left = 0;
+    qint64 m_deadline = 0;  // steady clock, ms; 0: none
+    qint64 m_limitMs = 0;
+    Reached m_reached = Reached::Nothing;
     bool m_cancelledSeen = false;
 };
+
+// Whether the last failure on `db` was a bound reached (a budget, the memory
+// or value limits, a function the program does not call), not damage.
+bool boundReached(sqlite3 *db);
 
 // `name` with its ASCII letters in capitals, as SQLite matches names (it
 // tells no other letters apart by case).

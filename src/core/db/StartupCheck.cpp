@@ -418,25 +418,38 @@ QStringList catalogueDifferences(sqlite3 *db, bool *onlyMissing)
     return missing + differ;
 }
 
+// A file that could not be read to its end: damaged, or stopped at a bound
+// (`bound`), which `cause` names.
+Result unread(const QString &path, const QString &cause, bool bound)
+{
+    if (bound)
+        return fail(Problem::BoundReached, QStringLiteral("NO SE PUDO REVISAR LA BASE DE DATOS"), path, cause);
+    return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, cause);
+}
+
 // SQLite's quick_check of the file on `db`: every page read, every b-tree and
 // record format checked. The messages are those the start-up gives.
 Result integrityOf(sqlite3 *db, const QString &path)
 {
     QStringList problems;
     QString cause;
+    bool bound = false;
     int rc = SQLITE_DONE;
     try {
         Database::Statement st(db, QStringLiteral("PRAGMA quick_check"), QString(), Database::Statement::Once);
         while ((rc = st.step()) == SQLITE_ROW)
             problems << st.text(0);
         // A failure before the first line of the answer says why.
-        if (rc != SQLITE_DONE && problems.isEmpty())
+        if (rc != SQLITE_DONE && problems.isEmpty()) {
             cause = st.cause();
+            bound = Database::boundReached(db);
+        }
     } catch (const Failure &e) {
         cause = e.cause();
+        bound = Database::boundReached(db);
     }
     if (!cause.isEmpty())
-        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, cause);
+        return unread(path, cause, bound);
     if (rc != SQLITE_DONE || problems != QStringList{QStringLiteral("ok")})
         return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path);
     return {};
@@ -450,17 +463,19 @@ Result catalogueOf(sqlite3 *db, const QString &path)
     QStringList differences;
     bool onlyMissing = true;
     QString unreadable;
+    bool bound = false;
     try {
         differences = catalogueDifferences(db, &onlyMissing);
     } catch (const Failure &e) {
         unreadable = e.cause();
+        bound = Database::boundReached(db);
     }
     if (unreadable.isEmpty() && differences.isEmpty())
         return {};
     if (const Result damaged = integrityOf(db, path); !damaged.ok())
         return damaged;
     if (!unreadable.isEmpty())
-        return fail(Problem::Damaged, QStringLiteral("LA BASE DE DATOS ESTA DAÑADA"), path, unreadable);
+        return unread(path, unreadable, bound);
     const int shown = 12;
     QStringList lines = differences.mid(0, shown);
     if (differences.size() > shown)
@@ -477,7 +492,7 @@ struct Integrity {
     const QString path;
     std::thread thread;
     std::mutex mutex;  // guards db and verdict
-    std::condition_variable done;
+    std::condition_variable done;  // a verdict, or the thread's end
     sqlite3 *db = nullptr;  // while the check reads: what an interrupt stops
     std::optional<Result> verdict;
     std::atomic<bool> stop{false};
@@ -490,13 +505,13 @@ struct Integrity {
     void halt()
     {
         stop = true;
-        while (begun && !finished) {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (begun && !finished) {
                 if (db)
                     sqlite3_interrupt(db);
+                done.wait_for(lock, std::chrono::milliseconds(1));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (thread.joinable())
             thread.join();
@@ -546,7 +561,14 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
 {
     struct Finished {
         Integrity *self;
-        ~Finished() { self->finished = true; }
+        ~Finished()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(self->mutex);
+                self->finished = true;
+            }
+            self->done.notify_all();
+        }
     } finished{self};
     Result verdict;
     Database::Connection db(path, SQLITE_OPEN_READONLY, 3000);
@@ -557,12 +579,20 @@ void checkApart(Integrity *self, const QString &path, StartupCheck::IntegrityNot
             const std::lock_guard<std::mutex> lock(self->mutex);
             self->db = db;
         }
-        if (hook)
-            hook();
+        // Each page is read once: a small cache keeps what the check reads in
+        // the processor's caches (it is faster so, and disturbs the window less).
+        sqlite3_exec(db, "PRAGMA cache_size = -128", nullptr, nullptr, nullptr);
         if (!self->stop) {
-            const Database::ReadBudget budget(db, [self] { return self->stop.load(); });
-            verdict = integrityOf(db, path);
+            const Database::ReadBudget budget(db, [self] { return self->stop.load(); }, Database::ReadBudget::Clock::Counted);
+            if (hook)
+                hook();
+            if (!self->stop)
+                verdict = integrityOf(db, path);
         }
+        // What a check that could not end means for the user.
+        if (verdict.value.problem == Problem::BoundReached)
+            verdict = fail(Problem::BoundReached, verdict.value.what, path,
+                           verdict.value.detail + QStringLiteral("\rSIN ESA REVISION NO SE GRABA NADA EN EL ARCHIVO"));
         const std::lock_guard<std::mutex> lock(self->mutex);
         self->db = nullptr;
     }
@@ -620,6 +650,8 @@ Result fileRefusal(const QFileInfo &info, const QString &path, QByteArray *heade
         return fail(Problem::NotAFile, QStringLiteral("LA BASE DE DATOS NO ES UN ARCHIVO"), path, Database::notAPlainFile(path));
     if (info.size() == 0)
         return fail(Problem::Empty, QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA VACIO"), path);
+    if (const QString tooLarge = Database::sizeRefusal(info.size()); !tooLarge.isEmpty())
+        return fail(Problem::TooLarge, QStringLiteral("LA BASE DE DATOS ES DEMASIADO GRANDE"), path, tooLarge);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -753,8 +785,13 @@ Result openAndCompare(const QString &path)
     } catch (const Failure &e) {
         return fail(Problem::Damaged, QStringLiteral("NO SE PUEDE ABRIR LA BASE DE DATOS"), path, e.cause());
     }
-    if (Result r = catalogueOf(db, path); !r.ok())
-        return r;
+    {
+        // A catalogue that is not the program's gets the check of every page
+        // here, before any page: within its bounds.
+        const Database::ReadBudget budget(db, {}, Database::ReadBudget::Clock::Counted);
+        if (Result r = catalogueOf(db, path); !r.ok())
+            return r;
+    }
     // A file whose header names a later format for writers is read by SQLite
     // but never written: refused here, before the user types anything that
     // no store could keep.
@@ -866,6 +903,7 @@ QStringList foreignObjects(sqlite3 *db)
 
 Result examine(sqlite3 *db, const QString &path)
 {
+    const Database::ReadBudget budget(db, {}, Database::ReadBudget::Clock::Counted);
     if (Result r = integrityOf(db, path); !r.ok())
         return r;
     return catalogueOf(db, path);

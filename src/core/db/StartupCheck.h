@@ -14,9 +14,9 @@ struct sqlite3;
 //
 // Reading every page of the file (SQLite's quick_check) takes as long as the
 // file is large, so the start does not wait for it: it runs on a read-only
-// connection of its own, in a thread of its own, begun once the first page is
-// on the screen (beginIntegrity), and nothing is stored into the file before
-// it has passed (RecordSet waits for the verdict, see integrity()).
+// connection of its own, in a thread of its own, begun once the first page
+// is on the screen (beginIntegrity), and nothing is stored into the file
+// before it has passed (RecordSet waits for the verdict, see integrity()).
 namespace StartupCheck {
 
 enum class Problem {
@@ -33,7 +33,9 @@ enum class Problem {
     StrayFile,     // a -wal, -shm, another file's journal, or a FIFO or device under a side file's name
     Damaged,
     CannotOpen,
-    SchemaMismatch // tables or fields missing, or not as the program made them
+    SchemaMismatch, // tables or fields missing, or not as the program made them
+    TooLarge,       // past Database::Limits::DeclarationBytes
+    BoundReached    // the check stopped at one of its bounds (Database::ReadBudget, Database::Limits)
 };
 
 // Why a file is refused, beside the message for the user (the outcome's
@@ -56,7 +58,9 @@ Result check(const QString &databasePath);
 // What the check refuses an open file for, all of it at once (for a reader of
 // the whole file, such as the commands): damage that SQLite's quick check
 // finds, and a catalogue that is not the program's (tables or fields missing,
-// or made otherwise). Reads only; `path` names the file in the message.
+// or made otherwise). Reads only, within a ReadBudget counted in steps and
+// time (BoundReached when it is spent, naming the bound); `path` names the
+// file in the message.
 Result examine(sqlite3 *db, const QString &path);
 
 // The check of every page of the file open on `db` (SQLite's quick check),
@@ -80,12 +84,15 @@ QStringList foreignObjects(sqlite3 *db);
 void beginIntegrity(const QString &databasePath);
 
 // The verdict of the check of every page that check() left due for the file:
-// waits for it while it runs (it reads the file once, within the bounds of
-// Database::ReadBudget). Its problem is Damaged, with the message a damaged
-// file gets ("LA BASE DE DATOS ESTA DAÑADA"), CannotOpen when the check could
-// not read the file or was stopped, or None when the file passed or when no
-// check was begun for it (a file the program was not started on). A later
-// check that found the file damaged (checkPages) is the verdict from then on.
+// waits for it while it runs (it reads the file once, within the bounds of a
+// Database::ReadBudget counted in steps and time). Its problem is Damaged,
+// with the message a damaged file gets ("LA BASE DE DATOS ESTA DAÑADA"),
+// BoundReached when the check stopped at a bound (the file cannot be checked,
+// and nothing is stored into it), CannotOpen when the check could not read
+// the file or was stopped, or None when the file passed or when no check was
+// begun for it (a file the program was not started on). A later check that
+// found the file damaged (checkPages) is the verdict from then on. A window
+// waits for it with StartupCheck::notifier() and integrityPending, never here.
 Result integrity(const QString &databasePath);
 // Whether integrity() would wait.
 bool integrityPending(const QString &databasePath);
@@ -99,7 +106,8 @@ signals:
 };
 IntegrityNotifier &notifier();
 
-// Runs in the check's thread before it reads the file (tests hold it there).
+// Runs in the check's thread before it reads the file, its bounds counting
+// (tests hold it there).
 void setBeforeIntegrityHook(std::function<void()> hook);
 
 // Where the single-instance lock of the database file at `databasePath` is

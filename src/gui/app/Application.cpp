@@ -10,17 +10,22 @@
 #include "gui/app/Page.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QWidget>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,9 +95,112 @@ void verdictKnown(const QString &path)
     declarationSound();
 }
 
+// While an action waits for the check, no window closes under it (a page
+// closed meanwhile would be gone when the action goes on); the box's own close
+// is its Cancelar.
+class ClosingHeld : public QObject
+{
+public:
+    ClosingHeld() { qApp->installEventFilter(this); }
+    ~ClosingHeld() override { qApp->removeEventFilter(this); }
+    QPointer<QWidget> box;
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || target == box || !target->isWidgetType())
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+// The line under "COMPROBANDO LA BASE DE DATOS..." and the message when the
+// user gives the action up.
+struct AwaitingTexts {
+    const char *meanwhile;
+    const char *givenUp;
+};
+
+AwaitingTexts textsFor(Awaiting awaiting)
+{
+    switch (awaiting) {
+    case Awaiting::Store:
+        return {"LO ESCRITO SE GRABA EN CUANTO TERMINE",
+                "NO SE GRABO NADA: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                "LO ESCRITO SIGUE EN EL FORMULARIO; GRABELO DE NUEVO EN UN MOMENTO"};
+    case Awaiting::Removal:
+        return {"LA FILA SE ELIMINA EN CUANTO TERMINE",
+                "NO SE ELIMINO LA FILA: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                "ELIMINELA DE NUEVO EN UN MOMENTO"};
+    case Awaiting::Print:
+        return {"EL INFORME SE PREPARA EN CUANTO TERMINE",
+                "NO SE IMPRIMIO: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                "IMPRIMA DE NUEVO EN UN MOMENTO"};
+    case Awaiting::Export:
+        return {"LA EXPORTACION SIGUE EN CUANTO TERMINE",
+                "NO SE EXPORTO: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                "EXPORTE DE NUEVO EN UN MOMENTO"};
+    case Awaiting::Failure:
+        break;
+    }
+    return {nullptr, nullptr};
+}
+
+// Waits with the event loop going on until the check of `path` has its
+// verdict (true) or the user gives up (false). Before the box shows, what the
+// user does waits in the queue (a second click is no second store); the box
+// is modal.
+bool awaitVerdict(const QString &path, Awaiting awaiting)
+{
+    StartupCheck::beginIntegrity(path);
+    QEventLoop loop;
+    // Connected before it is asked whether the check still runs: a verdict
+    // coming in between is not missed.
+    QObject::connect(&StartupCheck::notifier(), &StartupCheck::IntegrityNotifier::known, &loop, [&loop] { loop.quit(); });
+    if (!StartupCheck::integrityPending(path))
+        return true;
+    Busy::Scope busy;
+    ClosingHeld held;
+    QTimer moment;
+    moment.setSingleShot(true);
+    QObject::connect(&moment, &QTimer::timeout, &loop, [&loop] { loop.quit(); });
+    moment.start(WaitBoxMs);
+    std::unique_ptr<QProgressDialog> box;
+    bool gaveUp = false;
+    while (StartupCheck::integrityPending(path) && !gaveUp) {
+        if (!box && !moment.isActive()) {
+            const AwaitingTexts texts = textsFor(awaiting);
+            QString label = QStringLiteral("COMPROBANDO LA BASE DE DATOS...");
+            if (texts.meanwhile)
+                label += QLatin1Char('\n') + QString::fromUtf8(texts.meanwhile);
+            box = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancelar"), 0, 0, QApplication::activeWindow());
+            box->setObjectName(QStringLiteral("ComprobandoBaseDeDatos"));
+            box->setWindowTitle(QStringLiteral("BASE DE DATOS"));
+            box->setWindowModality(Qt::ApplicationModal);
+            box->setAutoClose(false);
+            box->setAutoReset(false);
+            QObject::connect(box.get(), &QProgressDialog::canceled, &loop, [&] {
+                gaveUp = true;
+                loop.quit();
+            });
+            held.box = box.get();
+            box->show();
+            // The wait pointer must not hide the box's button.
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+        loop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    if (box)
+        QApplication::restoreOverrideCursor();
+    return !gaveUp || !StartupCheck::integrityPending(path);
+}
+
 // Begins the check of every page of the declaration once Form1 has been
-// painted, so that the start does not share the machine with it (or after a
-// moment, should it never be painted; a store begins it anyway).
+// painted (or after a moment, should it never be painted; a store begins it
+// anyway). Begun earlier, while the start builds and paints the page, it
+// slowed the start by up to 18 ms on a 100 MB file (both read memory hard) and
+// gave its verdict no sooner.
 class BeginAfterFirstPaint : public QObject
 {
 public:
@@ -162,18 +270,19 @@ void noPlatform(QtMsgType type, const QMessageLogContext &context, const QString
 
 } // namespace
 
-bool declarationSound()
+bool declarationSound(Awaiting awaiting)
 {
     if (refused())
         return false;
     const QString path = Location::databasePath();
-    StartupCheck::Result verdict;
-    {
-        std::optional<Busy::Scope> busy;
-        if (StartupCheck::integrityPending(path))
-            busy.emplace();
-        verdict = StartupCheck::integrity(path);
+    if (!awaitVerdict(path, awaiting)) {
+        if (awaiting == Awaiting::Failure)
+            return true;
+        Messages::show(QString::fromUtf8(textsFor(awaiting).givenUp), QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+        return false;
     }
+    // Known by now: no wait.
+    const StartupCheck::Result verdict = StartupCheck::integrity(path);
     if (verdict.ok())
         return true;
     refusedFile() = path;

@@ -110,7 +110,7 @@ void showDbError(const Failure &error)
     // A failure on a file whose check of every page is still running may be
     // that damage: the verdict first, and on a damaged file what the start
     // says of it, instead of this.
-    if (!declarationSound())
+    if (!declarationSound(Awaiting::Failure))
         return;
     // A failure whose cause says it all (a template, an output) has no
     // operation to name.
@@ -129,6 +129,11 @@ bool guarded(const std::function<void()> &operation)
         showDbError(e);
         return false;
     }
+}
+
+bool guardedStore(const std::function<void()> &store, bool removal)
+{
+    return declarationSound(removal ? Awaiting::Removal : Awaiting::Store) && guarded(store);
 }
 
 bool confirmChangeOfForm(const QString &unsaved)

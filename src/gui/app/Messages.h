@@ -31,6 +31,10 @@ Answer show(const QString &text, const QString &title, Buttons buttons, const QS
 void showDbError(const Failure &error);
 // Runs a database operation; on Failure shows its box and returns false.
 bool guarded(const std::function<void()> &operation);
+// A store (or, `removal`, a removal) the user asked for: waits for the check
+// of the declaration's every page first (declarationSound), then runs `store`
+// as guarded does. False when nothing was stored.
+bool guardedStore(const std::function<void()> &store, bool removal = false);
 
 using Handler = std::function<Answer(const Box &)>;
 // Replaces the real boxes (tests); an empty handler restores them.

@@ -132,7 +132,7 @@ void keepPrintDialogBefore(QWidget *page)
 void print(Page *closingPage)
 {
     const Kinds::Kind *k = Kinds::byClosingPage(closingPage->objectName());
-    if (!k || !declarationSound())
+    if (!k || !declarationSound(Awaiting::Print))
         return;
     // The busy pointer lasts while the dialog loads, and never longer: an
     // open dialog is only brought forward.
@@ -156,7 +156,7 @@ void run(Page *page, const ButtonRoute &r, QWidget *control)
         print(page);
         break;
     case Action::Export:
-        if (!declarationSound())
+        if (!declarationSound(Awaiting::Export))
             break;
         Navigation::showExportDialog(Navigation::closingPageOf(Module1::ApplicantKind()));
         Navigation::unload(page);

@@ -325,7 +325,7 @@ void DataGrid::removeCurrentRow()
                        Messages::Buttons::YesNo, {}, Messages::Answer::No)
         != Messages::Answer::Yes)
         return;
-    if (Messages::guarded([&] { rs->removeRow(row); }))
+    if (Messages::guardedStore([&] { rs->removeRow(row); }, true))
         Notice::post(this, Notice::done(QStringLiteral("Fila eliminada")));
 }
 

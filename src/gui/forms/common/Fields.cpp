@@ -210,7 +210,7 @@ void Single::open()
 bool Single::save(const Records::FieldValues &first, const QStringList &omit)
 {
     const Records::FieldValues v = first + values(omit);
-    if (!Messages::guarded([&] { Records::saveSingle(m_rs, v); }))
+    if (!Messages::guardedStore([&] { Records::saveSingle(m_rs, v); }))
         return false;
     markShown();
     Notice::post(qobject_cast<QWidget *>(parent()), Notice::done(QStringLiteral("Grabado")));
@@ -237,7 +237,7 @@ void List::open()
 bool List::append(const QStringList &omit)
 {
     const Records::FieldValues v = values(omit);
-    if (!Messages::guarded([&] { Records::append(m_rs, v); }))
+    if (!Messages::guardedStore([&] { Records::append(m_rs, v); }))
         return false;  // the boxes keep what was typed, to try again
     for (const Bound &b : m_boxes)
         if (b.box.reset != Keep)

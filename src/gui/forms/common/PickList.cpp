@@ -248,7 +248,7 @@ bool PickList::add()
             where->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const bool stored = Messages::guarded([&] {
+    const bool stored = Messages::guardedStore([&] {
         Records::FieldValues values = m_config.constants;
         if (other) {
             values.append({codeField, QString::fromLatin1(m_config.otherCode)});

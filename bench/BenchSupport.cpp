@@ -230,16 +230,25 @@ void draw(QPainter &p, QTextDocument &doc, const QRectF &clip)
     ctx.clip = clip;
     doc.documentLayout()->draw(&p, ctx);
 }
+
+// The PDF file `file` (opened here) written on A4 pages without margins, at
+// the report's resolution.
+std::unique_ptr<QPdfWriter> a4Pdf(QFile &file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    auto writer = std::make_unique<QPdfWriter>(&file);
+    writer->setResolution(ReportDocument::LayoutDpi);
+    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    return writer;
+}
 } // namespace
 
 int printBare(const ReportHtml &html, const QString &pdfPath)
 {
     QFile file(pdfPath);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    QPdfWriter writer(&file);
-    writer.setResolution(ReportDocument::LayoutDpi);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    const std::unique_ptr<QPdfWriter> pdf = a4Pdf(file);
+    QPdfWriter &writer = *pdf;
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
     const QSizeF page(mm(a4.width()), mm(a4.height()));
     const double left = mm(20), top = mm(12), width = page.width() - 2 * left;
@@ -326,12 +335,9 @@ double drawGlyphs(const ReportHtml &html, int pages, const QString &pdfPath)
     QElapsedTimer clock;
     clock.start();
     QFile file(pdfPath);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
     {
-        QPdfWriter writer(&file);
-        writer.setResolution(ReportDocument::LayoutDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        const std::unique_ptr<QPdfWriter> pdf = a4Pdf(file);
+        QPdfWriter &writer = *pdf;
         QPainter p(&writer);
         size_t next = 0;
         for (int i = 0; i < pages; ++i) {

@@ -8,11 +8,13 @@
 //   program, and frmOpe1 with 10,000 rows in each grid against bare views of
 //   the same two tables;
 // - "solicitudes --huella" on 1, 10 and 100 MB of declaration, against
-//   sha256sum of the same file;
+//   sha256sum of the same file; at 100 MB also against openssl (the floor of
+//   hashing the file), against a script that reads the same rows, and against
+//   the same statements run by a program linking Qt Core (bench/harness_sql.cpp);
 // - "solicitudes --pdf" of a declaration with 10,000, 50,000 and 200,000
 //   administrators, and the print from the window (harness_app print) with
 //   2,000, 10,000 and 50,000, their time and peak memory, against the same
-//   rows printed with no document kept (harness_floor).
+//   rows printed with no document kept (harness_floor);
 // - the first store after the start (Form1's "&Grabar" pressed as soon as the
 //   page is shown, which waits for the check of every page), on 100 MB and
 //   1 GB, with the file in the page cache and out of it, against SQLite's
@@ -20,7 +22,14 @@
 //   interface in the benchmark's own process);
 // - "solicitudes --faltantes" on files made to cost more than any declaration
 //   (tests/support/CostlyFile.h), which stops at its bound, against the same
-//   declaration without the costly table.
+//   declaration without the costly table;
+// - one "--faltantes" and one "--huella" call on a 100 KB declaration,
+//   against the sqlite3 shell running the same statements on the same file
+//   (those the program ran, with their values: bench/sqltrace.cpp), and
+//   against the floor of a program linking Qt Core (bench/harness_sql.cpp);
+// - batches: 10, 100 and 1,000 copies of the applicant's declaration in one
+//   call of --faltantes, --huella and --pdf, against as many calls of one
+//   declaration each.
 #include "BenchSupport.h"
 #include "support/CostlyFile.h"
 
@@ -28,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,10 +65,10 @@ struct Cost {
 };
 
 // Runs the program to its end through harness_run (which see), its output
-// thrown away.
-Cost run(const QStringList &args)
+// thrown away; it fails unless it ends with `status`.
+Cost run(const QStringList &args, int status = 0)
 {
-    QList<QByteArray> bytes{harness("harness_run").toLocal8Bit()};
+    QList<QByteArray> bytes{harness("harness_run").toLocal8Bit(), "--status", QByteArray::number(status)};
     for (const QString &a : args)
         bytes << a.toLocal8Bit();
     std::vector<char *> argv;
@@ -81,8 +91,8 @@ Cost run(const QStringList &args)
     for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;)
         report.append(buf, n);
     close(out[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    int ended = 0;
+    if (spawned != 0 || waitpid(pid, &ended, 0) != pid || !WIFEXITED(ended) || WEXITSTATUS(ended) != 0)
         return {};
     const QList<QByteArray> figures = report.trimmed().split(' ');
     if (figures.size() != 2)
@@ -96,11 +106,11 @@ QString harness(const char *name)
 }
 
 // Each iteration's time is the program's, from fork to its end.
-void launch(benchmark::State &state, const QStringList &args, const QString &file = QString())
+void launch(benchmark::State &state, const QStringList &args, const QString &file = QString(), int status = 0)
 {
     long rss = 0;
     for (auto _ : state) {
-        const Cost c = run(args);
+        const Cost c = run(args, status);
         if (c.rssKb < 0) {
             state.SkipWithError("the program failed");
             break;
@@ -226,6 +236,159 @@ void Huella_baseline(benchmark::State &state)
     launch(state, {QStringLiteral("/usr/bin/sha256sum"), dir.databasePath()}, dir.databasePath());
 }
 
+void HuellaOpenssl(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(int(state.range(0)));
+    launch(state, {QStringLiteral("/usr/bin/openssl"), QStringLiteral("dgst"), QStringLiteral("-sha256"), dir.databasePath()},
+           dir.databasePath());
+}
+
+QString solicitudes()
+{
+    return Bench::binDir() + QStringLiteral("/solicitudes");
+}
+
+// The statements that `solicitudes OPTION FILE` runs, each with its values, as
+// a file of SQL (once per run and file).
+QString statementsOf(const QString &option, const QString &file)
+{
+    const QString sql = file + QStringLiteral(".") + option.mid(2) + QStringLiteral(".sql");
+    if (!QFileInfo::exists(sql)) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), harness("libsqltrace.so"));
+        env.insert(QStringLiteral("SQLTRACE_FILE"), sql);
+        p.setProcessEnvironment(env);
+        p.start(solicitudes(), {option, file});
+        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1 || !QFileInfo::exists(sql))
+            std::abort();
+    }
+    return sql;
+}
+
+QString textOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void HuellaScript(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(int(state.range(0)));
+    const QString sql = statementsOf(QStringLiteral("--huella"), dir.databasePath());
+    launch(state, {QStringLiteral("/usr/bin/python3"), QStringLiteral(SOLICITUDES_BENCH_SOURCE "/rows_sha256.py"), dir.databasePath(), sql},
+           dir.databasePath());
+}
+
+void HuellaFloor(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(int(state.range(0)));
+    launch(state, {harness("harness_sql"), dir.databasePath(), statementsOf(QStringLiteral("--huella"), dir.databasePath())},
+           dir.databasePath());
+}
+
+void Faltantes_ours(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(100);
+    // The declaration lacks most of what a complete one holds: status 1.
+    launch(state, {solicitudes(), QStringLiteral("--faltantes"), dir.databasePath()}, dir.databasePath(), 1);
+}
+
+void Faltantes_sqlite(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(100);
+    const QString sql = textOf(statementsOf(QStringLiteral("--faltantes"), dir.databasePath()));
+    launch(state, {QStringLiteral("/usr/bin/sqlite3"), QStringLiteral("-readonly"), dir.databasePath(), sql}, dir.databasePath());
+}
+
+void Faltantes_floor(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(100);
+    launch(state, {harness("harness_sql"), dir.databasePath(), statementsOf(QStringLiteral("--faltantes"), dir.databasePath())},
+           dir.databasePath());
+}
+
+void HuellaCall_ours(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(100);
+    launch(state, {solicitudes(), QStringLiteral("--huella"), dir.databasePath()}, dir.databasePath());
+}
+
+void HuellaCall_sqlite(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(100);
+    const QString sql = textOf(statementsOf(QStringLiteral("--huella"), dir.databasePath()));
+    launch(state, {QStringLiteral("/usr/bin/sqlite3"), QStringLiteral("-readonly"), dir.databasePath(), sql}, dir.databasePath());
+}
+
+void HuellaCall_floor(benchmark::State &state)
+{
+    BenchProgramDir dir = sizedDir(100);
+    launch(state, {harness("harness_sql"), dir.databasePath(), statementsOf(QStringLiteral("--huella"), dir.databasePath())},
+           dir.databasePath());
+}
+
+// `n` copies of the applicant's declaration (a two-page print), each with the
+// name of its PDF, made once per run.
+struct Batch {
+    QStringList files, pdfs;
+};
+Batch batchOf(int n)
+{
+    BenchProgramDir source = applicantDir();
+    const QString folder = QDir(Bench::scratchRoot()).filePath(QStringLiteral("batch-applicant"));
+    QDir().mkpath(folder);
+    Batch b;
+    for (int i = 0; i < n; ++i) {
+        b.files << QDir(folder).filePath(QStringLiteral("declaracion-%1.mdb").arg(i));
+        b.pdfs << QDir(folder).filePath(QStringLiteral("declaracion-%1.pdf").arg(i));
+        if (!QFileInfo::exists(b.files.last()) && !QFile::copy(source.databasePath(), b.files.last()))
+            std::abort();
+    }
+    return b;
+}
+
+// The arguments of one call on `files` (from..to).
+QStringList callOn(const QString &option, const Batch &b, qsizetype from, qsizetype to)
+{
+    QStringList args = {solicitudes(), option};
+    for (qsizetype i = from; i < to; ++i) {
+        args << b.files[i];
+        if (option == QLatin1String("--pdf"))
+            args << b.pdfs[i];
+    }
+    return args;
+}
+
+// All the batch in one call, or one call for each file of it (the time of
+// an iteration is then the sum of the calls').
+void batch(benchmark::State &state, const char *option, bool oneCall)
+{
+    const Batch b = batchOf(int(state.range(0)));
+    const QString o = QLatin1String(option);
+    const int status = o == QLatin1String("--faltantes") ? 1 : 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (qsizetype i = 0; i < (oneCall ? 1 : b.files.size()); ++i) {
+            const Cost c = oneCall ? run(callOn(o, b, 0, b.files.size()), status) : run(callOn(o, b, i, i + 1), status);
+            if (c.rssKb < 0) {
+                state.SkipWithError("the program failed");
+                return;
+            }
+            seconds += c.seconds;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["files"] = double(b.files.size());
+}
+
+void BatchFaltantes_oneCall(benchmark::State &state) { batch(state, "--faltantes", true); }
+void BatchFaltantes_calls(benchmark::State &state) { batch(state, "--faltantes", false); }
+void BatchHuella_oneCall(benchmark::State &state) { batch(state, "--huella", true); }
+void BatchHuella_calls(benchmark::State &state) { batch(state, "--huella", false); }
+void BatchPdf_oneCall(benchmark::State &state) { batch(state, "--pdf", true); }
+void BatchPdf_calls(benchmark::State &state) { batch(state, "--pdf", false); }
+
 // A declaration with `rows` administrators.
 BenchProgramDir officersDir(int rows)
 {
@@ -235,7 +398,7 @@ BenchProgramDir officersDir(int rows)
 void PdfRows_ours(benchmark::State &state)
 {
     BenchProgramDir dir = officersDir(int(state.range(0)));
-    launch(state, {Bench::binDir() + QStringLiteral("/solicitudes"), QStringLiteral("--pdf"), dir.databasePath(),
+    launch(state, {solicitudes(), QStringLiteral("--pdf"), dir.databasePath(),
                    QDir(dir.path()).filePath(QStringLiteral("ours.pdf"))});
 }
 
@@ -407,6 +570,23 @@ BENCHMARK(PeakRssGrids_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)
 // 1, 10 and 100 MB.
 BENCHMARK(Huella_ours)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Huella_baseline)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HuellaOpenssl)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HuellaScript)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HuellaFloor)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// One call, as a script calls it for each file it is given: 1,000 calls a repetition.
+BENCHMARK(Faltantes_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(Faltantes_sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(Faltantes_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(HuellaCall_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(HuellaCall_sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(HuellaCall_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+// Files in the batch.
+BENCHMARK(BatchFaltantes_oneCall)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BatchFaltantes_calls)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BatchHuella_oneCall)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BatchHuella_calls)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BatchPdf_oneCall)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BatchPdf_calls)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 // MB, and 1 for the file out of the page cache before each iteration.
 BENCHMARK(FirstStore_ours)->ArgsProduct({{100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(FirstStore_baseline)->ArgsProduct({{100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -2,7 +2,7 @@
 // five lists (administrators, directors, activities, wastes of four table rows
 // each, documentation) printed to PDF by the program, against the same HTML
 // printed by a bare QTextDocument made like the report (its font, style
-// sheet, page, header and footer; Qt's own pagination), at N = 100, 500,
+// sheet, page, header and footer; Qt's own pagination), at N = 100, 500, 800,
 // 1,000, 2,000 and 5,000, so the table shows how the time grows with N.
 // The same five lists with long e-mail addresses and codes in narrow columns,
 // which break at their punctuation, at N = 25, 50, 100, 200, 400 and 800. The time
@@ -115,8 +115,8 @@ BENCHMARK(PrintPage_ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(PrintPage_floor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One print per repetition; fewer repetitions of the longest.
-BENCHMARK(LargeReport_ours)->Arg(100)->Arg(500)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LargeReport_baseline)->Arg(100)->Arg(500)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeReport_ours)->Arg(100)->Arg(500)->Arg(800)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeReport_baseline)->Arg(100)->Arg(500)->Arg(800)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeReport_ours)->Arg(2000)->Arg(5000)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeReport_baseline)->Arg(2000)->Arg(5000)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 

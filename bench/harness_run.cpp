@@ -1,12 +1,15 @@
-// Runs one program and reports what it cost: "harness_run PROGRAM ARGS..."
-// runs PROGRAM with its output thrown away and prints "<peak resident KiB>
-// <elapsed ns>" when it has ended; exits 1 when it failed.
+// Runs one program and reports what it cost: "harness_run [--status N]
+// PROGRAM ARGS..." runs PROGRAM with its output thrown away and prints "<peak
+// resident KiB> <elapsed ns>" when it has ended; exits 1 when it failed (ended
+// with another status than N, 0 unless given).
 //
 // The benchmarks launch programs through this small process rather than
 // directly: the kernel counts into a child's peak memory the peak of the
 // process it was forked from (the memory it had before exec), and a
 // benchmark process is far larger than a small program such as sha256sum.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -15,6 +18,12 @@
 
 int main(int argc, char **argv)
 {
+    int expected = 0;
+    if (argc > 3 && std::strcmp(argv[1], "--status") == 0) {
+        expected = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2)
         return 64;
     timespec start{}, end{};
@@ -34,7 +43,7 @@ int main(int argc, char **argv)
     clock_gettime(CLOCK_MONOTONIC, &end);
     const long long ns = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
     std::printf("%ld %lld\n", usage.ru_maxrss, ns);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != expected) {
         std::fprintf(stderr, "%s ended with status %d\n", argv[1], status);
         return 1;
     }

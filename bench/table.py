@@ -11,6 +11,10 @@ import textwrap
 
 LIKE = "like for like: "
 BARE_PAGE = "the page's design built bare (uic), QSqlQueryModel over the same tables, the record in one SELECT, same window size"
+SAME_SQL = "the sqlite3 shell running the statements the program ran, with their values, on the same file"
+QT_FLOOR = ("the same statements run by a program that links Qt Core and does nothing else: the floor of a command "
+            "built on Qt Core")
+SCRIPT = "a Python script running the same statements on the same file and hashing every value read with SHA-256"
 BARE_PROGRAM = "bare program: Qt Widgets, SQL and Print Support, Form1's design built bare, its record in one SELECT"
 
 QUICK_CHECK = "`sqlite3 F 'PRAGMA quick_check'` alone on the same file"
@@ -70,6 +74,23 @@ ROWS = [
      "sha256sum of the same file", "≤ 1.2"),
     ("peak memory of `--huella` on 100 MB", "Huella_ours/100000", "Huella_baseline/100000", "rss_kb",
      "sha256sum of the same file", "≤ 30 MiB"),
+    ("(`--huella` of a 100 MB declaration)", "Huella_ours/100000", "HuellaOpenssl/100000", "time",
+     "openssl dgst -sha256 of the same file: the floor of hashing it", ""),
+    ("(`--huella` of a 100 MB declaration)", "Huella_ours/100000", "HuellaScript/100000", "time",
+     SCRIPT, ""),
+    ("(`--huella` of a 100 MB declaration)", "Huella_ours/100000", "HuellaFloor/100000", "time", QT_FLOOR, ""),
+    ("one `solicitudes --faltantes` call, 100 KB declaration (1,000 calls)", "Faltantes_ours", "Faltantes_sqlite", "time",
+     SAME_SQL, "≤ 1.5"),
+    ("(one `--faltantes` call)", "Faltantes_ours", "Faltantes_floor", "time", QT_FLOOR, ""),
+    ("one `solicitudes --huella` call, 100 KB declaration (1,000 calls)", "HuellaCall_ours", "HuellaCall_sqlite", "time",
+     SAME_SQL, "≤ 1.5"),
+    ("(one `--huella` call)", "HuellaCall_ours", "HuellaCall_floor", "time", QT_FLOOR, ""),
+    ("1,000 declarations in one `--faltantes` call", "BatchFaltantes_oneCall/1000", "BatchFaltantes_calls/1000",
+     "time", "1,000 calls of one declaration each", "≤ 1"),
+    ("1,000 declarations in one `--huella` call", "BatchHuella_oneCall/1000", "BatchHuella_calls/1000",
+     "time", "1,000 calls of one declaration each", "≤ 1"),
+    ("1,000 declarations in one `--pdf` call", "BatchPdf_oneCall/1000", "BatchPdf_calls/1000",
+     "time", "1,000 calls of one declaration each", "≤ 1"),
     ("generator's declaration with 500 rows in each of five lists to PDF", "LargeReport_ours/500", "LargeReport_baseline/500",
      "time", "same HTML and style, bare QTextDocument made like the report", "no regression (0.75)"),
     ("export of a 50 MB database", "Export_ours", "Export_baseline", "time", "cp + sync of the same file", ""),
@@ -80,6 +101,8 @@ ROWS = [
     ("generator's declaration with long e-mail addresses and codes in narrow columns, 800 rows in each of five lists, "
      "to PDF", "PunctReport_ours/800", "PunctReport_baseline/800", "time",
      "same HTML and style, bare QTextDocument made like the report (which breaks those words anywhere)", "-"),
+    ("(the same, against short values)", "PunctReport_ours/800", "LargeReport_ours/800", "time",
+     "the same lists, 800 rows each, with short values", "≤ 1.1"),
     ("print time per page: the pages of the declaration with 1,000 rows in each of five lists painted and written "
      "(its pieces laid out again as they come)", "PrintPage_ours", "PrintPage_floor", "time",
      "drawing the same glyphs, shaped beforehand, with no document", "≤ 3"),
@@ -125,6 +148,12 @@ GROWTH = [
      "sha256sum of the same file", {100000: "≤ 1.2"}),
     ("`solicitudes --huella`, peak memory, by the declaration's size", "declaration", "Huella_ours", "Huella_baseline",
      "rss_kb", "sha256sum of the same file", {100000: "≤ 30 MiB"}),
+    ("One `--faltantes` call on many declarations, by the files", "files", "BatchFaltantes_oneCall",
+     "BatchFaltantes_calls", "time", "as many calls of one declaration each", {1000: "≤ 1, k ≤ 1.1"}),
+    ("One `--huella` call on many declarations, by the files", "files", "BatchHuella_oneCall",
+     "BatchHuella_calls", "time", "as many calls of one declaration each", {1000: "≤ 1, k ≤ 1.1"}),
+    ("One `--pdf` call on many declarations, by the files", "files", "BatchPdf_oneCall",
+     "BatchPdf_calls", "time", "as many calls of one declaration each", {1000: "≤ 1, k ≤ 1.1"}),
     ("The large declaration to PDF, by the rows in each of five lists", "rows per list", "LargeReport_ours",
      "LargeReport_baseline", "time", "same HTML and style, bare QTextDocument made like the report", {}),
     ("The declaration with long e-mail addresses and codes in narrow columns to PDF, by the rows in each of five "

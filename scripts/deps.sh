@@ -10,7 +10,9 @@
 #                    and the pictures a virtual screen (xvfb, xauth for xvfb-run), a D-Bus session
 #                    (dbus-daemon) and the AT-SPI client (python3-pyatspi), and for the fresh-system
 #                    test debootstrap and python3-xlib (it closes the program's window)
-#   deps.sh bench    also Google Benchmark, and the sqlite3 program (the quick check the first store is measured against)
+#   deps.sh bench    also Google Benchmark, and the programs some baselines are: the sqlite3 program (the quick
+#                    check the first store is measured against, the statements of --faltantes and --huella),
+#                    openssl and python3 (--huella on 100 MB)
 #   deps.sh package  also what builds and checks the Debian package (scripts/package.sh)
 # The fresh-system test (tests/fresh) checks that run and package are enough
 # on a Debian 12 that has nothing else.
@@ -27,7 +29,7 @@ case "$mode" in
   run) ;;
   test) packages+=(libqt6sql6-sqlite poppler-utils zbar-tools clang libclang-rt-14-dev fonts-noto-mono cups-daemon cups-client fusefat dosfstools
                    xvfb xauth dbus-daemon python3-pyatspi debootstrap python3-xlib) ;;
-  bench) packages+=(libqt6sql6-sqlite poppler-utils clang libclang-rt-14-dev libbenchmark-dev sqlite3) ;;
+  bench) packages+=(libqt6sql6-sqlite poppler-utils clang libclang-rt-14-dev libbenchmark-dev sqlite3 openssl python3) ;;
   package) packages+=(dpkg-dev librsvg2-bin desktop-file-utils appstream lintian) ;;
   *) echo "usage: scripts/deps.sh run|test|bench|package" >&2; exit 64 ;;
 esac

@@ -92,7 +92,11 @@ int main(int argc, char **argv)
              auto *box = p->findChild<QLineEdit *>(QStringLiteral("Text4"));
              box->setFocus();
              QTest::keyClick(box, Qt::Key_F1);
-             return QApplication::activePopupWidget() != nullptr;
+             // With a reader listening, Qt's accessibility bridge holds each
+             // key until the reader's registry has let it go, and then posts
+             // it again: the bubble opens after that round trip, which on a
+             // busy machine takes a while.
+             return QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
          }},
         {QStringLiteral("stored"), QStringLiteral("notification"), QStringLiteral("Grabado "),
          [] {

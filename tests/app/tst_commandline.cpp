@@ -3,6 +3,7 @@
 // --version), which read each file as it is and change nothing.
 #include "gui/app/Application.h"
 #include "core/app/CommandLine.h"
+#include "core/app/Programs.h"
 #include "gui/app/Module1.h"
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
@@ -120,6 +121,29 @@ void printFromDialog(const QString &programDir, const QString &declaration, cons
     StartupCheck::releaseLocks();
 }
 
+// The libraries mapped by the process of `solicitudes ARGUMENTS` (in every
+// program it handed them to), as the system's loader names them: those
+// linked, and those opened later (plugins). Empty when it did not end well.
+QStringList librariesLoaded(const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("LD_DEBUG", "files");
+    p.setProcessEnvironment(env);
+    p.start(SOLICITUDES_BIN_DIR "/solicitudes", arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    QStringList names;
+    static const QRegularExpression file(QStringLiteral("\\bfile=(\\S+) \\["));
+    for (auto it = file.globalMatch(QString::fromLocal8Bit(p.readAllStandardError())); it.hasNext();)
+        names << QFileInfo(it.next().captured(1)).fileName();
+    names.removeDuplicates();
+    return names;
+}
+
 const QString PdfFailed = QStringLiteral("NO SE PUDO ESCRIBIR EL PDF DE LA DECLARACION");
 const QString CheckFailed = QStringLiteral("NO SE PUDO REVISAR LA DECLARACION");
 const QString FingerprintFailed = QStringLiteral("NO SE PUDO CALCULAR LA HUELLA DE LA DECLARACION");
@@ -150,6 +174,9 @@ private slots:
     void pdfNeverReplacesAnInput_data();
     void pdfNeverReplacesAnInput();
     void windowWorksOnTheFileGiven();
+    void eachCommandLoadsWhatItNeeds_data();
+    void eachCommandLoadsWhatItNeeds();
+    void aProgramMissingIsSaid();
     void costlyFileStopsAtItsBound_data();
     void costlyFileStopsAtItsBound();
     void tooLargeRefusedWithItsLimit();
@@ -726,6 +753,73 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     VERIFY_BOXES(refused);
     QVERIFY(!fifo.opened());
     QCOMPARE(bytesOf(program.databasePath()), programsOwn);
+}
+
+// Each command maps the libraries it needs and no more: what only reads, Qt
+// Core and SQLite; the PDF, Qt Gui and its offscreen platform, never the
+// window's Widgets or Print Support.
+void TestCommandLine::eachCommandLoadsWhatItNeeds_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // <db>: a declaration; <pdf>: a PDF to write
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QStringList>("notLoaded");
+    const QStringList reading = {"libQt6Core.so.6", "libsqlite3.so.0"};
+    const QStringList window = {"libQt6Widgets.so.6", "libQt6PrintSupport.so.6"};
+    const QStringList gui = QStringList{"libQt6Gui.so.6", "libQt6OpenGL.so.6", "libGLX.so.0", "libEGL.so.1", "libX11.so.6",
+                                        "libfontconfig.so.1", "libqoffscreen.so"}
+                            + window;
+    QTest::newRow("--faltantes") << QStringList{"--faltantes", "<db>"} << reading << gui;
+    QTest::newRow("--huella") << QStringList{"--huella", "<db>"} << reading << gui;
+    QTest::newRow("--huella --completa") << QStringList{"--huella", "--completa", "<db>"} << reading << gui;
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{"libQt6Core.so.6"} << gui;
+    QTest::newRow("--pdf") << QStringList{"--pdf", "<db>", "<pdf>"}
+                           << QStringList{"libQt6Core.so.6", "libsqlite3.so.0", "libQt6Gui.so.6", "libqoffscreen.so"} << window;
+}
+
+void TestCommandLine::eachCommandLoadsWhatItNeeds()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, notLoaded);
+    QTemporaryDir folder;
+    const QString db = folder.filePath("SOLICITUDES.MDB");
+    makeDeclaration(db, "OPERADOR");
+    arguments.replaceInStrings("<db>", db).replaceInStrings("<pdf>", folder.filePath("salida.pdf"));
+    const QStringList libraries = librariesLoaded(arguments);
+    QVERIFY2(!libraries.isEmpty(), "the program did not end well");
+    for (const QString &name : loaded)
+        QVERIFY2(libraries.contains(name), qPrintable(name + " not among " + libraries.join(' ')));
+    for (const QString &name : notLoaded)
+        QVERIFY2(!libraries.contains(name), qPrintable(name));
+}
+
+// A program of the install that is not there (a copied folder, a broken
+// install) is said, naming it, with the command's own exit status; the
+// commands that only read need nothing but `solicitudes` itself.
+void TestCommandLine::aProgramMissingIsSaid()
+{
+    QTemporaryDir alone;
+    const QString launcher = alone.filePath("solicitudes");
+    QVERIFY(QFile::copy(SOLICITUDES_BIN_DIR "/solicitudes", launcher));
+    const QString db = alone.filePath("SOLICITUDES.MDB");
+    makeDeclaration(db, "OPERADOR");
+    const auto run = [&](const QStringList &arguments) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(launcher, arguments);
+        p.waitForFinished(60000);
+        return std::pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    const auto missing = [&](const char *program) {
+        return "solicitudes: NO SE PUDO INICIAR EL PROGRAMA " + alone.filePath(QLatin1String(program)) + ": NO EXISTE EL ARCHIVO\n";
+    };
+    QCOMPARE(run({"--pdf", db}), std::pair(2, missing(Programs::Pdf)));
+    QCOMPARE(run({db}), std::pair(1, missing(Programs::Window)));
+    QCOMPARE(run({"--faltantes", db}), std::pair(0, QString()));
+    QCOMPARE(run({"--huella", db}), std::pair(0, QString()));
+    QCOMPARE(QDir(alone.path()).entryList(QDir::Files, QDir::Name), (QStringList{"SOLICITUDES.MDB", "solicitudes"}));
 }
 
 // A file made to cost more than any declaration (a table of its own whose

@@ -74,6 +74,23 @@ rm -f "$logs"/*.log
 work="$cache/work"
 pids="$cache/work.pids"
 
+# Removes a folder of ours after unmounting what is mounted under it (a
+# copy's /proc and /dev/shm, or what debootstrap mounted in a base it did not
+# finish). Never descends into a mount: a /proc or /dev of this machine left
+# mounted there must not be emptied. Fails, leaving it, if a mount stays.
+remove() {
+  local dir=$1
+  [ -e "$dir" ] || return 0
+  awk -v w="$dir/" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r | while read -r m; do
+    umount "$m" 2>/dev/null || umount -l "$m"
+  done
+  if awk -v w="$dir/" 'index($2, w) == 1 { found = 1 } END { exit !found }' /proc/mounts; then
+    echo "still mounted under $dir: left in place"
+    return 1
+  fi
+  rm -rf --one-file-system "$dir"
+}
+
 # Everything this run mounted or started goes when it ends, however it ends.
 display=""
 xvfbs=()
@@ -83,16 +100,8 @@ cleanup() {
     rm -f "$pids"
   fi
   [ ${#xvfbs[@]} -gt 0 ] && kill "${xvfbs[@]}" 2>/dev/null
-  if [ -d "$work" ]; then
-    awk -v w="$work/" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r | while read -r m; do
-      umount "$m" 2>/dev/null || umount -l "$m"
-    done
-    if awk -v w="$work/" 'index($2, w) == 1 { found = 1 } END { exit !found }' /proc/mounts; then
-      echo "still mounted under $work: left in place"
-    else
-      rm -rf --one-file-system "$work"
-    fi
-  fi
+  remove "$work"
+  remove "$cache/base.part"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
@@ -107,7 +116,7 @@ base="$cache/base"
 key="$suite minbase $mirror"
 if [ ! -d "$base" ] || [ "$(cat "$cache/base.key" 2>/dev/null)" != "$key" ]; then
   t=$(now)
-  rm -rf "$base" "$base.part"
+  remove "$base" && remove "$base.part" || fail "cannot remove the earlier base system under $cache"
   debootstrap --variant=minbase "$suite" "$base.part" "$mirror" >"$logs/debootstrap.log" 2>&1 ||
     { tail -20 "$logs/debootstrap.log"; fail "debootstrap of $suite from $mirror"; }
   # apt there reaches the archive as apt here does: the same sources, and

@@ -4,7 +4,10 @@
 // the first start makes the user's copy of the declaration, a store survives
 // quitting and starting again, and nothing installed is ever written.
 #include "ReadOnlyTree.h"
+#include "core/app/Programs.h"
+#include "core/db/Database.h"
 #include "core/db/StartupCheck.h"
+#include "core/declaration/Fingerprint.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -154,6 +157,9 @@ void TestInstalled::launcherAndMenuEntry()
     QVERIFY(launcher.isExecutable());
     for (const char *name : {"Solicitudes.mdb", "GENERADOR.RPT", "OPERADOR.RPT", "TRANSPORTISTA.RPT"})
         QVERIFY2(QFileInfo(programFolder() + QLatin1Char('/') + QLatin1String(name)).isFile(), name);
+    // Beside it, the programs it hands the window and the PDF to.
+    for (const QString &name : Programs::names())
+        QVERIFY2(QFileInfo(programFolder() + QLatin1Char('/') + name).isExecutable(), qPrintable(name));
 
     // The menu entry starts that launcher with an icon of the theme, and the
     // AppStream data names that entry.
@@ -247,7 +253,8 @@ void TestInstalled::openWithAFile()
 }
 
 // The office's commands from the installed launcher, with no desktop session:
-// the PDF from the installed templates, beside the file; the checklist.
+// the PDF from the installed templates, beside the file; the checklist; the
+// fingerprint.
 void TestInstalled::commandsWithoutADisplay()
 {
     QTemporaryDir received;
@@ -274,6 +281,11 @@ void TestInstalled::commandsWithoutADisplay()
     const Run missing = run(launcher, {QStringLiteral("--faltantes"), file}, received.path());
     QVERIFY2(missing.code == 0, qPrintable(missing.err));
     QCOMPARE(missing.out, QStringList{file + QStringLiteral(" (OPERADOR): La declaración está completa.")});
+
+    const Run fingerprint = run(launcher, {QStringLiteral("--huella"), file}, received.path());
+    QVERIFY2(fingerprint.code == 0, qPrintable(fingerprint.err));
+    QCOMPARE(fingerprint.out, QStringList{Fingerprint::of(file) + QStringLiteral("  ") + file});
+    Database::closeAll();
     QCOMPARE(snapshot(m_prefix), m_installed);
 }
 

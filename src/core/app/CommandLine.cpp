@@ -1,5 +1,7 @@
 #include "core/app/CommandLine.h"
 
+#include <QFile>
+
 namespace CommandLine {
 
 namespace {
@@ -121,6 +123,14 @@ Request parse(const QStringList &arguments)
         }
     }
     return r;
+}
+
+QStringList arguments(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 1; i < argc; ++i)
+        list << QFile::decodeName(argv[i]);
+    return list;
 }
 
 QString usage()

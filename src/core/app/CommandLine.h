@@ -26,6 +26,8 @@ struct Request {
 
 // `arguments` without the program's name.
 Request parse(const QStringList &arguments);
+// The arguments of main() after the program's name, as file names decode them.
+QStringList arguments(int argc, char **argv);
 
 // What --help prints, and --version.
 QString help();

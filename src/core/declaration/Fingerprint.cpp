@@ -21,14 +21,14 @@ const QString Operation = QStringLiteral("CALCULAR LA HUELLA DE LA DECLARACION")
     throw Failure(Operation, cause);
 }
 
-// The canonical form, piece by piece, read in one read transaction so that
-// every table comes from one moment of the file.
-void readCanonical(const QString &databasePath, TableContent::Sink &out)
+// The canonical form, piece by piece, read on `db` in one read transaction
+// (the caller's, or one of its own) so that every table comes from one moment
+// of the file.
+void readCanonical(sqlite3 *db, TableContent::Sink &out)
 {
-    // Nothing but a plain file is opened, and nothing beside it would have to
-    // be written or played.
-    const Database::Connection db = Database::readingConnection(databasePath, Operation);
-
+    const bool own = sqlite3_get_autocommit(db) != 0;
+    if (own)
+        Database::exec(db, QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_schema"), Operation);
     QList<const Schema::Table *> tables;
     for (const Schema::Table &t : Schema::tables())
         if (!t.name.startsWith(QLatin1String("TAB_")))
@@ -65,8 +65,27 @@ void readCanonical(const QString &databasePath, TableContent::Sink &out)
     if (const QStringList foreign = StartupCheck::foreignObjects(db); !foreign.isEmpty())
         fail(foreign.mid(0, 3).join(QStringLiteral("; "))
              + (foreign.size() > 3 ? QStringLiteral("; Y %1 MAS").arg(foreign.size() - 3) : QString()));
-    Database::exec(db, QStringLiteral("COMMIT"), Operation);
+    if (own)
+        Database::exec(db, QStringLiteral("COMMIT"), Operation);
     out.flush();
+}
+
+void readCanonical(const QString &databasePath, TableContent::Sink &out)
+{
+    // Nothing but a plain file is opened, and nothing beside it would have to
+    // be written or played.
+    const Database::Connection db = Database::readingConnection(databasePath, Operation);
+    readCanonical(db.handle(), out);
+}
+
+template <class Source>
+QByteArray digestOf(const Source &source)
+{
+    // Hashed as it is read: the memory needed does not grow with the file.
+    Sha256 hash;
+    TableContent::Sink out([&hash](const char *bytes, size_t size) { hash.add(bytes, size); });
+    readCanonical(source, out);
+    return hash.result();
 }
 
 } // namespace
@@ -107,11 +126,12 @@ QString format(const QByteArray &canonical)
 
 QByteArray digest(const QString &databasePath)
 {
-    // Hashed as it is read: the memory needed does not grow with the file.
-    Sha256 hash;
-    TableContent::Sink out([&hash](const char *bytes, size_t size) { hash.add(bytes, size); });
-    readCanonical(databasePath, out);
-    return hash.result();
+    return digestOf(databasePath);
+}
+
+QByteArray digest(sqlite3 *db)
+{
+    return digestOf(db);
 }
 
 QString of(const QString &databasePath)

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct sqlite3;
+
 // The fingerprint of a declaration's content, printed on the paper and
 // shown for the exported file, so the receiving office can tell that both are
 // the same declaration.
@@ -31,6 +33,11 @@ QString of(const QString &databasePath);
 
 // The whole SHA-256 of the canonical form (32 bytes), read as of() reads it.
 QByteArray digest(const QString &databasePath);
+// The same, read on `db` inside the read transaction open on it (or in one of
+// its own when none is), with the same refusals but for those of opening the
+// file: a caller that has checked the file in that transaction
+// (Commands::Reading) gets the fingerprint of the very content it checked.
+QByteArray digest(sqlite3 *db);
 // The shown fingerprint of a digest (of()'s form), and the whole one: its 64
 // hexadecimal digits, in capitals, without groups ("3F2A09C1...").
 QString shown(const QByteArray &digest);

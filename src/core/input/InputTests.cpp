@@ -2,17 +2,40 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace InputTests {
 
+namespace {
+
+// The ASCII digits of `text` from `at`, at least `least` and at most `most`
+// of them, as a number; `at` moves past them. -1 when there are too few.
+int digits(QStringView text, qsizetype &at, int least, int most)
+{
+    int value = 0, n = 0;
+    for (; n < most && at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); ++n, ++at)
+        value = value * 10 + (text[at].unicode() - '0');
+    return n >= least ? value : -1;
+}
+
+} // namespace
+
+// D/M/YYYY, DD.MM.YYYY... one separator (/ . -) twice. Read by hand, not by
+// a regular expression: the checklist runs this at every command's start.
 bool isDate(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^([0-9]{1,2})([/.\-])([0-9]{1,2})\2([0-9]{4})\z)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    qsizetype at = 0;
+    const int day = digits(text, at, 1, 2);
+    const QChar separator = at < text.size() ? text[at] : QChar();
+    if (day < 0 || (separator != QLatin1Char('/') && separator != QLatin1Char('.') && separator != QLatin1Char('-')))
         return false;
-    const int year = m.captured(4).toInt();
-    return year >= 1000 && QDate::isValid(year, m.captured(3).toInt(), m.captured(1).toInt());
+    ++at;
+    const int month = digits(text, at, 1, 2);
+    if (month < 0 || at >= text.size() || text[at] != separator)
+        return false;
+    ++at;
+    const int year = digits(text, at, 4, 4);
+    return year >= 1000 && at == text.size() && QDate::isValid(year, month, day);
 }
 
 bool isNumber(const QString &text)
@@ -26,8 +49,8 @@ bool isNumber(const QString &text)
 
 CuitFault cuitFault(const QString &text)
 {
-    static const QRegularExpression elevenDigits(QStringLiteral(R"(^[0-9]{11}\z)"));
-    if (!elevenDigits.match(text).hasMatch())
+    if (text.size() != 11
+        || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
         return CuitFault::NotElevenDigits;
     static const int weights[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
     int sum = 0;

@@ -1,12 +1,13 @@
 #include "core/report/OutputTarget.h"
 #include "core/app/Kinds.h"
+#include "core/app/Programs.h"
 #include "core/db/Database.h"
 #include "core/db/Location.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <sys/stat.h>
 
 namespace OutputTarget {
@@ -21,11 +22,23 @@ QString resolved(const QString &path)
     return folder.isEmpty() ? QString() : QDir(folder).filePath(info.fileName());
 }
 
-bool sameFile(const QString &a, const QString &b)
+// A name as a file system that ignores case sees it: each character folded as
+// QString::compare(Qt::CaseInsensitive) folds it.
+QString folded(const QString &name)
 {
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    QList<uint> points = name.toUcs4();
+    for (uint &p : points)
+        p = QChar::toCaseFolded(p);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+}
+
+// The file at `path` (links followed), when it is there.
+std::optional<QPair<quint64, quint64>> fileAt(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return QPair<quint64, quint64>(st.st_dev, st.st_ino);
 }
 
 } // namespace
@@ -38,19 +51,50 @@ QList<Input> declarationFiles(const QString &path, const QString &what)
     return list;
 }
 
-QList<Input> inputs(const QString &templatePath)
+QList<Input> programFiles()
 {
-    QList<Input> list = declarationFiles(Location::databasePath(), QStringLiteral("A LA DECLARACION"));
-    list.append({Location::deliveredDatabasePath(), QStringLiteral("A LA BASE DE DATOS VACIA DEL PROGRAMA")});
-    list.append({templatePath, QStringLiteral("A UNA PLANTILLA DEL INFORME")});
+    QList<Input> list = {{Location::deliveredDatabasePath(), QStringLiteral("A LA BASE DE DATOS VACIA DEL PROGRAMA")}};
+    const QDir folder(Location::programDirectory());
     for (const Kinds::Kind &k : Kinds::all())
-        list.append({QDir(Location::programDirectory()).filePath(k.report), QStringLiteral("A UNA PLANTILLA DEL INFORME")});
-    if (QCoreApplication::instance())
-        list.append({QCoreApplication::applicationFilePath(), QStringLiteral("AL PROGRAMA")});
+        list.append({folder.filePath(k.report), QStringLiteral("A UNA PLANTILLA DEL INFORME")});
+    // The program running, and every program of its folder.
+    list.append({Programs::file(), QStringLiteral("AL PROGRAMA")});
+    for (const QString &name : Programs::names())
+        list.append({folder.filePath(name), QStringLiteral("AL PROGRAMA")});
     return list;
 }
 
-QString refusal(const QString &path, const QList<Input> &inputs)
+QList<Input> inputs(const QString &templatePath)
+{
+    QList<Input> list = declarationFiles(Location::databasePath(), QStringLiteral("A LA DECLARACION"));
+    const QList<Input> program = programFiles();
+    list.append(program.first());
+    list.append({templatePath, QStringLiteral("A UNA PLANTILLA DEL INFORME")});
+    list.append(program.mid(1));
+    return list;
+}
+
+void Guard::add(const QList<Input> &inputs)
+{
+    for (const Input &in : inputs)
+        add(in);
+}
+
+void Guard::add(const Input &input)
+{
+    if (input.path.isEmpty())
+        return;
+    const qsizetype index = m_what.size();
+    m_what.append(input.what);
+    // The input's own name, and the one its link points to.
+    for (const QString &name : {resolved(input.path), QFileInfo(input.path).canonicalFilePath()})
+        if (!name.isEmpty())
+            m_names.insert(folded(name), m_names.value(folded(name), index));
+    if (const auto file = fileAt(input.path))
+        m_files.insert(*file, m_files.value(*file, index));
+}
+
+QString Guard::refusal(const QString &path) const
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo target(path);
@@ -60,22 +104,19 @@ QString refusal(const QString &path, const QList<Input> &inputs)
     // name would be swapped for a file, or written into.
     if (const QString odd = Database::notAPlainFile(path); !odd.isEmpty())
         return QStringLiteral("EL ARCHIVO %1 %2: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown, odd);
-    const QString where = resolved(path);
-    for (const Input &in : inputs) {
-        if (in.path.isEmpty())
-            continue;
-        // The input's own name, and the one its link points to.
-        QStringList names = {resolved(in.path)};
-        const QString canonical = QFileInfo(in.path).canonicalFilePath();
-        if (!canonical.isEmpty())
-            names << canonical;
-        const bool named = !where.isEmpty() && std::any_of(names.begin(), names.end(), [&](const QString &n) {
-            return n.compare(where, Qt::CaseInsensitive) == 0;
-        });
-        if (named || (target.exists() && sameFile(path, in.path)))
-            return QStringLiteral("EL PDF NO PUEDE REEMPLAZAR %1 (%2): ELIJA OTRO NOMBRE").arg(in.what, shown);
-    }
+    qsizetype first = m_what.size();
+    if (const QString where = resolved(path); !where.isEmpty())
+        first = std::min(first, m_names.value(folded(where), first));
+    if (const auto file = fileAt(path))
+        first = std::min(first, m_files.value(*file, first));
+    if (first < m_what.size())
+        return QStringLiteral("EL PDF NO PUEDE REEMPLAZAR %1 (%2): ELIJA OTRO NOMBRE").arg(m_what[first], shown);
     return {};
+}
+
+QString refusal(const QString &path, const QList<Input> &inputs)
+{
+    return Guard(inputs).refusal(path);
 }
 
 } // namespace OutputTarget

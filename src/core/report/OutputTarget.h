@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,15 +17,40 @@ struct Input {
     QString what;
 };
 QList<Input> inputs(const QString &templatePath);
+// Those of every print, whatever the declaration: the empty database
+// delivered with the program, every report template and the program's files.
+QList<Input> programFiles();
 // A declaration file and its side files (journal, -wal, -shm), as inputs.
 QList<Input> declarationFiles(const QString &path, const QString &what);
 
-// Why a file may not be written at `path`, upper case and naming the file, or
-// empty when it may. Refused: a path that is, or resolves to (through links,
-// "..", a file system that ignores case, a second hard link), one of `inputs`;
-// a symbolic link, which a save would follow to replace whatever it points
-// at; and a name that is there but is not a plain file (a FIFO, a device, a
-// folder), said as an input of that kind is.
+// Inputs that no output may replace, each looked up on the file system once,
+// when it is added (the names it is known by, and its device and inode when
+// it is there), so that a call writing many outputs costs the same for each
+// of them however many inputs it has.
+class Guard
+{
+public:
+    Guard() = default;
+    explicit Guard(const QList<Input> &inputs) { add(inputs); }
+    void add(const QList<Input> &inputs);
+    void add(const Input &input);
+
+    // Why a file may not be written at `path`, upper case and naming the
+    // file, or empty when it may. Refused: a path that is, or resolves to
+    // (through links, "..", a file system that ignores case, a second hard
+    // link), one of the inputs (the first added, when several); a symbolic
+    // link, which a save would follow to replace whatever it points at; and
+    // a name that is there but is not a plain file (a FIFO, a device, a
+    // folder), said as an input of that kind is.
+    QString refusal(const QString &path) const;
+
+private:
+    QStringList m_what;                        // by input, in the order added
+    QHash<QString, qsizetype> m_names;         // a name, letters folded: the first input known by it
+    QHash<QPair<quint64, quint64>, qsizetype> m_files;  // device and inode: the first input that is that file
+};
+
+// The same for one output.
 QString refusal(const QString &path, const QList<Input> &inputs);
 
 } // namespace OutputTarget

@@ -296,12 +296,10 @@ bool declarationSound(Awaiting awaiting)
 
 int runProgram(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    const CommandLine::Request request = CommandLine::parse(arguments);
+    const CommandLine::Request request = CommandLine::parse(CommandLine::arguments(argc, argv));
+    // A command is run, or handed to its program, as `solicitudes` does it.
     if (request.action != CommandLine::Action::Window)
-        return Commands::run(request, argv[0]);
+        return Commands::run(request, argv);
 
     // The toolkit gets its own options and nothing else: a file name is never read as one.
     QList<QByteArray> kept = {QByteArray(argv[0])};

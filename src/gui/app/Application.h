@@ -2,9 +2,10 @@
 #include <QString>
 #include <functional>
 
-// The whole program, from its command line (CommandLine): the commands that
-// need no window run without a display; otherwise the window starts, on the
-// declaration file named or the user's own. Returns the exit status.
+// The window's program, from its command line (CommandLine): the window
+// starts, on the declaration file named or the user's own; any other command
+// is run, or handed over, as `solicitudes` does it (Commands::run). Returns
+// the exit status.
 int runProgram(int argc, char **argv);
 
 // The window's start: settles where the declaration lives (the `declaration`

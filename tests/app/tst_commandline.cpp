@@ -44,15 +44,13 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
 
-// A declaration of `kind` at `path`: the small sample declaration stored
-// under that kind, then `change` (what makes it incomplete: statements
-// separated by "; ").
+// A declaration of `kind` at `path`: the small sample declaration of that
+// kind alone, then `change` (what makes it incomplete: statements separated
+// by "; ").
 void makeDeclaration(const QString &path, const QString &kind, const QString &change = QString())
 {
     QVERIFY(copyDeliveredDatabase(path));
-    QVERIFY(loadSample(path));
-    const int code = kind == "GENERADOR" ? 1 : kind == "OPERADOR" ? 2 : 3;
-    QVERIFY(execOn(path, "UPDATE SOL_GENERAL SET CODIGO = ?", {code}));
+    QVERIFY(loadSampleOf(path, kind));
     for (const QString &statement : change.split("; ", Qt::SkipEmptyParts))
         QVERIFY(execOn(path, statement));
     Database::closeAll();
@@ -168,6 +166,7 @@ private slots:
     void eachKindCompleteOrNot_data();
     void eachKindCompleteOrNot();
     void severalFilesAtOnce();
+    void otherKindsRowsSaidNotLacking();
     void badFilesChangeNothing_data();
     void badFilesChangeNothing();
     void namesAreFileNames();
@@ -429,6 +428,46 @@ void TestCommandLine::severalFilesAtOnce()
     r = runSolicitudes({"--huella", complete, incomplete});
     QCOMPARE(r.out, Fingerprint::of(complete) + "  " + complete + "\n" + Fingerprint::of(incomplete) + "  " + incomplete + "\n");
     QCOMPARE(r.exitCode, 0);
+}
+
+// Rows of the kinds not declared (left by a change of kind) are in the
+// fingerprint and not on the paper: said by the checklist and on the paper,
+// one sentence per kind, and the declaration is no less complete for them.
+void TestCommandLine::otherKindsRowsSaidNotLacking()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("SOLICITUDES.MDB");
+    makeDeclaration(file, "OPERADOR",
+                    "INSERT INTO TRA_VEHI (SOLICITUD, DOMINIO) VALUES (10, 'AB123CD'), (10, 'AC456EF'); "
+                    "INSERT INTO TRA_MTEC (MEMORIA) VALUES ('Lavado en planta'); "
+                    "INSERT INTO GEN_PERS (NOMBRE) VALUES ('PEREZ')");
+    const QString generator = "EL ARCHIVO TIENE ADEMAS 1 FILA DEL GENERADOR (GEN_PERS), OTRA ACTIVIDAD: "
+                              "ENTRAN EN LA HUELLA Y NO SE IMPRIMEN";
+    const QString transporter = "EL ARCHIVO TIENE ADEMAS 3 FILAS DEL TRANSPORTISTA (TRA_VEHI, TRA_MTEC), OTRA ACTIVIDAD: "
+                                "ENTRAN EN LA HUELLA Y NO SE IMPRIMEN";
+
+    QVERIFY(Completeness::missing(file, "OPERADOR").isEmpty());
+    QStringList listed;
+    for (const Completeness::Item &i : Completeness::checklist(file, "OPERADOR")) {
+        QVERIFY(i.hidden && i.pageName.isEmpty());
+        listed << i.what;
+    }
+    QCOMPARE(listed, QStringList({generator, transporter}));
+
+    ProgramRun r = runSolicitudes({"--faltantes", file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, file + " (OPERADOR): La declaración está completa. " + generator + ". " + transporter + ".\n");
+    QCOMPARE(r.exitCode, 0);
+
+    const QString pdf = folder.filePath("declaracion.pdf");
+    r = runSolicitudes({"--pdf", file, pdf});
+    QCOMPARE(r.exitCode, 0);
+    const QList<QStringList> pages = pagesOf(pdf);
+    QVERIFY(printed(pages, "LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME"));
+    QVERIFY(printed(pages, "DEL TRANSPORTISTA (TRA_VEHI, TRA_MTEC)"));
+    QVERIFY(printed(pages, "Son de una actividad que no es la declarada"));
+    QVERIFY(!printed(pages, "El programa no hace esto"));
+    QVERIFY(!printed(pages, "DECLARACIÓN INCOMPLETA"));
 }
 
 // What the start-up check and the fingerprint refuse, every command refuses

@@ -261,8 +261,7 @@ void TestInstalled::commandsWithoutADisplay()
     const QString file = received.filePath(QStringLiteral("SOLICITUDES.MDB"));
     QVERIFY(QFile::copy(programFolder() + QStringLiteral("/Solicitudes.mdb"), file));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QVERIFY(loadSample(file));
-    QVERIFY(execOn(file, QStringLiteral("UPDATE SOL_GENERAL SET CODIGO = 2")));
+    QVERIFY(loadSampleOf(file, QStringLiteral("OPERADOR")));
     const QString cuit = queryRows(file, QStringLiteral("SELECT CUIT FROM SOL_GENERAL")).value(0).value(0).toString();
     const QProcessEnvironment withDisplay = m_env;
     auto restore = qScopeGuard([&] { m_env = withDisplay; });

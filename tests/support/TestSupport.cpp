@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 #include "gui/app/Application.h"
 #include "gui/app/Navigation.h"
+#include "core/app/Kinds.h"
 #include "core/db/Database.h"
+#include "core/db/Schema.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "gui/widgets/BoxLimit.h"
@@ -208,6 +210,19 @@ bool loadSample(const QString &databasePath)
         if (!statement.trimmed().isEmpty() && !execOn(databasePath, statement))
             return false;
     }
+    return true;
+}
+
+bool loadSampleOf(const QString &databasePath, const QString &kind)
+{
+    const Kinds::Kind *k = Kinds::byName(kind);
+    if (!k || !loadSample(databasePath) || !execOn(databasePath, QStringLiteral("UPDATE SOL_GENERAL SET CODIGO = ?"), {k->code}))
+        return false;
+    for (const Kinds::Kind &other : Kinds::all())
+        for (const Schema::Table &t : Schema::tables())
+            if (other.name != kind && t.name.startsWith(other.name.left(3) + QLatin1Char('_'))
+                && !execOn(databasePath, QStringLiteral("DELETE FROM ") + t.name))
+                return false;
     return true;
 }
 

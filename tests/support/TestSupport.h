@@ -93,6 +93,9 @@ private:
 // tests/tools/sample.sql (the pictures of the pages and the walks that read
 // them); false when a statement fails.
 bool loadSample(const QString &databasePath);
+// The sample made a declaration of `kind` alone, as one whose kind never
+// changed: its kind stored, the other kinds' rows gone.
+bool loadSampleOf(const QString &databasePath, const QString &kind);
 
 // Copies the delivered empty database to `path`.
 bool copyDeliveredDatabase(const QString &path);

@@ -51,10 +51,15 @@ int missing(const QStringList &files)
         try {
             Reading reading(file, operation);
             const Kinds::Kind *kind = reading.storedKind();
-            const QList<Completeness::Item> items = Completeness::missing(reading.db(), kind ? kind->name : QString());
+            const QString kindName = kind ? kind->name : QString();
+            const QList<Completeness::Item> items = Completeness::missing(reading.db(), kindName);
             incomplete = incomplete || !items.isEmpty();
-            print(stdout, file + (kind ? QStringLiteral(" (%1)").arg(kind->name) : QString()) + QStringLiteral(": ")
-                              + Completeness::summary(items) + QLatin1Char('\n'));
+            // The other kinds' rows are said after, and lack nothing.
+            QString said = Completeness::summary(items);
+            for (const QString &other : Completeness::otherKinds(reading.db(), kindName))
+                said += QLatin1Char(' ') + other + QLatin1Char('.');
+            print(stdout, file + (kind ? QStringLiteral(" (%1)").arg(kind->name) : QString()) + QStringLiteral(": ") + said
+                              + QLatin1Char('\n'));
         } catch (const Failure &e) {
             failure(file, e.operation(), e.cause());
             unreadable = true;

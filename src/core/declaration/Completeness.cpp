@@ -1,6 +1,7 @@
 #include "core/declaration/Completeness.h"
 #include "core/app/Kinds.h"
 #include "core/db/Database.h"
+#include "core/db/Schema.h"
 #include "core/Failure.h"
 #include "core/db/StoredText.h"
 #include "core/input/InputTests.h"
@@ -318,9 +319,47 @@ QList<Item> missing(sqlite3 *db, const QString &kindName)
     return out;
 }
 
+QStringList otherKinds(sqlite3 *db, const QString &kindName)
+{
+    QStringList out;
+    if (!Kinds::byName(kindName))
+        return out;
+    for (const Kinds::Kind &other : Kinds::all()) {
+        if (other.name == kindName)
+            continue;
+        // A kind's tables are those named after it: GEN_, OPE_, TRA_.
+        const QString prefix = other.name.left(3) + QLatin1Char('_');
+        qint64 rows = 0;
+        QStringList tables;
+        for (const Schema::Table &t : Schema::tables()) {
+            if (!t.name.startsWith(prefix))
+                continue;
+            if (const qint64 n = count(db, t.name); n > 0) {
+                rows += n;
+                tables << t.name;
+            }
+        }
+        if (rows > 0)
+            out << QStringLiteral("EL ARCHIVO TIENE ADEMAS %1 %2 DEL %3 (%4), OTRA ACTIVIDAD: ENTRAN EN LA HUELLA Y NO SE IMPRIMEN")
+                       .arg(rows)
+                       .arg(rows == 1 ? QStringLiteral("FILA") : QStringLiteral("FILAS"), other.name,
+                            tables.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
 QList<Item> missing(const QString &databasePath, const QString &kind)
 {
     return missing(Database::connection(databasePath), kind);
+}
+
+QList<Item> checklist(const QString &databasePath, const QString &kind)
+{
+    sqlite3 *db = Database::connection(databasePath);
+    QList<Item> out = missing(db, kind);
+    for (const QString &other : otherKinds(db, kind))
+        out.append({.what = other, .page = {}, .hidden = true, .pageName = {}});
+    return out;
 }
 
 QString summary(const QList<Item> &missing)

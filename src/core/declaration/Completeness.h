@@ -28,6 +28,20 @@ struct Item {
 QList<Item> missing(sqlite3 *db, const QString &kind);
 QList<Item> missing(const QString &databasePath, const QString &kind);
 
+// What the file keeps in the tables of the kinds it does not declare (rows
+// left there when the kind was changed on the company's page, or put there
+// from outside): they are in the fingerprint and not on this kind's paper.
+// One message per kind ("EL ARCHIVO TIENE ADEMAS 3 FILAS DEL TRANSPORTISTA
+// (TRA_VEHI), OTRA ACTIVIDAD: ENTRAN EN LA HUELLA Y NO SE IMPRIMEN"); only
+// said, never lacking: the declaration is as complete without them. With no
+// known kind, none. Throws Failure.
+QStringList otherKinds(sqlite3 *db, const QString &kind);
+
+// What the checklist beside the pages shows: what the declaration holds
+// hidden and lacks, then each of otherKinds() as an item of the file's
+// (`hidden`, on no page), which lacks nothing.
+QList<Item> checklist(const QString &databasePath, const QString &kind);
+
 // "Faltan: representante legal (página de la empresa); documentación
 // (página 7 del generador)." or, with nothing missing, the sentence that the
 // declaration is complete; what is hidden goes before, a sentence each

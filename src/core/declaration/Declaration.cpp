@@ -48,17 +48,28 @@ QString proposedFileName(const QString &name, const QString &storedCuit)
     return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
-// What the file holds and the paper does not show, before what it lacks.
-QString hiddenHtml(const QStringList &hidden)
+// What the file holds and the paper does not show, before what it lacks:
+// what only a change from outside makes, then the rows of the other kinds.
+QString hiddenHtml(const QStringList &hidden, const QStringList &otherKinds)
 {
-    if (hidden.isEmpty())
+    if (hidden.isEmpty() && otherKinds.isEmpty())
         return {};
-    QString lines;
-    for (const QString &h : hidden)
-        lines += QStringLiteral("<p><b>%1.</b></p>\n").arg(h.toHtmlEscaped());
-    return QStringLiteral("<h2>LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME</h2>\n") + lines
-           + QStringLiteral("<p>El programa no hace esto: el archivo se cambió fuera de él, y esta declaración impresa no "
-                            "muestra todo lo que tiene.</p>\n");
+    const auto lines = [](const QStringList &said) {
+        QString out;
+        for (const QString &h : said)
+            out += QStringLiteral("<p><b>%1.</b></p>\n").arg(h.toHtmlEscaped());
+        return out;
+    };
+    QString html = QStringLiteral("<h2>LO QUE EL ARCHIVO TIENE Y NO SE IMPRIME</h2>\n");
+    if (!hidden.isEmpty())
+        html += lines(hidden)
+                + QStringLiteral("<p>El programa no hace esto: el archivo se cambió fuera de él, y esta declaración "
+                                 "impresa no muestra todo lo que tiene.</p>\n");
+    if (!otherKinds.isEmpty())
+        html += lines(otherKinds)
+                + QStringLiteral("<p>Son de una actividad que no es la declarada: quedan, por ejemplo, si se cambió la "
+                                 "actividad en la página de la empresa.</p>\n");
+    return html;
 }
 
 } // namespace
@@ -77,7 +88,8 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
 
     const QString kind = kindOfTemplate(templatePath);
     const QList<Completeness::Item> missing = Completeness::missing(db, kind);
-    reader.missing = [&missing](Report::Output &out) { writeMissing(out, missing); };
+    const QStringList otherKinds = Completeness::otherKinds(db, kind);
+    reader.missing = [&](Report::Output &out) { writeMissing(out, missing, otherKinds); };
     const QByteArray digest = Fingerprint::digest(databasePath);
     const QString cuit = storedCuit(db);
     if (!kind.isEmpty())
@@ -91,7 +103,7 @@ std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString
     // the code last.
     content.trailer = [&](Report::Output &out) {
         if (!reader.missingPlaced)
-            writeMissing(out, missing);
+            writeMissing(out, missing, otherKinds);
         if (!reader.codePlaced)
             out.text(Report::codeImage(reader.code));
     };
@@ -116,7 +128,7 @@ QString draftMarkHtml()
     return QStringLiteral("<p align=\"center\" style=\"margin-top: 0px; margin-bottom: 3px\"><b>%1</b></p>\n").arg(DraftMark);
 }
 
-void writeMissing(Report::Output &out, const QList<Completeness::Item> &items)
+void writeMissing(Report::Output &out, const QList<Completeness::Item> &items, const QStringList &otherKinds)
 {
     QStringList hidden;
     QList<Completeness::Item> missing;
@@ -126,9 +138,9 @@ void writeMissing(Report::Output &out, const QList<Completeness::Item> &items)
         else
             missing << item;
     }
-    if (hidden.isEmpty() && missing.isEmpty())
+    if (hidden.isEmpty() && otherKinds.isEmpty() && missing.isEmpty())
         return;
-    out.text(hiddenHtml(hidden));
+    out.text(hiddenHtml(hidden, otherKinds));
     if (!missing.isEmpty()) {
         out.text(QStringLiteral("<h2>%1</h2>\n"
                                 "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
@@ -148,10 +160,10 @@ void writeMissing(Report::Output &out, const QList<Completeness::Item> &items)
     out.text(QStringLiteral("<br/>\n"));
 }
 
-QString missingHtml(const QList<Completeness::Item> &missing)
+QString missingHtml(const QList<Completeness::Item> &missing, const QStringList &otherKinds)
 {
     Report::HtmlText html;
-    writeMissing(html, missing);
+    writeMissing(html, missing, otherKinds);
     return html.html;
 }
 

@@ -35,10 +35,11 @@ QByteArray codePayload(const QString &kind, const QString &cuit, const QByteArra
 
 // The heading of the list of what is missing, and the list's HTML for the
 // checklist's `items` (what the file holds and the paper does not show
-// first; nothing when nothing is missing), written to `out` or as one text.
+// first, then the rows of the kinds not declared, Completeness::otherKinds;
+// nothing when there is none of them), written to `out` or as one text.
 extern const QString MissingHeading;
-void writeMissing(Report::Output &out, const QList<Completeness::Item> &items);
-QString missingHtml(const QList<Completeness::Item> &items);
+void writeMissing(Report::Output &out, const QList<Completeness::Item> &items, const QStringList &otherKinds = {});
+QString missingHtml(const QList<Completeness::Item> &items, const QStringList &otherKinds = {});
 // What every page's header of a draft says first, and its HTML.
 extern const QString DraftMark;
 QString draftMarkHtml();

@@ -58,7 +58,7 @@ void Page::refreshChecklist()
     QList<Completeness::Item> missing;
     QString failure;
     try {
-        missing = Completeness::missing(Location::databasePath(), kind);
+        missing = Completeness::checklist(Location::databasePath(), kind);
     } catch (const Failure &e) {
         failure = e.cause();
     }

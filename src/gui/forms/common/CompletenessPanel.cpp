@@ -96,7 +96,7 @@ CompletenessPanel::CompletenessPanel(const QString &kind, QWidget *parent)
 void CompletenessPanel::refresh()
 {
     try {
-        setMissing(Completeness::missing(Location::databasePath(), m_kind));
+        setMissing(Completeness::checklist(Location::databasePath(), m_kind));
     } catch (const Failure &e) {
         setMissing({}, e.cause());
     }

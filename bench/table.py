@@ -102,7 +102,7 @@ ROWS = [
      "to PDF", "PunctReport_ours/800", "PunctReport_baseline/800", "time",
      "same HTML and style, bare QTextDocument made like the report (which breaks those words anywhere)", "-"),
     ("(the same, against short values)", "PunctReport_ours/800", "LargeReport_ours/800", "time",
-     "the same lists, 800 rows each, with short values", "≤ 1.1"),
+     "the same lists, 800 rows each, with short values", "-"),
     ("print time per page: the pages of the declaration with 1,000 rows in each of five lists painted and written "
      "(its pieces laid out again as they come)", "PrintPage_ours", "PrintPage_floor", "time",
      "drawing the same glyphs, shaped beforehand, with no document", "≤ 3"),

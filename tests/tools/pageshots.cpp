@@ -232,7 +232,13 @@ int main(int argc, char **argv)
                 pages << p;
 
     TestProgramDir dir;
-    if (sample && !loadSample(dir.databasePath()))
+    // The sample holds every kind's pages; a declaration printed is of the
+    // template's kind alone, as one whose kind never changed.
+    QString printedKind;
+    for (const Kinds::Kind &k : Kinds::all())
+        if (k.report == print)
+            printedKind = k.name;
+    if (sample && !(printedKind.isEmpty() ? loadSample(dir.databasePath()) : loadSampleOf(dir.databasePath(), printedKind)))
         return 1;
     // No one answers boxes here: each is printed and taken as OK / No.
     Messages::setHandler([](const Messages::Box &b) {
@@ -261,11 +267,6 @@ int main(int argc, char **argv)
     if (helpShots && !shootHelp(out))
         return 1;
     if (!print.isEmpty()) {
-        // The sample holds every kind's pages; the declaration printed is of
-        // the template's kind.
-        for (const Kinds::Kind &k : Kinds::all())
-            if (sample && k.report == print)
-                execOn(dir.databasePath(), QStringLiteral("UPDATE SOL_GENERAL SET CODIGO = ?"), {k.code});
         try {
             Declaration::print(dir.path() + QLatin1Char('/') + print, dir.databasePath())
                 ->writePdf(out.filePath(print + QStringLiteral(".pdf")));

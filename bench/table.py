@@ -20,6 +20,7 @@ BARE_PROGRAM = "bare program: Qt Widgets, SQL and Print Support, Form1's design 
 QUICK_CHECK = "`sqlite3 F 'PRAGMA quick_check'` alone on the same file"
 QUICK_CHECK_API = "the same quick check through SQLite's C interface in the benchmark's process"
 COSTLY_BASE = "the same declaration without that table"
+NO_DOCUMENT = "the same rows printed with no document kept (harness_floor)"
 
 # what, ours, baseline, figure, the baseline, goal ("" for none).
 ROWS = [
@@ -109,9 +110,9 @@ ROWS = [
     ("peak memory of the print from the window, 50,000 rows", "PrintMemory_ours/50000", "PrintMemory_ours/2000", "rss_kb",
      "the same print of 2,000 rows", "≤ 1.5"),
     ("`solicitudes --pdf` of 200,000 rows", "PdfRows_ours/200000", "PdfRows_floor/200000", "time",
-     "the same rows printed with no document kept (harness_floor)", "linear"),
+     NO_DOCUMENT, "linear"),
     ("peak memory of `solicitudes --pdf` of 200,000 rows", "PdfRows_ours/200000", "PdfRows_floor/200000", "rss_kb",
-     "the same rows printed with no document kept (harness_floor)", "< 300 MB"),
+     NO_DOCUMENT, "< 300 MB"),
     ("first store after the start (Form1's \"&Grabar\" as soon as it is shown, waiting for the check of every page), "
      "100 MB, file in the page cache", "FirstStore_ours/100/0", "FirstStore_baseline/100/0", "time", QUICK_CHECK, "≤ 1.2"),
     ("(first store, 100 MB, in the page cache)", "FirstStore_ours/100/0", "FirstStore_apiBaseline/100/0", "time",
@@ -160,12 +161,12 @@ GROWTH = [
      "lists (goal: growth k ≤ 1.1)", "rows per list", "PunctReport_ours", "PunctReport_baseline", "time",
      "same HTML and style, bare QTextDocument made like the report, which breaks those words anywhere", {}),
     ("`solicitudes --pdf`, time, by the administrators listed (goal: linear)", "rows", "PdfRows_ours", "PdfRows_floor",
-     "time", "the same rows printed with no document kept (harness_floor)", {}),
+     "time", NO_DOCUMENT, {}),
     ("`solicitudes --pdf`, peak memory, by the administrators listed", "rows", "PdfRows_ours", "PdfRows_floor", "rss_kb",
-     "the same rows printed with no document kept (harness_floor)", {200000: "< 300 MB"}),
+     NO_DOCUMENT, {200000: "< 300 MB"}),
     ("The print from the window (\"Archivo PDF\"), peak memory, by the administrators listed (goal: 50,000 rows within "
      "1.5 times 2,000)", "rows", "PrintMemory_ours", "PdfRows_floor", "rss_kb",
-     "the same rows printed with no document kept (harness_floor)", {}),
+     NO_DOCUMENT, {}),
 ]
 
 runs = {}

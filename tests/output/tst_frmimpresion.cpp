@@ -57,13 +57,13 @@ private:
 void tst_frmImpresion::init()
 {
     log.clear();
-    ReportComponent::setFactory([this](QObject *parent) { return new SpyComponent(parent, &log); });
+    ReportComponent::factory = [this](QObject *parent) { return new SpyComponent(parent, &log); };
 }
 
 void tst_frmImpresion::cleanup()
 {
     closeAllWindows();
-    ReportComponent::setFactory({});
+    ReportComponent::factory.reset();
     while (Busy::active())
         Busy::end();
 }
@@ -168,7 +168,7 @@ void tst_frmImpresion::showingAgainKeepsTheChoice()
 
 void tst_frmImpresion::missingTemplateShowsABoxAndTheDialogStays()
 {
-    ReportComponent::setFactory({});
+    ReportComponent::factory.reset();
     TestProgramDir dir;
     QVERIFY(QFile::remove(dir.path() + "/OPERADOR.RPT"));
     Page *p = openDialog("OPERADOR.RPT");
@@ -207,7 +207,7 @@ void tst_frmImpresion::missingTemplateShowsABoxAndTheDialogStays()
 
 void tst_frmImpresion::pdfFileIsWritten()
 {
-    ReportComponent::setFactory({});
+    ReportComponent::factory.reset();
     TestProgramDir dir;
     QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (2, 'ACME')"));
     Page *p = openDialog("OPERADOR.RPT");

@@ -8,7 +8,12 @@
 #include "core/report/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -108,6 +113,62 @@ void storeApplicant(const QString &databasePath)
     sqlite3_close(db);
 }
 
+QByteArray cuit(int n)
+{
+    static const int weights[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
+    for (int k = n;; k += 1000003) {
+        const QByteArray digits = "20" + QByteArray::number(10000000 + k % 90000000);
+        int sum = 0;
+        for (int i = 0; i < 10; ++i)
+            sum += (digits[i] - '0') * weights[i];
+        const int check = (11 - sum % 11) % 11;
+        if (check < 10)
+            return digits + QByteArray::number(check);
+    }
+}
+
+void fillOfficers(const QString &databasePath, int rows)
+{
+    storeApplicant(databasePath);
+    fillTable(databasePath, QStringLiteral("INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"),
+              rows, [](sqlite3_stmt *st, int i) {
+                  const QByteArray values[] = {"GONZALEZ PEREYRA, MARIA DE LOS ANGELES " + QByteArray::number(i), "DNI",
+                                               QByteArray::number(10000000 + i), "DIRECTORA TITULAR", cuit(i)};
+                  for (int c = 0; c < 5; ++c)
+                      sqlite3_bind_text(st, c + 1, values[c].constData(), int(values[c].size()), SQLITE_TRANSIENT);
+              });
+}
+
+void fillPunctuated(const QString &databasePath, int rows)
+{
+    storeApplicant(databasePath);
+    // Each value is a word too wide for its column, with punctuation to break at.
+    const auto value = [](int i, int c) -> QByteArray {
+        const QByteArray n = QByteArray::number(i);
+        switch (c % 3) {
+        case 0:
+            return "juan.perez.gonzalez" + n + "@empresa-constructora-del-sur.com.ar";
+        case 1:
+            return "RES-SAYDS-2023-" + n.rightJustified(9, '0') + "/EXPTE." + n + "-" + QByteArray::number(c);
+        default:
+            return "CUIL:20-" + n.rightJustified(8, '0') + "-9;REF.ANEXO-" + QByteArray::number(c) + "/" + n;
+        }
+    };
+    const auto values = [value](int columns) {
+        return [columns, value](sqlite3_stmt *st, int i) {
+            for (int c = 1; c <= columns; ++c) {
+                const QByteArray v = value(i, c);
+                sqlite3_bind_text(st, c, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            }
+        };
+    };
+    fillTable(databasePath, QStringLiteral("INSERT INTO ADMINIST (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"), rows, values(5));
+    fillTable(databasePath, QStringLiteral("INSERT INTO DIRECTOR (NOMBRE, TIPDOC, NRODOC, CARGO, CUIT2) VALUES (?, ?, ?, ?, ?)"), rows, values(5));
+    fillTable(databasePath, QStringLiteral("INSERT INTO GEN_ACTI (ACTIVIDAD, DESCRIP) VALUES (?, ?)"), rows, values(2));
+    fillTable(databasePath, QStringLiteral("INSERT INTO GEN_RESI (TIPO, RESIDUO, CANTIDAD, HUMEDAD, CONCENTRA, ALMACENA, TRATAMIEN, TRANSPORTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), rows, values(8));
+    fillTable(databasePath, QStringLiteral("INSERT INTO GEN_DOCU (CODIGO, DESCRIP) VALUES (?, ?)"), rows, values(2));
+}
+
 void fillDeclarationSize(const QString &databasePath, int kilobytes)
 {
     storeApplicant(databasePath);
@@ -134,13 +195,10 @@ ReportHtml reportHtml(const QString &templatePath, const QString &databasePath)
 {
     const Report::Template tpl = Report::Template::load(templatePath);
     sqlite3 *db = Database::connection(databasePath);
-    Report::Html html = Report::render(tpl, Report::read(tpl, db));
-    QList<QPair<QString, QString>> missing;
+    Report::Data data = Report::read(tpl, db);
     const QString name = QFileInfo(templatePath).completeBaseName().toUpper();
-    for (const Completeness::Item &item : Completeness::missing(db, name))
-        missing.append({item.what, item.page});
-    const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
-    html.body.insert(end < 0 ? html.body.size() : end, Declaration::missingHtml(missing));
+    data.missing = Declaration::missingHtml(Completeness::missing(db, name));
+    const Report::Html html = Report::render(tpl, data);
     return {html.header, html.body};
 }
 
@@ -172,16 +230,25 @@ void draw(QPainter &p, QTextDocument &doc, const QRectF &clip)
     ctx.clip = clip;
     doc.documentLayout()->draw(&p, ctx);
 }
+
+// The PDF file `file` (opened here) written on A4 pages without margins, at
+// the report's resolution.
+std::unique_ptr<QPdfWriter> a4Pdf(QFile &file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    auto writer = std::make_unique<QPdfWriter>(&file);
+    writer->setResolution(ReportDocument::LayoutDpi);
+    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    return writer;
+}
 } // namespace
 
 int printBare(const ReportHtml &html, const QString &pdfPath)
 {
     QFile file(pdfPath);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    QPdfWriter writer(&file);
-    writer.setResolution(ReportDocument::LayoutDpi);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    const std::unique_ptr<QPdfWriter> pdf = a4Pdf(file);
+    QPdfWriter &writer = *pdf;
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
     const QSizeF page(mm(a4.width()), mm(a4.height()));
     const double left = mm(20), top = mm(12), width = page.width() - 2 * left;
@@ -221,6 +288,71 @@ int printBare(const ReportHtml &html, const QString &pdfPath)
     }
     p.end();
     return pages;
+}
+
+namespace {
+// A line's glyphs and where the line is.
+struct Run {
+    double y;
+    QPointF at;
+    QGlyphRun glyphs;
+};
+
+std::vector<Run> glyphRuns(QTextDocument &doc)
+{
+    std::vector<Run> runs;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QRectF box = layout->blockBoundingRect(b);
+        const QTextLayout *lines = b.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            for (const QGlyphRun &g : line.glyphRuns())
+                runs.push_back({box.top() + line.y(), box.topLeft(), g});
+        }
+    }
+    return runs;
+}
+} // namespace
+
+double drawGlyphs(const ReportHtml &html, int pages, const QString &pdfPath)
+{
+    QBuffer sink;
+    QPdfWriter device(&sink);
+    device.setResolution(ReportDocument::LayoutDpi);
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    const double left = mm(20), width = mm(a4.width()) - 2 * left;
+    auto header = bareDocument(html.header, &device, ReportDocument::BodyPoints, width);
+    auto body = bareDocument(html.body, &device, ReportDocument::BodyPoints, width);
+    auto footer = bareDocument(QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"65%\">"
+                                              "Huella de la declaración: 0000-0000-0000-0000</td><td width=\"35%\" align=\"right\">"
+                                              "Página 100 de 100</td></tr></table>"),
+                               &device, ReportDocument::FooterPoints, width);
+    const std::vector<Run> top = glyphRuns(*header), lines = glyphRuns(*body), bottom = glyphRuns(*footer);
+    const double part = body->size().height() / std::max(1, pages);
+    const double bodyTop = mm(12) + header->size().height() + mm(4);
+    const double footerTop = mm(a4.height()) - mm(12) - footer->size().height();
+    QElapsedTimer clock;
+    clock.start();
+    QFile file(pdfPath);
+    {
+        const std::unique_ptr<QPdfWriter> pdf = a4Pdf(file);
+        QPdfWriter &writer = *pdf;
+        QPainter p(&writer);
+        size_t next = 0;
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                writer.newPage();
+            for (const Run &r : top)
+                p.drawGlyphRun(r.at + QPointF(left, mm(12)), r.glyphs);
+            for (; next < lines.size() && (lines[next].y < part * (i + 1) || i + 1 == pages); ++next)
+                p.drawGlyphRun(lines[next].at + QPointF(left, bodyTop - part * i), lines[next].glyphs);
+            for (const Run &r : bottom)
+                p.drawGlyphRun(r.at + QPointF(left, footerTop), r.glyphs);
+        }
+    }
+    file.close();
+    return clock.nsecsElapsed() / 1e9;
 }
 
 int pdfPages(const QString &path)

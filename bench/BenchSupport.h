@@ -54,6 +54,16 @@ void fillTable(const QString &databasePath, const QString &insertSql, int rows,
 void fillOperatorGrids(const QString &databasePath, int rows);
 // The applicant's stored record.
 void storeApplicant(const QString &databasePath);
+// A CUIT with its right check digit, different for each `n`.
+QByteArray cuit(int n);
+// The applicant and `rows` administrators (ADMINIST) of realistic names,
+// documents, posts and valid CUITs: one long list.
+void fillOfficers(const QString &databasePath, int rows);
+// The applicant and `rows` rows in each of five lists of the generator's
+// declaration (administrators, directors, activities, wastes of four table
+// rows each, documentation), their values long e-mail addresses and codes
+// that wrap at their punctuation in the narrow columns they are printed in.
+void fillPunctuated(const QString &databasePath, int rows);
 // The applicant and wastes (GEN_RESI rows of eight fields, about 1 KB each)
 // until the file holds about `kilobytes` KB.
 void fillDeclarationSize(const QString &databasePath, int kilobytes);
@@ -75,5 +85,11 @@ ReportHtml reportHtml(const QString &templatePath, const QString &databasePath);
 int printBare(const ReportHtml &html, const QString &pdfPath);
 // The pages of a PDF file, counted in the file.
 int pdfPages(const QString &path);
+// The floor of painting pages: the glyphs of that HTML as a bare document
+// lays them out (header, body and footer), shaped beforehand, drawn into a
+// PDF file in `pages` pages of equal parts of the body, with no document.
+// Returns the seconds the drawing took, from the first page to the file
+// written.
+double drawGlyphs(const ReportHtml &html, int pages, const QString &pdfPath);
 
 } // namespace Bench

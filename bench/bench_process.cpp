@@ -11,6 +11,10 @@
 //   sha256sum of the same file; at 100 MB also against openssl (the floor of
 //   hashing the file), against a script that reads the same rows, and against
 //   the same statements run by a program linking Qt Core (bench/harness_sql.cpp);
+// - "solicitudes --pdf" of a declaration with 10,000, 50,000 and 200,000
+//   administrators, and the print from the window (harness_app print) with
+//   2,000, 10,000 and 50,000, their time and peak memory, against the same
+//   rows printed with no document kept (harness_floor);
 // - the first store after the start (Form1's "&Grabar" pressed as soon as the
 //   page is shown, which waits for the check of every page), on 100 MB and
 //   1 GB, with the file in the page cache and out of it, against SQLite's
@@ -385,6 +389,32 @@ void BatchHuella_calls(benchmark::State &state) { batch(state, "--huella", false
 void BatchPdf_oneCall(benchmark::State &state) { batch(state, "--pdf", true); }
 void BatchPdf_calls(benchmark::State &state) { batch(state, "--pdf", false); }
 
+// A declaration with `rows` administrators.
+BenchProgramDir officersDir(int rows)
+{
+    return BenchProgramDir(QStringLiteral("officers-%1").arg(rows), [rows](const QString &db) { Bench::fillOfficers(db, rows); });
+}
+
+void PdfRows_ours(benchmark::State &state)
+{
+    BenchProgramDir dir = officersDir(int(state.range(0)));
+    launch(state, {solicitudes(), QStringLiteral("--pdf"), dir.databasePath(),
+                   QDir(dir.path()).filePath(QStringLiteral("ours.pdf"))});
+}
+
+void PdfRows_floor(benchmark::State &state)
+{
+    BenchProgramDir dir = officersDir(int(state.range(0)));
+    launch(state, {harness("harness_floor"), dir.databasePath(), QDir(dir.path()).filePath(QStringLiteral("floor.pdf"))});
+}
+
+void PrintMemory_ours(benchmark::State &state)
+{
+    BenchProgramDir dir = officersDir(int(state.range(0)));
+    launch(state, {harness("harness_app"), QStringLiteral("print"), dir.path(), QStringLiteral("GENERADOR.RPT"),
+                   QDir(dir.path()).filePath(QStringLiteral("window.pdf"))});
+}
+
 // A declaration of about `megabytes` MB that the first-store benchmarks
 // store into (its own, not read by the others).
 BenchProgramDir firstStoreDir(int megabytes)
@@ -563,6 +593,14 @@ BENCHMARK(FirstStore_baseline)->ArgsProduct({{100, 1000}, {0, 1}})->UseManualTim
 BENCHMARK(FirstStore_apiBaseline)->ArgsProduct({{100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 // costlyKinds: the declaration alone, SQLite's functions, minutes of work.
 BENCHMARK(Costly_ours)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One print a repetition; fewer of the longest.
+BENCHMARK(PdfRows_ours)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PdfRows_floor)->Arg(2000)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PdfRows_ours)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(PdfRows_floor)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(PrintMemory_ours)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PrintMemory_ours)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 int main(int argc, char **argv)
 {

@@ -9,6 +9,8 @@
 //   harness_app describe <program dir> <file>   start, then open every page and write into <file>, one
 //       line each, "name width height grid=table ...": the size it opened at and the table of each grid
 //       (what the bare pages of harness_bare are built like)
+//   harness_app print <program dir> <template> <pdf>   start, then print the declaration with the
+//       template to the PDF file, as the print dialog's "Archivo PDF" does
 //   harness_app store <program dir> <file>   start, and as soon as Form1 is shown press its "&Grabar"
 //       (the company's name changed); once the record is stored, write into <file> the nanoseconds from
 //       the call that starts the program's window to the store accepted
@@ -18,12 +20,15 @@
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "gui/app/Pages.h"
+#include "gui/output/ReportComponent.h"
 #include "gui/widgets/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTableView>
 #include <cstdio>
@@ -40,8 +45,11 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
     const bool withName = mode == QLatin1String("page") || mode == QLatin1String("describe") || mode == QLatin1String("store");
-    if (args.size() < 3 || (mode != QLatin1String("start") && mode != QLatin1String("walk") && !(withName && args.size() > 3))) {
-        std::fputs("usage: harness_app start|walk <program dir> | page <program dir> <page> | describe|store <program dir> <file>\n",
+    const bool print = mode == QLatin1String("print") && args.size() > 4;
+    if (args.size() < 3
+        || (mode != QLatin1String("start") && mode != QLatin1String("walk") && !(withName && args.size() > 3) && !print)) {
+        std::fputs("usage: harness_app start|walk <program dir> | page <program dir> <page> | describe|store <program dir> <file>"
+                   " | print <program dir> <template> <pdf>\n",
                    stderr);
         return 64;
     }
@@ -93,6 +101,15 @@ int main(int argc, char **argv)
         PaintWatch watch(grids);
         if (!watch.wait())
             return 6;
+    }
+    if (print) {
+        ReportComponent component;
+        component.setDestination(ReportComponent::PdfFile);
+        component.setReportFileName(QDir(args[2]).filePath(args[3]));
+        FileDialogs::setNextAnswer(args[4]);
+        component.printReport();
+        if (!QFileInfo(args[4]).isFile())
+            return 9;
     }
     if (mode == QLatin1String("walk") || mode == QLatin1String("describe")) {
         QFile out(mode == QLatin1String("describe") ? args[3] : QString());

@@ -20,6 +20,7 @@ BARE_PROGRAM = "bare program: Qt Widgets, SQL and Print Support, Form1's design 
 QUICK_CHECK = "`sqlite3 F 'PRAGMA quick_check'` alone on the same file"
 QUICK_CHECK_API = "the same quick check through SQLite's C interface in the benchmark's process"
 COSTLY_BASE = "the same declaration without that table"
+NO_DOCUMENT = "the same rows printed with no document kept (harness_floor)"
 
 # what, ours, baseline, figure, the baseline, goal ("" for none).
 ROWS = [
@@ -98,6 +99,20 @@ ROWS = [
      "same HTML and style, bare QTextDocument made like the report", "no regression"),
     ("generator's declaration with 500 rows in every list to PDF", "GenReportPdf_ours", "GenReportPdf_baseline", "time",
      "same HTML and style, bare QTextDocument made like the report", "no regression"),
+    ("generator's declaration with long e-mail addresses and codes in narrow columns, 800 rows in each of five lists, "
+     "to PDF", "PunctReport_ours/800", "PunctReport_baseline/800", "time",
+     "same HTML and style, bare QTextDocument made like the report (which breaks those words anywhere)", "-"),
+    ("(the same, against short values)", "PunctReport_ours/800", "LargeReport_ours/800", "time",
+     "the same lists, 800 rows each, with short values", "-"),
+    ("print time per page: the pages of the declaration with 1,000 rows in each of five lists painted and written "
+     "(its pieces laid out again as they come)", "PrintPage_ours", "PrintPage_floor", "time",
+     "drawing the same glyphs, shaped beforehand, with no document", "≤ 3"),
+    ("peak memory of the print from the window, 50,000 rows", "PrintMemory_ours/50000", "PrintMemory_ours/2000", "rss_kb",
+     "the same print of 2,000 rows", "≤ 1.5"),
+    ("`solicitudes --pdf` of 200,000 rows", "PdfRows_ours/200000", "PdfRows_floor/200000", "time",
+     NO_DOCUMENT, "linear"),
+    ("peak memory of `solicitudes --pdf` of 200,000 rows", "PdfRows_ours/200000", "PdfRows_floor/200000", "rss_kb",
+     NO_DOCUMENT, "< 300 MB"),
     ("first store after the start (Form1's \"&Grabar\" as soon as it is shown, waiting for the check of every page), "
      "100 MB, file in the page cache", "FirstStore_ours/100/0", "FirstStore_baseline/100/0", "time", QUICK_CHECK, "≤ 1.2"),
     ("(first store, 100 MB, in the page cache)", "FirstStore_ours/100/0", "FirstStore_apiBaseline/100/0", "time",
@@ -142,6 +157,16 @@ GROWTH = [
      "BatchPdf_calls", "time", "as many calls of one declaration each", {1000: "≤ 1, k ≤ 1.1"}),
     ("The large declaration to PDF, by the rows in each of five lists", "rows per list", "LargeReport_ours",
      "LargeReport_baseline", "time", "same HTML and style, bare QTextDocument made like the report", {}),
+    ("The declaration with long e-mail addresses and codes in narrow columns to PDF, by the rows in each of five "
+     "lists (goal: growth k ≤ 1.1)", "rows per list", "PunctReport_ours", "PunctReport_baseline", "time",
+     "same HTML and style, bare QTextDocument made like the report, which breaks those words anywhere", {}),
+    ("`solicitudes --pdf`, time, by the administrators listed (goal: linear)", "rows", "PdfRows_ours", "PdfRows_floor",
+     "time", NO_DOCUMENT, {}),
+    ("`solicitudes --pdf`, peak memory, by the administrators listed", "rows", "PdfRows_ours", "PdfRows_floor", "rss_kb",
+     NO_DOCUMENT, {200000: "< 300 MB"}),
+    ("The print from the window (\"Archivo PDF\"), peak memory, by the administrators listed (goal: 50,000 rows within "
+     "1.5 times 2,000)", "rows", "PrintMemory_ours", "PdfRows_floor", "rss_kb",
+     NO_DOCUMENT, {}),
 ]
 
 runs = {}

@@ -22,6 +22,9 @@ for report in GENERADOR.RPT OPERADOR.RPT TRANSPORTISTA.RPT; do
   last=$(pdfinfo "$tmp/$report.pdf" | awk '/^Pages:/ {print $2}')
   pdftoppm -png -r 60 -f "$last" -l "$last" -singlefile "$tmp/$report.pdf" "docs/${report%.RPT}-ultima"
 done
+# A draft: the operator's declaration without its documents, its first page.
+xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --draft --print OPERADOR.RPT "$tmp" Form1 >/dev/null
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$tmp/OPERADOR.RPT.pdf" docs/OPERADOR-borrador
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample docs
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --help-shots docs
 xvfb-run -a -s "-screen 0 1024x768x24" build/tools/pageshots --sample --scenes docs

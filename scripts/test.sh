@@ -3,8 +3,9 @@
 #   unit     the unit tests and fault drills (CTest label "unit")
 #   fuzz     the short fuzz runs (label "fuzz", a clang build of their own)
 #   fresh    the README's commands on a fresh Debian 12 (label "fresh")
-#   tsan     the tests of the integrity check's thread, the shared connection
-#            and the export, built with ThreadSanitizer (build-tsan/)
+#   tsan     the tests of the integrity check's thread, the shared connection,
+#            the export and the print's threads, built with ThreadSanitizer
+#            (build-tsan/)
 # The build treats every compiler warning as an error. A test that cannot
 # run here is shown as skipped, with its reason, never as passed.
 set -uo pipefail

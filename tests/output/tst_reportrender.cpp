@@ -7,11 +7,12 @@
 #include "gui/output/ReportComponent.h"
 #include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
+#include "core/report/ReportParts.h"
 #include "support/PrintedText.h"
 #include "support/TestSupport.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include "gui/output/ReportPreview.h"
+#include <QAction>
 #include <QPrinter>
 #include <QPageSize>
 #include <QPainter>
@@ -180,6 +181,7 @@ private slots:
     void valuesPrintAsStored();
     void emptyListsSayNoData();
     void previewPrinterAndPdfGiveTheSamePages();
+    void previewPaintsOnlyThePagesInSight();
     void printerFailureIsReported();
     void longPrintShowsProgressAndCancels_data();
     void longPrintShowsProgressAndCancels();
@@ -199,6 +201,7 @@ private slots:
     void longAddressesBreakAtTheirPunctuation();
     void gridStaysVisibleAtLowResolution();
     void samePagesWithAnyFonts();
+    void samePagesInPieces();
     // What ties the paper to the file, and what a draft lacks.
     void footerCarriesTheFingerprint();
     void missingItemsOnlyWhenSomethingIsMissing();
@@ -400,20 +403,24 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     component.setReportFileName(path);
     int previewPages = -1;
     const QString fromPreview = dir.path() + "/preview.pdf";
-    ReportComponent::setPreviewHook([&](QPrintPreviewDialog &dialog) {
-        auto *widget = dialog.findChild<QPrintPreviewWidget *>();
-        QVERIFY(widget);
-        widget->updatePreview();
-        previewPages = widget->pageCount();
+    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+        previewPages = preview.pageCount();
         // The preview's print button, its print dialog left on a file.
-        dialog.printer()->setOutputFileName(fromPreview);
-        widget->print();
+        ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+            printer.setOutputFileName(fromPreview);
+            return true;
+        });
+        const QList<QAction *> actions = preview.findChildren<QAction *>();
+        const auto print = std::find_if(actions.begin(), actions.end(), [](QAction *a) { return a->text() == "Imprimir..."; });
+        QVERIFY(print != actions.end());
+        (*print)->trigger();
     });
     BoxScript boxes;
     component.setDestination(ReportComponent::Window);
     component.printReport();
     QCOMPARE(previewPages, pages);
     QCOMPARE(pdfPages(fromPreview), pages);
+    QCOMPARE(squeezed(unstamped(pdfText(fromPreview))), squeezed(unstamped(pdfText(pdf))));
 
     const QString printed = dir.path() + "/printer.pdf";
     ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
@@ -431,6 +438,39 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     ReportComponent::setPrintDialogHook([](QPrinter &) { return false; });
     component.printReport();
     QVERIFY(!QFile::exists(printed));
+    VERIFY_BOXES(boxes);
+}
+
+// The preview of a long declaration paints the pages as they come into
+// sight: going from the first page to the last shows the last one and paints
+// a few, not every page.
+void tst_ReportRender::previewPaintsOnlyThePagesInSight()
+{
+    TestProgramDir dir;
+    fill(dir.databasePath(), 3, "TRA_", 150);
+    ReportComponent component;
+    component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
+    component.setDestination(ReportComponent::Window);
+    int pages = 0, painted = 0, at = 0, dark = 0;
+    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+        preview.resize(800, 600);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        pages = preview.pageCount();
+        preview.setCurrentPage(pages);
+        const QImage shown = preview.grab().toImage();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 60;
+        at = preview.currentPage();
+        painted = preview.pagesPainted();
+    });
+    BoxScript boxes;
+    component.printReport();
+    QVERIFY(pages > 100);
+    QCOMPARE(at, pages);
+    QVERIFY2(painted > 0 && painted < 8, qPrintable(QString::number(painted)));
+    QVERIFY2(dark > 500, qPrintable(QString::number(dark)));  // its text and rules
     VERIFY_BOXES(boxes);
 }
 
@@ -548,15 +588,14 @@ void tst_ReportRender::noProgressOverADialog()
         return true;
     });
     int previewed = 0;
-    ReportComponent::setPreviewHook([&](QPrintPreviewDialog &dialog) {
-        auto *widget = dialog.findChild<QPrintPreviewWidget *>();
-        widget->updatePreview();
+    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+        preview.show();
         // The user reads the pages, one after the other.
-        for (int p = 1; p <= widget->pageCount(); ++p) {
-            widget->setCurrentPage(p);
-            QTest::qWait(userTakes / widget->pageCount());
+        for (int p = 1; p <= preview.pageCount(); ++p) {
+            preview.setCurrentPage(p);
+            QTest::qWait(userTakes / preview.pageCount());
         }
-        previewed = widget->pageCount();
+        previewed = preview.pageCount();
     });
     BoxScript none;
     component.printReport();
@@ -955,8 +994,13 @@ void tst_ReportRender::longAddressesBreakAtTheirPunctuation()
 namespace {
 
 // The horizontal and the vertical rules of a page painted at `dpi`: rows (and
-// columns) of dark pixels longer than any letter, counted once per run.
-QPair<int, int> rulesAt(const ReportDocument &doc, int page, double dpi)
+// columns) of dark pixels longer than any letter, each run of them once, at
+// its place in inches.
+struct Rules {
+    QList<double> horizontal, vertical;
+};
+
+Rules rulesAt(const ReportDocument &doc, int page, double dpi)
 {
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Inch);
     QImage image(QSize(qRound(a4.width() * dpi), qRound(a4.height() * dpi)), QImage::Format_Grayscale8);
@@ -967,8 +1011,8 @@ QPair<int, int> rulesAt(const ReportDocument &doc, int page, double dpi)
     }
     const int letters = qRound(dpi * 0.17);  // longer than the tallest letter of a heading
     const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
-    const auto count = [&](int lines, int length, bool horizontal) {
-        int rules = 0;
+    const auto find = [&](int lines, int length, bool horizontal) {
+        QList<double> rules;
         bool previous = false;
         for (int i = 0; i < lines; ++i) {
             int run = 0, longest = 0;
@@ -977,14 +1021,24 @@ QPair<int, int> rulesAt(const ReportDocument &doc, int page, double dpi)
                 longest = std::max(longest, run);
             }
             const bool rule = longest >= (horizontal ? image.width() / 3 : letters);
-            rules += rule && !previous;
-            if (rule && !previous && horizontal && qEnvironmentVariableIsSet("RULES_DEBUG"))
-                qInfo("%g dpi rule at %.3f in", dpi, i / dpi);
+            if (rule && !previous)
+                rules << i / dpi;
             previous = rule;
         }
         return rules;
     };
-    return {count(image.height(), image.width(), true), count(image.width(), image.height(), false)};
+    return {find(image.height(), image.width(), true), find(image.width(), image.height(), false)};
+}
+
+// The rules of `fine` that `coarse`, painted at `dpi`, does not show (none
+// within two of its dots: neighbouring rules may run into one).
+QList<double> lost(const QList<double> &fine, const QList<double> &coarse, double dpi)
+{
+    QList<double> missing;
+    for (double at : fine)
+        if (std::none_of(coarse.begin(), coarse.end(), [&](double c) { return std::abs(c - at) <= 2 / dpi; }))
+            missing << at;
+    return missing;
 }
 
 } // namespace
@@ -996,10 +1050,20 @@ void tst_ReportRender::gridStaysVisibleAtLowResolution()
     TestProgramDir dir;
     fill(dir.databasePath(), 2, "OPE_", 2);
     const auto doc = Declaration::print(dir.path() + "/OPERADOR.RPT", dir.databasePath());
-    const QPair<int, int> fine = rulesAt(*doc, 1, 300);
-    QVERIFY2(fine.first > 20 && fine.second > 6, qPrintable(QString("%1 %2").arg(fine.first).arg(fine.second)));
-    for (double dpi : {70.0, 60.0})
-        QCOMPARE(rulesAt(*doc, 1, dpi), fine);
+    const Rules fine = rulesAt(*doc, 1, 300);
+    QVERIFY2(fine.horizontal.size() > 20 && fine.vertical.size() > 6,
+             qPrintable(QString("%1 %2").arg(fine.horizontal.size()).arg(fine.vertical.size())));
+    for (double dpi : {70.0, 60.0}) {
+        const Rules coarse = rulesAt(*doc, 1, dpi);
+        const auto where = [dpi](const QList<double> &at) {
+            QStringList s;
+            for (double a : at)
+                s << QString::number(a, 'f', 3);
+            return QString("lost at %1 dpi: %2 in").arg(dpi).arg(s.join(' '));
+        };
+        QVERIFY2(lost(fine.horizontal, coarse.horizontal, dpi).isEmpty(), qPrintable(where(lost(fine.horizontal, coarse.horizontal, dpi))));
+        QVERIFY2(lost(fine.vertical, coarse.vertical, dpi).isEmpty(), qPrintable(where(lost(fine.vertical, coarse.vertical, dpi))));
+    }
 }
 
 namespace {
@@ -1103,6 +1167,49 @@ void tst_ReportRender::samePagesWithAnyFonts()
     }
 }
 
+// A long body is laid out in pieces; cut at every record it could be cut
+// at, or not at all, it gives the same pages, word by word: rows, headings
+// and small tables kept whole across the cuts, a list going on with its
+// headings, addresses broken at their punctuation, a row taller than a page
+// cut between its lines.
+void tst_ReportRender::samePagesInPieces()
+{
+    TestProgramDir dir;
+    fill(dir.databasePath(), 1, "GEN_", 30, [](const QString &table, const QString &field, int row) {
+        if (field == "CUIT2" || field == "CODIGO")
+            return QString("juan.perez%1@empresa-constructora-del-sur.com.ar").arg(row);
+        return markOf(table, field, row);
+    });
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QString("RENGLON %1 DEL ALMACENAJE").arg(i);
+    QVERIFY(execOn(dir.databasePath(), "UPDATE GEN_RESI SET ALMACENA = ? WHERE rowid = 3", {lines.join("\n")}));
+    const auto print = [&](qsizetype characters, int records, int *parts) {
+        Report::PartWriter::setLimits(characters, records);
+        const auto doc = Declaration::print(dir.path() + "/GENERADOR.RPT", dir.databasePath());
+        Report::PartWriter::setLimits(Report::PartWriter::DefaultCharacters, Report::PartWriter::DefaultRecords);
+        *parts = doc->partCount();
+        const QString pdf = dir.path() + QString("/piezas-%1.pdf").arg(characters);
+        doc->writePdf(pdf);
+        QList<PrintedWord> words = printedWords(pdf);
+        words.removeIf([](const PrintedWord &w) { return QRegularExpression("^\\d\\d(/\\d\\d/\\d{4}|:\\d\\d:\\d\\d)$").match(w.text).hasMatch(); });
+        return words;
+    };
+    int whole = 0, cut = 0;
+    const QList<PrintedWord> one = print(1 << 30, 1 << 30, &whole);
+    const QList<PrintedWord> many = print(1, 1, &cut);
+    QCOMPARE(whole, 1);
+    QVERIFY2(cut > 100, qPrintable(QString::number(cut)));
+    QCOMPARE(many.size(), one.size());
+    for (qsizetype i = 0; i < one.size(); ++i) {
+        const PrintedWord &a = one[i], &b = many[i];
+        QVERIFY2(a.text == b.text && a.page == b.page && std::abs(a.x0 - b.x0) < 0.01 && std::abs(a.y0 - b.y0) < 0.01
+                     && std::abs(a.x1 - b.x1) < 0.01,
+                 qPrintable(QString("word %1 \"%2\" page %3 (%4, %5) against \"%6\" page %7 (%8, %9)")
+                                .arg(i).arg(a.text).arg(a.page).arg(a.x0).arg(a.y0).arg(b.text).arg(b.page).arg(b.x0).arg(b.y0)));
+    }
+}
+
 // Every page's footer carries the fingerprint of the database printed, all
 // of it on the footer's one line, beside the page's number.
 void tst_ReportRender::footerCarriesTheFingerprint()
@@ -1129,26 +1236,42 @@ void tst_ReportRender::footerCarriesTheFingerprint()
     QVERIFY(pdfText(other, 1).contains("Huella de la declaración: " + Fingerprint::of(dir.databasePath())));
 }
 
-// A draft says what it lacks, under the signature and before the registry's
-// box; a complete declaration does not.
+// A draft says so at the top of every page, and what it lacks and where it
+// is entered under the signature, before the registry's box; a complete
+// declaration says neither.
 void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
 {
+    // A long declaration that lacks one thing.
     TestProgramDir draft;
-    QVERIFY(execOn(draft.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (2, 'ACME')"));
+    fill(draft.databasePath(), 2, "OPE_", 40);
+    QVERIFY(completed(draft.databasePath()));
+    QVERIFY(execOn(draft.databasePath(), "DELETE FROM OPE_UBIC"));
     sqlite3 *db = Database::connection(draft.databasePath());
     const QList<Completeness::Item> missing = Completeness::missing(db, "OPERADOR");
-    QVERIFY(!missing.isEmpty());
+    QCOMPARE(missing.size(), 1);
     const auto doc = Declaration::print(draft.path() + "/OPERADOR.RPT", draft.databasePath());
     const QString pdf = draft.path() + "/borrador.pdf";
     doc->writePdf(pdf);
+    QVERIFY(doc->pageCount() > 3);
     const QString all = pdfText(pdf);
-    QCOMPARE(all.count(Declaration::MissingHeading), 1);
-    const qsizetype list = all.indexOf(Declaration::MissingHeading);
+    // The list's heading, a line of its own (the mark on every page is another).
+    const QString heading = '\n' + Declaration::MissingHeading + '\n';
+    QCOMPARE(all.count(heading), 1);
+    const qsizetype list = all.indexOf(heading);
     QVERIFY(all.indexOf("LUGAR Y FECHA") < list && list < all.indexOf("PARA USO DEL REGISTRO"));
     for (const Completeness::Item &item : missing) {
         QVERIFY2(squeezed(all.mid(list)).contains(squeezed(item.what)), qPrintable(item.what));
         QVERIFY2(squeezed(all.mid(list)).contains(squeezed(item.page)), qPrintable(item.page));
     }
+    // The mark is the first line of every page, above the template's header.
+    QStringList firstLines(doc->pageCount());
+    const QList<PrintedWord> words = printedWords(pdf);
+    for (qsizetype i = 0; i < words.size(); ++i)
+        if (words[i].startsLine && firstLines[words[i].page - 1].isEmpty())
+            for (qsizetype k = i; k < words.size() && (k == i || !words[k].startsLine); ++k)
+                firstLines[words[i].page - 1] += (k > i ? " " : "") + words[k].text;
+    for (int p = 1; p <= doc->pageCount(); ++p)
+        QCOMPARE(firstLines[p - 1], Declaration::DraftMark);
 
     TestProgramDir complete;
     fill(complete.databasePath(), 2, "OPE_", 2);
@@ -1158,6 +1281,7 @@ void tst_ReportRender::missingItemsOnlyWhenSomethingIsMissing()
     const QString done = complete.path() + "/completa.pdf";
     Declaration::print(complete.path() + "/OPERADOR.RPT", complete.databasePath())->writePdf(done);
     QVERIFY(!pdfText(done).contains(Declaration::MissingHeading));
+    QVERIFY(!pdfText(done).contains("BORRADOR"));
 }
 
 void tst_ReportRender::lastPageHasTheRegistryBoxAndThePrintingTime_data()

@@ -2,11 +2,12 @@
 // saves what the screen shows, one PNG per page: for looking at the pages as
 // a user would (run it under Xvfb for a real screen), and for the README.
 //
-//   pageshots [--sample] [--print TEMPLATE] [--help-shots] [--scenes] OUTDIR [PAGE...]
+//   pageshots [--sample] [--print TEMPLATE [--draft]] [--help-shots] [--scenes] OUTDIR [PAGE...]
 //
 // All pages of the three sequences by default. --sample fills a small
 // declaration of each kind first (tests/tools/sample.sql); --print also
-// writes TEMPLATE (e.g. OPERADOR.RPT) as OUTDIR/<template>.pdf. --help-shots
+// writes TEMPLATE (e.g. OPERADOR.RPT) as OUTDIR/<template>.pdf, with --draft
+// a draft of it (the kind's documents not loaded). --help-shots
 // (and no page named) writes instead a page with the help that F1 shows for a
 // box (OUTDIR/ayuda-f1.png) and the guide that F1 again opens, searched
 // (OUTDIR/ayuda.png); a screen grab, so run it on a real (virtual) screen.
@@ -21,6 +22,7 @@
 // tests).
 #include "gui/app/Application.h"
 #include "core/app/Kinds.h"
+#include "core/db/Database.h"
 #include "gui/app/Messages.h"
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
@@ -28,6 +30,7 @@
 #include "gui/help/HelpWindow.h"
 #include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
+#include <functional>
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -116,8 +119,11 @@ QWidget *showActive(const QString &name)
     return activated(Navigation::show(name));
 }
 
-int takeScenes(const QDir &out)
+// `useKind` makes the declaration the sample of that kind alone.
+int takeScenes(const QDir &out, const std::function<bool(const QString &)> &useKind)
 {
+    if (!useKind(QStringLiteral("OPERADOR")))
+        return 1;
     // A box at its limit, then a paste that does not fit.
     QWidget *form1 = showActive(QStringLiteral("Form1"));
     if (!form1)
@@ -150,6 +156,8 @@ int takeScenes(const QDir &out)
     processDeletes();
 
     // Leaving with the memo typed and not stored: the line under the question.
+    if (!useKind(QStringLiteral("TRANSPORTISTA")))
+        return 1;
     QWidget *memo = showActive(QStringLiteral("frmTra5"));
     if (!memo)
         return 1;
@@ -165,6 +173,8 @@ int takeScenes(const QDir &out)
     processDeletes();
 
     // A PDF written: its name and folder, quietly, in the print dialog.
+    if (!useKind(QStringLiteral("OPERADOR")))
+        return 1;
     QTemporaryDir pdfs;
     if (QWidget *print = activated(Navigation::showPrintDialog(QStringLiteral("OPERADOR.RPT")))) {
         if (auto *toFile = print->findChild<QAbstractButton *>(QStringLiteral("Option3")))
@@ -213,6 +223,7 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     const bool sample = args.removeAll(QStringLiteral("--sample")) > 0;
     const bool scenes = args.removeAll(QStringLiteral("--scenes")) > 0;
+    const bool draft = args.removeAll(QStringLiteral("--draft")) > 0;
     QString print;
     if (const int i = args.indexOf(QStringLiteral("--print")); i >= 0 && i + 1 < args.size()) {
         print = args.at(i + 1);
@@ -220,7 +231,7 @@ int main(int argc, char **argv)
     }
     const bool helpShots = args.removeAll(QStringLiteral("--help-shots")) > 0;
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: pageshots [--sample] [--print TEMPLATE] [--help-shots] [--scenes] OUTDIR [PAGE...]\n");
+        std::fprintf(stderr, "usage: pageshots [--sample] [--print TEMPLATE [--draft]] [--help-shots] [--scenes] OUTDIR [PAGE...]\n");
         return 2;
     }
     const QDir out(args.first());
@@ -240,15 +251,31 @@ int main(int argc, char **argv)
             printedKind = k.name;
     if (sample && !(printedKind.isEmpty() ? loadSample(dir.databasePath()) : loadSampleOf(dir.databasePath(), printedKind)))
         return 1;
+    if (draft && !printedKind.isEmpty()
+        && !execOn(dir.databasePath(), QStringLiteral("DELETE FROM ") + printedKind.left(3) + QStringLiteral("_DOCU")))
+        return 1;
     // No one answers boxes here: each is printed and taken as OK / No.
     Messages::setHandler([](const Messages::Box &b) {
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
         return b.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
     });
+    // A kind's pages are shown on the sample of that kind alone (its closing
+    // page's checklist says what the file holds, the other kinds' rows too).
+    QString loadedKind;
+    const auto useKind = [&](const QString &kind) {
+        if (!sample || kind == loadedKind)
+            return true;
+        Database::closeAll();
+        loadedKind = kind;
+        return copyDeliveredDatabase(dir.databasePath()) && loadSampleOf(dir.databasePath(), kind);
+    };
     if (scenes)
-        return takeScenes(out);
+        return takeScenes(out, useKind);
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (const QString &name : pages) {
+        const Kinds::Kind *kind = Kinds::byPage(name);
+        if (kind && !useKind(kind->name))
+            return 1;
         Page *page = Navigation::show(name);
         if (!page) {
             std::fprintf(stderr, "no page %s\n", qPrintable(name));

@@ -75,44 +75,41 @@ QString hiddenHtml(const QStringList &hidden, const QStringList &otherKinds)
 } // namespace
 
 const QString MissingHeading = QStringLiteral("DECLARACIÓN INCOMPLETA");
+const QString DraftMark = QStringLiteral("BORRADOR — DECLARACIÓN INCOMPLETA");
 
 std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString &databasePath,
                                       const ReportDocument::Poll &poll)
 {
     const Report::Template tpl = Report::Template::load(templatePath);
     sqlite3 *db = Database::connection(databasePath);
-    Report::Data data = Report::read(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
-    data.printedAt = QDateTime::currentDateTime();
+    // The rows of the lists are read as their pages are laid out.
+    Report::Reader reader(tpl, db, poll ? [&poll] { return !poll(); } : std::function<bool()>());
+    reader.printedAt = QDateTime::currentDateTime();
 
     const QString kind = kindOfTemplate(templatePath);
-    QList<QPair<QString, QString>> missing;
-    QStringList hidden;
-    for (const Completeness::Item &item : Completeness::missing(db, kind)) {
-        if (item.hidden)
-            hidden << item.what;
-        else
-            missing.append({item.what, item.page});
-    }
-    data.missing = hiddenHtml(hidden, Completeness::otherKinds(db, kind)) + missingHtml(missing);
-    // Apart from what follows it (the registry's box).
-    if (!data.missing.isEmpty())
-        data.missing += QStringLiteral("<br/>\n");
+    const QList<Completeness::Item> missing = Completeness::missing(db, kind);
+    const QStringList otherKinds = Completeness::otherKinds(db, kind);
+    reader.missing = [&](Report::Output &out) { writeMissing(out, missing, otherKinds); };
     const QByteArray digest = Fingerprint::digest(databasePath);
     const QString cuit = storedCuit(db);
     if (!kind.isEmpty())
-        data.code = codePayload(kind, cuit, digest);
-    Report::Html html = Report::render(tpl, data);
+        reader.code = codePayload(kind, cuit, digest);
+    ReportDocument::Content content;
+    // A draft says so on every page, and lists what it lacks where the
+    // template puts it.
+    content.header = (missing.isEmpty() ? QString() : draftMarkHtml()) + Report::renderHeader(tpl, reader);
+    content.body = [&](Report::Output &out) { Report::renderBody(tpl, reader, out); };
     // A template without their places gets the list and the code at its end,
     // the code last.
-    for (const QString &part : {data.missing, Report::codeImage(data.code)}) {
-        if (part.isEmpty() || html.body.contains(part))
-            continue;
-        const int end = int(html.body.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive));
-        html.body.insert(end < 0 ? html.body.size() : end, part);
-    }
+    content.trailer = [&](Report::Output &out) {
+        if (!reader.missingPlaced)
+            writeMissing(out, missing, otherKinds);
+        if (!reader.codePlaced)
+            out.text(Report::codeImage(reader.code));
+    };
     const QString title = QFileInfo(templatePath).completeBaseName();
-    auto doc = std::make_unique<ReportDocument>(
-        html, title, QStringLiteral("Huella de la declaración: ") + Fingerprint::shown(digest), poll);
+    auto doc = std::make_unique<ReportDocument>(content, title,
+                                                QStringLiteral("Huella de la declaración: ") + Fingerprint::shown(digest), poll);
     doc->setProposedFileName(proposedFileName(kind.isEmpty() ? title : kind, cuit));
     return doc;
 }
@@ -126,20 +123,48 @@ QByteArray codePayload(const QString &kind, const QString &cuit, const QByteArra
     return "DDJJ;" + kind.toUtf8() + ';' + c + ';' + Fingerprint::whole(digest).toLatin1();
 }
 
-QString missingHtml(const QList<QPair<QString, QString>> &missing)
+QString draftMarkHtml()
 {
-    if (missing.isEmpty())
-        return {};
-    QString rows;
-    for (const auto &[what, where] : missing)
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(what.toHtmlEscaped(), where.toHtmlEscaped());
-    return QStringLiteral("<h2>%1</h2>\n"
-                          "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
-                          "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
-                          "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
-                          "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
-               .arg(MissingHeading)
-           + rows + QStringLiteral("</table>\n");
+    return QStringLiteral("<p align=\"center\" style=\"margin-top: 0px; margin-bottom: 3px\"><b>%1</b></p>\n").arg(DraftMark);
+}
+
+void writeMissing(Report::Output &out, const QList<Completeness::Item> &items, const QStringList &otherKinds)
+{
+    QStringList hidden;
+    QList<Completeness::Item> missing;
+    for (const Completeness::Item &item : items) {
+        if (item.hidden)
+            hidden << item.what;
+        else
+            missing << item;
+    }
+    if (hidden.isEmpty() && otherKinds.isEmpty() && missing.isEmpty())
+        return;
+    out.text(hiddenHtml(hidden, otherKinds));
+    if (!missing.isEmpty()) {
+        out.text(QStringLiteral("<h2>%1</h2>\n"
+                                "<p>Esta declaración es un borrador: no está completa hasta que tenga lo siguiente.</p>\n"
+                                "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#000000\">\n"
+                                "<thead><tr><th width=\"60%\" align=\"left\">FALTA</th>"
+                                "<th width=\"40%\" align=\"left\">SE CARGA EN</th></tr></thead>\n")
+                     .arg(MissingHeading));
+        // One row for each, as the rows of a list are written.
+        out.rowsBegin();
+        for (const Completeness::Item &item : missing) {
+            out.text(QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(item.what.toHtmlEscaped(), item.page.toHtmlEscaped()));
+            out.recordEnd();
+        }
+        out.text(QStringLiteral("</table>\n"));
+    }
+    // Apart from what follows it (the registry's box).
+    out.text(QStringLiteral("<br/>\n"));
+}
+
+QString missingHtml(const QList<Completeness::Item> &missing, const QStringList &otherKinds)
+{
+    Report::HtmlText html;
+    writeMissing(html, missing, otherKinds);
+    return html.html;
 }
 
 } // namespace Declaration

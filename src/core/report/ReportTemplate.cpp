@@ -264,6 +264,7 @@ void collectUses(const QList<Node> &nodes, const QString &rowTable, QList<TableU
             TableUse &u = use(n.table.isEmpty() ? rowTable : n.table);
             if (!u.fields.contains(n.field))
                 u.fields << n.field;
+            u.firstRow = u.firstRow || !n.table.isEmpty();
             break;
         }
         case Node::Rows:
@@ -283,62 +284,87 @@ void collectUses(const QList<Node> &nodes, const QString &rowTable, QList<TableU
 }
 
 struct Renderer {
-    const Data &data;
+    const Source &source;
 
-    const Data::Table &table(const QString &name) const { return data.tables.find(name).value(); }
-
-    QVariant value(const QString &tableName, const QString &field, int row) const
-    {
-        const Data::Table &t = table(tableName);
-        if (row < 0 || row >= t.rows.size())
-            return {};
-        return t.rows.at(row).value(t.fields.indexOf(field));
-    }
-
-    void run(const QList<Node> &nodes, const QString &rowTable, int row, QString &out) const
+    void run(const QList<Node> &nodes, const QString &rowTable, const QVariantList *row, int number, Output &out) const
     {
         for (const Node &n : nodes) {
             switch (n.kind) {
             case Node::Text:
-                out += n.text;
+                out.text(n.text);
                 break;
             case Node::RowNumber:
-                out += QString::number(row + 1);
+                out.text(QString::number(number));
                 break;
             case Node::PrintedAt:
-                out += escapeValue(data.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+                out.value(escapeValue(source.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
                 break;
             case Node::Missing:
-                out += data.missing;
+                source.missingPlaced = true;
+                if (source.missing)
+                    source.missing(out);
                 break;
             case Node::Code:
-                out += codeImage(data.code);
+                source.codePlaced = true;
+                out.text(codeImage(source.code));
                 break;
             case Node::Value: {
-                const QVariant v = n.table.isEmpty() ? value(rowTable, n.field, row) : value(n.table, n.field, 0);
+                const QString &table = n.table.isEmpty() ? rowTable : n.table;
+                const QVariantList &values = n.table.isEmpty() && row ? *row : source.firstRow(table);
+                const QVariant v = values.value(source.fields(table).indexOf(n.field));
                 const QString text = n.filter.isEmpty() ? (v.isNull() ? QString() : v.toString())
                                      : n.filter == KindFilter ? kindName(v)
                                                               : provinceName(v);
-                out += escapeValue(text);
+                out.value(escapeValue(text));
                 break;
             }
             case Node::Rows: {
-                const int count = int(table(n.table).rows.size());
-                for (int r = 0; r < count; ++r)
-                    run(n.children, n.table, r, out);
+                out.rowsBegin();
+                int count = 0;
+                source.forEachRow(n.table, [&](const QVariantList &values) {
+                    run(n.children, n.table, &values, ++count, out);
+                    out.recordEnd();
+                });
                 break;
             }
             case Node::Empty:
-                if (table(n.table).rows.isEmpty())
-                    run(n.children, rowTable, row, out);
+                if (source.firstRow(n.table).isEmpty())
+                    run(n.children, rowTable, row, number, out);
                 break;
             case Node::Present:
-                if (!table(n.table).rows.isEmpty())
-                    run(n.children, rowTable, row, out);
+                if (!source.firstRow(n.table).isEmpty())
+                    run(n.children, rowTable, row, number, out);
                 break;
             }
         }
     }
+};
+
+// The tables of Data as a Source.
+class DataSource : public Source
+{
+public:
+    explicit DataSource(const Data &data) : m_data(data)
+    {
+        printedAt = data.printedAt;
+        missing = [&data](Output &out) { out.text(data.missing); };
+        code = data.code;
+    }
+    const QStringList &fields(const QString &table) const override { return m_data.tables.find(table)->fields; }
+    const QVariantList &firstRow(const QString &table) const override
+    {
+        static const QVariantList none;
+        const Data::Table &t = *m_data.tables.find(table);
+        return t.rows.isEmpty() ? none : t.rows.first();
+    }
+    void forEachRow(const QString &table, const std::function<void(const QVariantList &)> &row) const override
+    {
+        for (const QVariantList &values : m_data.tables.find(table)->rows)
+            row(values);
+    }
+
+private:
+    const Data &m_data;
 };
 
 } // namespace
@@ -385,10 +411,16 @@ QStringList Template::bodyTableOrder() const
     return names;
 }
 
-Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled)
+struct Reader::Table {
+    QString name;
+    QStringList fields;
+    QString select;  // every row, in stored order
+    QVariantList first;
+};
+
+Reader::Reader(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled)
+    : m_db(db), m_cancelled(cancelled)
 {
-    const Database::ReadBudget budget(db, cancelled);
-    Data data;
     for (const TableUse &use : tpl.uses()) {
         const QStringList present = Database::columns(db, use.table, QStringLiteral("LEER LA ESTRUCTURA DE LA TABLA %1").arg(use.table));
         if (present.isEmpty())
@@ -399,38 +431,98 @@ Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancell
                 throw Failure(QStringLiteral("FALTA EL CAMPO %1 DE LA TABLA %2 EN LA BASE DE DATOS").arg(f, use.table));
             selected << Database::quoted(f);
         }
+        auto t = std::make_shared<Table>();
+        t->name = use.table;
+        t->fields = use.fields;
         // Names checked against the file's own catalogue above; nothing here comes from a value.
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                .arg(selected.isEmpty() ? QStringLiteral("1") : selected.join(QLatin1String(", ")),
-                                     Database::quoted(use.table));
+        t->select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                        .arg(selected.isEmpty() ? QStringLiteral("1") : selected.join(QLatin1String(", ")),
+                             Database::quoted(use.table));
+        // A table whose first row is shown is read to its end, as every
+        // table the template uses is read once: what a file holds there
+        // cannot make a print that never ends.
+        bool first = true;
+        readRows(*t, use.firstRow, [&](const QVariantList &row) {
+            if (first)
+                t->first = row;
+            first = false;
+        });
+        m_tables.insert(use.table, t);
+    }
+}
+
+Reader::~Reader() = default;
+
+const QStringList &Reader::fields(const QString &table) const
+{
+    return m_tables.find(table).value()->fields;
+}
+
+const QVariantList &Reader::firstRow(const QString &table) const
+{
+    return m_tables.find(table).value()->first;
+}
+
+void Reader::forEachRow(const QString &table, const std::function<void(const QVariantList &)> &row) const
+{
+    readRows(*m_tables.find(table).value(), true, row);
+}
+
+void Reader::readRows(const Table &t, bool all, const std::function<void(const QVariantList &)> &row) const
+{
+    const Database::ReadBudget budget(m_db, m_cancelled);
+    const QString operation = QStringLiteral("LEER LA TABLA %1").arg(t.name);
+    QVariantList values;
+    bool stepping = true;
+    try {
+        Database::Statement q(m_db, all ? t.select : t.select + QStringLiteral(" LIMIT 1"), operation,
+                              Database::Statement::Once);
+        while (q.next()) {
+            values.clear();
+            for (int i = 0; i < t.fields.size(); ++i)
+                values << q.value(i);
+            stepping = false;
+            row(values);
+            stepping = true;
+        }
+    } catch (const Failure &) {
+        if (stepping && budget.cancelled())
+            throw Cancelled();
+        throw;
+    }
+}
+
+Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled)
+{
+    const Reader reader(tpl, db, cancelled);
+    Data data;
+    for (const TableUse &use : tpl.uses()) {
         Data::Table t;
         t.fields = use.fields;
-        try {
-            Database::Statement q(db, sql, QStringLiteral("LEER LA TABLA %1").arg(use.table), Database::Statement::Once);
-            while (q.next()) {
-                QVariantList row;
-                row.reserve(use.fields.size());
-                for (int i = 0; i < use.fields.size(); ++i)
-                    row << q.value(i);
-                t.rows << row;
-            }
-        } catch (const Failure &) {
-            if (budget.cancelled())
-                throw Cancelled();
-            throw;
-        }
+        reader.forEachRow(use.table, [&t](const QVariantList &row) { t.rows << row; });
         data.tables.insert(use.table, t);
     }
     return data;
 }
 
+QString renderHeader(const Template &tpl, const Source &source)
+{
+    HtmlText out;
+    Renderer{source}.run(tpl.header(), QString(), nullptr, 0, out);
+    return out.html;
+}
+
+void renderBody(const Template &tpl, const Source &source, Output &out)
+{
+    Renderer{source}.run(tpl.body(), QString(), nullptr, 0, out);
+}
+
 Html render(const Template &tpl, const Data &data)
 {
-    const Renderer r{data};
-    Html html;
-    r.run(tpl.header(), QString(), -1, html.header);
-    r.run(tpl.body(), QString(), -1, html.body);
-    return html;
+    const DataSource source(data);
+    HtmlText body;
+    renderBody(tpl, source, body);
+    return {renderHeader(tpl, source), body.html};
 }
 
 QString codeImage(const QByteArray &code)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
@@ -52,6 +53,7 @@ struct Node {
 struct TableUse {
     QString table;
     QStringList fields;
+    bool firstRow = false;  // a value of its first row is shown (TABLA.CAMPO)
 };
 
 class Template
@@ -75,6 +77,28 @@ private:
     QList<Node> m_body;
 };
 
+class Output;
+
+// Where the rows a template shows come from: the tables read whole (Data),
+// or the database read as the report is rendered (Reader).
+class Source
+{
+public:
+    virtual ~Source() = default;
+    // The fields of a row of `table`, in the order of its values.
+    virtual const QStringList &fields(const QString &table) const = 0;
+    // The table's first row (empty when it has none).
+    virtual const QVariantList &firstRow(const QString &table) const = 0;
+    // `row` for each row of the table, in stored order.
+    virtual void forEachRow(const QString &table, const std::function<void(const QVariantList &)> &row) const = 0;
+
+    QDateTime printedAt;                        // {{@IMPRESION}}
+    std::function<void(Output &)> missing;      // {{@FALTANTES}}: writes the list
+    QByteArray code;                            // {{@QR}}: what the QR code holds; none when empty
+    // Whether the body had the places of those two (set as it is rendered).
+    mutable bool missingPlaced = false, codePlaced = false;
+};
+
 // The rows a template needs, read from the application database.
 struct Data {
     struct Table {
@@ -87,17 +111,61 @@ struct Data {
     QByteArray code;      // {{@QR}}: what the QR code holds; none when empty
 };
 
-// Reads every table the template uses, in rowid order, with plain SELECTs,
-// within a bounded amount of work (Database::ReadBudget). Throws Failure for a
-// failed statement or a table or field missing from the file, Cancelled when
+// The database as a template reads it: the tables and fields it uses are
+// checked at once (Failure for one missing from the file), each table's
+// first row is read, and the rows of a row section are read while it is
+// rendered, one at a time, so that the memory needed does not grow with
+// them. Plain SELECTs in rowid order, each within a bounded amount of work
+// (Database::ReadBudget); Failure for a failed statement, Cancelled when
 // `cancelled` said so.
+class Reader : public Source
+{
+public:
+    Reader(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled = {});
+    ~Reader() override;
+    const QStringList &fields(const QString &table) const override;
+    const QVariantList &firstRow(const QString &table) const override;
+    void forEachRow(const QString &table, const std::function<void(const QVariantList &)> &row) const override;
+
+private:
+    struct Table;
+    void readRows(const Table &t, bool all, const std::function<void(const QVariantList &)> &row) const;
+    sqlite3 *m_db;
+    std::function<bool()> m_cancelled;
+    QHash<QString, std::shared_ptr<Table>> m_tables;
+};
+
+// Every table the template uses, read whole (Reader).
 Data read(const Template &tpl, sqlite3 *db, const std::function<bool()> &cancelled = {});
+
+// Where a template is rendered to: its text and its values as HTML, and the
+// bounds of each record of a row section, where a long body may be cut.
+class Output
+{
+public:
+    virtual ~Output() = default;
+    virtual void text(const QString &html) = 0;
+    // An escaped value (escapeValue): its markup is whole.
+    virtual void value(const QString &html) { text(html); }
+    virtual void rowsBegin() {}
+    virtual void recordEnd() {}
+};
+
+// The HTML written, in one text.
+class HtmlText : public Output
+{
+public:
+    void text(const QString &more) override { html += more; }
+    QString html;
+};
 
 struct Html {
     QString header;
     QString body;
 };
 Html render(const Template &tpl, const Data &data);
+QString renderHeader(const Template &tpl, const Source &source);
+void renderBody(const Template &tpl, const Source &source, Output &out);
 // The image that {{@QR}} gives for `code` (QrCode::place draws it).
 QString codeImage(const QByteArray &code);
 

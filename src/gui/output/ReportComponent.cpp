@@ -9,13 +9,13 @@
 #include "core/report/OutputTarget.h"
 #include "core/report/Cancelled.h"
 #include "gui/output/PrintQueue.h"
+#include "gui/output/ReportPreview.h"
 #include "gui/widgets/Notice.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPaintEngine>
 #include <QPrinterInfo>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -25,7 +25,6 @@
 #include <QStandardPaths>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScreen>
@@ -54,6 +53,11 @@ const QString Title = QStringLiteral("IMPRESION");
 void showFailure(const QString &cause)
 {
     Messages::show(QStringLiteral("NO SE PUDO IMPRIMIR EL INFORME\r") + cause, Title, Messages::Buttons::Ok);
+}
+
+void showFailure(const Failure &e)
+{
+    showFailure(e.operation().isEmpty() ? e.cause() : QStringLiteral("NO SE PUDO %1\r%2").arg(e.operation(), e.cause()));
 }
 
 } // namespace
@@ -151,31 +155,22 @@ void proposeFile(QPrintDialog &dialog, const QString &path)
         file->setText(QDir::toNativeSeparators(path));
 }
 
-// Proposes it when a print dialog is shown (after the dialog has filled in its
-// own widgets): the one it watches, or one that a window it watches opens (the
-// preview window's print button).
+// Proposes it when the print dialog it watches is shown (after the dialog has
+// filled in its own widgets).
 class ProposePdf : public QObject
 {
 public:
-    ProposePdf(QObject *parent, QString path) : QObject(parent), m_path(std::move(path)) {}
+    explicit ProposePdf(QString path) : m_path(std::move(path)) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ChildPolished) {
-            auto *child = qobject_cast<QPrintDialog *>(static_cast<QChildEvent *>(event)->child());
-            if (child && !m_watched.contains(child)) {
-                m_watched << child;
-                child->installEventFilter(this);
-            }
-        } else if (event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show)
             if (auto *dialog = qobject_cast<QPrintDialog *>(watched))
                 proposeFile(*dialog, m_path);
-        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QString m_path;
-    QList<QPointer<QObject>> m_watched;
 };
 
 // The whole sheet, A4 upright: the pages carry their own margins.
@@ -393,7 +388,7 @@ void ReportComponent::printReport()
             toWindow(*doc, progress);
             break;
         case Printer:
-            toPrinter(*doc, progress);
+            toPrinter(*doc, progress, window());
             break;
         case PdfFile:
             toPdfFile(*doc, progress);
@@ -402,49 +397,38 @@ void ReportComponent::printReport()
     } catch (const Cancelled &) {
         // Stopped by the user: nothing was made, nothing to tell.
     } catch (const Failure &e) {
-        showFailure(e.operation().isEmpty() ? e.cause() : QStringLiteral("NO SE PUDO %1\r%2").arg(e.operation(), e.cause()));
+        showFailure(e);
     }
 }
 
 void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progress)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    prepare(printer, doc);
-    QPrintPreviewDialog preview(&printer, window());
+    ReportPreview preview(doc, window());
     preview.setWindowTitle(QStringLiteral("IMPRESION - %1").arg(doc.title()));
-    preview.installEventFilter(new ProposePdf(&preview, proposedPdf(doc)));
-    // The preview asks for its pages (a recorded picture of each); its print
-    // button, after its print dialog, for the pages on the printer or file
-    // chosen there, which are printed as from "Impresora". A failure is told
-    // at once.
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *target) {
+    // Its print button prints as "Impresora" does, in front of it: the system
+    // print dialog, then the printer or file chosen there. A failure is told
+    // at once; a cancelled print leaves the preview as it was.
+    connect(&preview, &ReportPreview::printRequested, &preview, [&] {
         try {
-            if (target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture) {
-                PrintProgress::Work work(progress, Printing);
-                const QString cause = paintOn(*target, doc, progress);
-                if (!cause.isEmpty())
-                    showFailure(cause);
-            } else {
-                printOn(window(), *target, doc, m_reportFileName, progress);
-            }
+            toPrinter(doc, progress, &preview);
         } catch (const Cancelled &) {
-            // A preview of part of the pages would show what is not the report.
-            QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
         } catch (const Failure &e) {
-            showFailure(e.cause());
+            showFailure(e);
         }
     });
     if (previewHook()) {
         previewHook()(preview);
         return;
     }
-    if (QWidget *w = window())
-        preview.resize(std::max(800, w->screen()->availableGeometry().width() * 2 / 3),
-                       std::max(600, w->screen()->availableGeometry().height() * 5 / 6));
+    if (QWidget *w = window()) {
+        const QRect screen = w->screen()->availableGeometry();
+        preview.resize(std::min(screen.width(), std::max(800, screen.width() * 2 / 3)),
+                       std::min(screen.height(), std::max(600, screen.height() * 5 / 6)));
+    }
     preview.exec();
 }
 
-void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progress)
+void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progress, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer, doc);
@@ -452,13 +436,13 @@ void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progre
     if (printDialogHook()) {
         accepted = printDialogHook()(printer);
     } else {
-        QPrintDialog dialog(&printer, window());
+        QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(Title);
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                           | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
         dialog.setMinMax(1, doc.pageCount());
         proposeFile(dialog, proposedPdf(doc));
-        ProposePdf propose(nullptr, proposedPdf(doc));
+        ProposePdf propose(proposedPdf(doc));
         dialog.installEventFilter(&propose);
         accepted = dialog.exec() == QDialog::Accepted;
     }

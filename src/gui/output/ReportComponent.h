@@ -4,8 +4,9 @@
 #include <functional>
 
 class QPrinter;
-class QPrintPreviewDialog;
+class QWidget;
 class ReportDocument;
+class ReportPreview;
 class PrintProgress;
 
 // The print dialog's report component: told a destination and a template
@@ -39,7 +40,7 @@ public:
     static void setFactory(Factory factory);
 
     // Tests: called with the ready preview window instead of running it.
-    using PreviewHook = std::function<void(QPrintPreviewDialog &)>;
+    using PreviewHook = std::function<void(ReportPreview &)>;
     static void setPreviewHook(PreviewHook hook);
     // Tests: called with the printer instead of the system print dialog;
     // returns whether to print (a test may point the printer at a file).
@@ -50,7 +51,7 @@ public:
 
 private:
     void toWindow(const ReportDocument &doc, PrintProgress &progress);
-    void toPrinter(const ReportDocument &doc, PrintProgress &progress);
+    void toPrinter(const ReportDocument &doc, PrintProgress &progress, QWidget *parent);
     void toPdfFile(const ReportDocument &doc, PrintProgress &progress);
     QWidget *window() const;
 

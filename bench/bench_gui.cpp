@@ -97,7 +97,7 @@ void Export_ours(benchmark::State &state)
     QElapsedTimer t;
     double copying = 0, checking = 0;
     qint64 snapshotDone = 0;
-    SafeCopy::setAfterSnapshotHook([&](const QString &) { snapshotDone = t.nsecsElapsed(); });
+    SafeCopy::afterSnapshot = [&](const QString &) { snapshotDone = t.nsecsElapsed(); };
     for (auto _ : state) {
         t.start();
         const SafeCopy::Result r = SafeCopy::copyDatabase(dir.databasePath(), target.path(), QStringLiteral("SOLICITUDES.MDB"));
@@ -106,7 +106,7 @@ void Export_ours(benchmark::State &state)
         copying += snapshotDone / 1e6;
         checking += (t.nsecsElapsed() - snapshotDone) / 1e6;
     }
-    SafeCopy::setAfterSnapshotHook({});
+    SafeCopy::afterSnapshot.reset();
     state.counters["snapshot_ms"] = benchmark::Counter(copying, benchmark::Counter::kAvgIterations);
     state.counters["check_ms"] = benchmark::Counter(checking, benchmark::Counter::kAvgIterations);
     state.counters["MB"] = QFileInfo(dir.databasePath()).size() / 1e6;

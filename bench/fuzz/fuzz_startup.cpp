@@ -1,6 +1,7 @@
 // The start-up file check on any file as the database: a result, never a
 // crash or a hang, and the file is left as it was.
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
 #include "core/db/StartupCheck.h"
 
 #include <QCoreApplication>

@@ -8,6 +8,7 @@
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "core/db/Database.h"
+#include "core/db/InstanceLock.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "core/declaration/Completeness.h"

@@ -2,6 +2,9 @@
 // naming the file and what is wrong, and the file is left exactly as it was.
 #include "gui/app/Application.h"
 #include "core/db/Database.h"
+#include "core/db/InstanceLock.h"
+#include "core/db/IntegrityCheck.h"
+#include "core/db/ReadBudget.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
 #include "core/db/Schema.h"
@@ -126,17 +129,17 @@ public:
     explicit HeldCheck(std::function<void()> meanwhile = {})
     {
         auto released = m_released;
-        StartupCheck::setBeforeIntegrityHook([released, meanwhile] {
+        StartupCheck::beforeIntegrity = [released, meanwhile] {
             for (int i = 0; i < 1000 && !*released; ++i)
                 QThread::msleep(10);
             if (meanwhile)
                 meanwhile();
-        });
+        };
     }
     ~HeldCheck()
     {
         release();
-        StartupCheck::setBeforeIntegrityHook({});
+        StartupCheck::beforeIntegrity.reset();
         if (m_releaser.joinable())
             m_releaser.join();
     }
@@ -826,8 +829,7 @@ void TestStartup::checkReachingItsBound()
     const QString db = program.databasePath();
     QVERIFY(loadSample(db));
     const QByteArray before = hashOf(db);
-    Database::ReadBudget::setMillisecondsForTests(100);
-    auto restore = qScopeGuard([] { Database::ReadBudget::setMillisecondsForTests(0); });
+    Database::ReadBudget::millisecondsInstead = 100;
     HeldCheck held;
     BoxScript boxes;
     if (giveUp)
@@ -884,8 +886,7 @@ void TestStartup::costlyFileRefusedAtTheStart()
     bound.replace("<MB>", QString::number(QFileInfo(db).size() / 1048576.0, 'f', 1).replace('.', ','));
     const QByteArray before = hashOf(db);
     // Shorter than the bound in time for the file's size.
-    Database::ReadBudget::setMillisecondsForTests(1500);
-    auto restore = qScopeGuard([] { Database::ReadBudget::setMillisecondsForTests(0); });
+    Database::ReadBudget::millisecondsInstead = 1500;
     BoxScript boxes;
     boxes.expect("NO SE PUDO REVISAR LA BASE DE DATOS:\r" + QDir::toNativeSeparators(db) + "\r" + bound, "BASE DE DATOS",
                  Messages::Buttons::Ok, Messages::Answer::Ok);

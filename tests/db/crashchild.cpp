@@ -35,6 +35,7 @@
 //       (a hot -journal stays); "wal" empties the table in WAL mode, never
 //       checkpointed, and dies (the -wal and -shm stay).
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
 #include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
@@ -228,7 +229,7 @@ static int hold(const QString &database)
 
 static int quit(const QString &database)
 {
-    StartupCheck::setBeforeIntegrityHook([] { QThread::msleep(300); });
+    StartupCheck::beforeIntegrity = [] { QThread::msleep(300); };
     const StartupCheck::Result r = StartupCheck::check(database);
     if (!r.ok()) {
         say(QStringLiteral("failed ") + r.cause);

@@ -14,6 +14,7 @@
 // dropped (the export's rename is not synced: exports are lost).
 // SOLICITUDES_DRILL_CASES multiplies the random disks per cut point.
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
 #include "core/Failure.h"
 #include "core/db/StartupCheck.h"
 #include "support/TestSupport.h"

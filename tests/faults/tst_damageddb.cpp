@@ -13,6 +13,7 @@
 #include "gui/app/Application.h"
 #include "gui/app/Messages.h"
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"

@@ -45,7 +45,6 @@ private slots:
     void init() { totals.current = false; }
     void cleanup()
     {
-        SafeCopy::setAfterSnapshotHook({});
         if (!totals.current) {
             ++totals.skipped;
             return;
@@ -119,12 +118,12 @@ void TestExportFaults::faultKeepsTheEarlierExport()
         QVERIFY(TmpfsMount::bind(disk, drive, true));
         inserted = true;
     } else if (fault == "pulled") {
-        SafeCopy::setAfterSnapshotHook([&](const QString &) { pullOut(); });
+        SafeCopy::afterSnapshot = [&](const QString &) { pullOut(); };
     } else if (fault == "removed") {
         folder = QDir(drive).filePath("EXPORT");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeFile(QDir(folder).filePath(Target), earlierExport()));
-        SafeCopy::setAfterSnapshotHook([&](const QString &) { QDir(folder).removeRecursively(); });
+        SafeCopy::afterSnapshot = [&](const QString &) { QDir(folder).removeRecursively(); };
     }
 
     const SafeCopy::Result r = SafeCopy::copyDatabase(db, folder, Target);
@@ -141,7 +140,7 @@ void TestExportFaults::faultKeepsTheEarlierExport()
     if (fault == "pulled") {
         // The half-written copy stayed on the medium while it was out; the
         // user's next export clears it and completes.
-        SafeCopy::setAfterSnapshotHook({});
+        SafeCopy::afterSnapshot.reset();
         const SafeCopy::Result again = SafeCopy::copyDatabase(db, folder, Target);
         QVERIFY2(again.ok(), qPrintable(again.cause));
         QCOMPARE(queryRows(again.value, "SELECT count(*) FROM ADMINIST"), rowsBefore);

@@ -7,6 +7,8 @@
 #include "gui/app/Application.h"
 #include "gui/app/Module1.h"
 #include "core/db/Database.h"
+#include "core/db/InstanceLock.h"
+#include "core/db/Causes.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/db/StartupCheck.h"
@@ -230,19 +232,19 @@ void TestDataFolder::twoFirstStartsAtOnceOnFat()
         SKIP_HERE(installed.error());
     QProcess second;
     auto stop = qScopeGuard([&] {
-        Location::setBeforeNamingHook({});
+        Location::beforeNaming.reset();
         second.kill();
         second.waitForFinished();
     });
     // Just before the first names its copy, the second starts, makes its own
     // copy if it may, and stores.
     bool started = false;
-    Location::setBeforeNamingHook([&] {
+    Location::beforeNaming = [&] {
         if (std::exchange(started, true))
             return;
         second.start(QStringLiteral(CRASHCHILD_PATH), {"firststart", program.path(), "LA SEGUNDA"});
         second.waitForFinished(3000);
-    });
+    };
     QCOMPARE(Location::setUp(program.path()).cause, QString());
     QVERIFY(started);
     QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(20000));

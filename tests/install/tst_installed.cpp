@@ -6,6 +6,7 @@
 #include "ReadOnlyTree.h"
 #include "core/app/Programs.h"
 #include "core/db/Database.h"
+#include "core/db/InstanceLock.h"
 #include "core/db/StartupCheck.h"
 #include "core/declaration/Fingerprint.h"
 #include "support/TestSupport.h"

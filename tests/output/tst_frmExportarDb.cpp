@@ -8,6 +8,7 @@
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Records.h"
@@ -129,8 +130,6 @@ private slots:
 
     void cleanup()
     {
-        ExportTarget::setSystemProbe(std::nullopt);
-        SafeCopy::setAfterSnapshotHook({});
         closeAllWindows();
         StartupCheck::releaseLocks();
         Database::closeAll();
@@ -184,10 +183,10 @@ private slots:
         // While copying: both buttons disabled, busy pointer.
         bool busyWhileCopying = false;
         QPointer<QWidget> dialog(d);
-        SafeCopy::setAfterSnapshotHook([&](const QString &) {
+        SafeCopy::afterSnapshot = [&](const QString &) {
             busyWhileCopying = dialog && Busy::active() && !control<QPushButton>(dialog, "Command1")->isEnabled()
                 && !control<QPushButton>(dialog, "Command2")->isEnabled();
-        });
+        };
 
         BoxScript boxes;
         boxes.expect(Prompt, Title, Buttons::OkCancel, Answer::Ok).expect(Done, Title, Buttons::YesNo, Answer::No);
@@ -349,7 +348,7 @@ private slots:
         };
         // The folders stand for the media mounted there.
         probe.isMountPoint = [&](const QString &folder) { return folders.contains(folder); };
-        ExportTarget::setSystemProbe(probe);
+        ExportTarget::probeInstead = probe;
         QWidget *d = open();
         QVERIFY(d);
         auto *box = control<QComboBox>(d, "Combo1");
@@ -380,7 +379,7 @@ private slots:
         QVERIFY(QDir().mkpath(stick));
         ExportTarget::Probe probe = ExportTarget::systemProbe();
         probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", stick}}; };
-        ExportTarget::setSystemProbe(probe);
+        ExportTarget::probeInstead = probe;
         QWidget *d = open();
         QVERIFY(d);
         FileDialogs::setNextAnswer(QString());
@@ -502,7 +501,7 @@ private slots:
         SKIP_UNLESS_MOUNTED(*medium);
         ExportTarget::Probe probe = ExportTarget::systemProbe();
         probe.removableMedia = [&] { return QList<ExportTarget::Medium>{{"PENDRIVE", folder}}; };
-        ExportTarget::setSystemProbe(probe);
+        ExportTarget::probeInstead = probe;
         QWidget *d = open();
         QVERIFY(d);
         pick(d, "Combo1", "PENDRIVE");

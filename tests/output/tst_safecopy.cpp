@@ -87,7 +87,6 @@ private slots:
 
     void cleanup()
     {
-        SafeCopy::setAfterSnapshotHook({});
         medium.reset();  // unmounts, also after a failed check
         scratch.reset();
         program.reset();
@@ -213,17 +212,17 @@ private slots:
         if (situation == "full")
             QVERIFY2(QFileInfo(program->databasePath()).size() > 64 * 1024, "the database must not fit the medium");
         if (situation == "rows")
-            SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(execOn(tmp, "DELETE FROM ADMINIST")); });
+            SafeCopy::afterSnapshot = [](const QString &tmp) { QVERIFY(execOn(tmp, "DELETE FROM ADMINIST")); };
         if (situation == "changed")
-            SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(execOn(tmp, "UPDATE SOL_GENERAL SET CUIT = '1'")); });
+            SafeCopy::afterSnapshot = [](const QString &tmp) { QVERIFY(execOn(tmp, "UPDATE SOL_GENERAL SET CUIT = '1'")); };
         if (situation == "bytes")
-            SafeCopy::setAfterSnapshotHook([](const QString &tmp) {
+            SafeCopy::afterSnapshot = [](const QString &tmp) {
                 QFile f(tmp);
                 // In the header's space reserved for expansion, which SQLite does not read.
                 QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(80) && f.write("\x01", 1) == 1);
-            });
+            };
         if (situation == "truncated")
-            SafeCopy::setAfterSnapshotHook([](const QString &tmp) { QVERIFY(QFile::resize(tmp, 3 * 4096)); });
+            SafeCopy::afterSnapshot = [](const QString &tmp) { QVERIFY(QFile::resize(tmp, 3 * 4096)); };
 
         const auto before = counts(program->databasePath());
         const SafeCopy::Result r = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
@@ -297,11 +296,11 @@ private slots:
         Database::connection(other.databasePath());
         SafeCopy::Result second;
         bool started = false;
-        SafeCopy::setAfterSnapshotHook([&](const QString &) {
+        SafeCopy::afterSnapshot = [&](const QString &) {
             if (std::exchange(started, true))
                 return;
             second = SafeCopy::copyDatabase(other.databasePath(), folder, Target);
-        });
+        };
         const SafeCopy::Result first = SafeCopy::copyDatabase(program->databasePath(), folder, Target);
         QVERIFY2(second.ok(), qPrintable(second.cause));
         QVERIFY2(first.ok(), qPrintable(first.cause));

@@ -6,6 +6,7 @@
 #include "core/db/Schema.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
+#include "core/Seam.h"
 #include "gui/widgets/BoxLimit.h"
 
 #include <QAbstractButton>
@@ -193,6 +194,8 @@ TestProgramDir::~TestProgramDir()
     closeAllWindows();
     Database::closeAll();
     StartupCheck::releaseLocks();
+    // No thread of the program runs now: what the test installed goes.
+    Seams::resetAll();
     Location::setProgramDirectory(QString());
 }
 

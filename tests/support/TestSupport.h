@@ -74,7 +74,8 @@ private:
 // A program directory of its own: a fresh copy of the delivered database and
 // the report templates in a temporary folder, set as the program directory;
 // and a run of its own: fresh application-wide values (Module1::Session)
-// while it lives.
+// while it lives. When it goes, every window, connection, lock and check of
+// the run goes with it, and every seam a test installed (Seams::resetAll).
 class TestProgramDir
 {
 public:

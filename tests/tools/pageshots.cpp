@@ -196,7 +196,7 @@ int takeScenes(const QDir &out, const std::function<bool(const QString &)> &useK
     }
     ExportTarget::Probe probe = ExportTarget::systemProbe();
     probe.removableMedia = [mounted] { return mounted; };
-    ExportTarget::setSystemProbe(probe);
+    ExportTarget::probeInstead = probe;
     QWidget *exporter = activated(Navigation::showExportDialog(QStringLiteral("frmOpe1")));
     if (!exporter)
         return 1;
@@ -206,7 +206,7 @@ int takeScenes(const QDir &out, const std::function<bool(const QString &)> &useK
     list->showPopup();
     settle();
     grabScreen(exporter->frameGeometry().united(list->view()->window()->frameGeometry()).adjusted(-12, -12, 12, 12), out.filePath(QStringLiteral("frmExportarDb-medios.png")));
-    ExportTarget::setSystemProbe(std::nullopt);
+    ExportTarget::probeInstead.reset();
     closeAllWindows();
     return 0;
 }

@@ -1,14 +1,13 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
+#include "core/db/Causes.h"
+#include "core/db/FileChecks.h"
+#include "core/db/ReadBudget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
-#include <atomic>
-#include <chrono>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,9 +16,7 @@
 #include <optional>
 #include <utility>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,13 +62,10 @@ void closeShared(std::map<QString, std::unique_ptr<Database::Connection>>::itera
     shared().erase(it);
 }
 
-// The beginning of the cause a function of the file's own expressions fails
-// with (refusedFunction), by which causeOfSqliteCode knows it.
-const char FunctionRefusedCause[] = "EL ARCHIVO CALCULA VALORES CON LA FUNCION ";
 
 void refusedFunction(sqlite3_context *context, int, sqlite3_value **)
 {
-    const QByteArray text = QByteArray(FunctionRefusedCause) + static_cast<const char *>(sqlite3_user_data(context))
+    const QByteArray text = QByteArray(Database::FunctionRefusedCause) + static_cast<const char *>(sqlite3_user_data(context))
         + " DE SQLITE, QUE ESTE PROGRAMA NO EVALUA (NINGUNO DE SUS ARCHIVOS LA USA)";
     sqlite3_result_error(context, text.constData(), int(text.size()));
 }
@@ -162,8 +156,10 @@ QString whereOpenFileIs(const FileId &id, bool *deleted)
     return {};
 }
 
-// Why nothing may be stored any more into the declaration at `path`: the
-// file the program opened under that name is no longer there under it.
+} // namespace
+
+namespace Database {
+
 QString movedCause(const QString &path)
 {
     const QString name = QFileInfo(path).absoluteFilePath();
@@ -172,7 +168,7 @@ QString movedCause(const QString &path)
     bool deleted = false;
     if (const auto it = openedFiles().find(name); it != openedFiles().end())
         now = whereOpenFileIs(it->second, &deleted);
-    const bool replaced = QFileInfo::exists(name) || QFileInfo(name).isSymLink();
+    const bool replaced = somethingAt(name);
     const QString keep = QStringLiteral("LO GRABADO SOLO QUEDA EN EL PROGRAMA ABIERTO: EXPORTE LA DECLARACION ANTES DE CERRARLO");
     const QString reopen = QStringLiteral("CIERRE EL PROGRAMA Y ABRA LA DECLARACION DONDE ESTA AHORA");
     if (replaced) {
@@ -192,10 +188,6 @@ QString movedCause(const QString &path)
     return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE MOVIO, SE BORRO O FUE REEMPLAZADO MIENTRAS EL PROGRAMA LO TENIA "
                           "ABIERTO: %1").arg(shown);
 }
-
-} // namespace
-
-namespace Database {
 
 Connection::Connection(const QString &path, int flags, int busyWaitMs)
 {
@@ -274,7 +266,7 @@ sqlite3 *connection(const QString &path)
         throw Failure(operation, QStringLiteral("JUNTO A LA BASE DE DATOS HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd));
     // Without SQLITE_OPEN_CREATE: a missing file is an error, never silently
     // created empty.
-    auto db = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE, 3000);
+    auto db = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE, BusyWait::Declaration);
     if (!db->ok())
         throw Failure(operation, db->cause());
     exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
@@ -515,24 +507,27 @@ QString Statement::cause() const
     return causeOfLast(m_db);
 }
 
-void run(sqlite3 *db, const QString &sql, const QString &operation)
+int execute(sqlite3 *db, const char *sql)
 {
-    Statement st(db, sql, operation);
-    if (st.step() != SQLITE_DONE)
-        throw Failure(operation, causeOfLast(db));
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 void exec(sqlite3 *db, const QString &sql, const QString &operation)
 {
     if (!db)
         throw Failure(operation, QStringLiteral("LA BASE DE DATOS NO ESTA ABIERTA"));
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (execute(db, sql.toUtf8().constData()) != SQLITE_OK)
         throw Failure(operation, causeOfLast(db));
+}
+
+int beginRead(sqlite3 *db)
+{
+    return execute(db, "BEGIN; SELECT count(*) FROM sqlite_schema");
 }
 
 QString rollback(sqlite3 *db)
 {
-    if (sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK || sqlite3_get_autocommit(db))
+    if (execute(db, "ROLLBACK") == SQLITE_OK || sqlite3_get_autocommit(db))
         return {};
     const QString cause = causeOfLast(db);
     for (auto it = shared().begin(); it != shared().end(); ++it) {
@@ -544,127 +539,22 @@ QString rollback(sqlite3 *db)
     return cause;
 }
 
-QString strayCompanion(const QString &path)
-{
-    for (const char *suffix : {"-wal", "-shm"}) {
-        const QString companion = QFileInfo(path).absoluteFilePath() + QLatin1String(suffix);
-        // A dangling link counts too: SQLite would create the file it names.
-        if (QFileInfo(companion).exists() || QFileInfo(companion).isSymLink())
-            return companion;
-    }
-    return {};
-}
-
-QString kindOfOddFile(const QString &path, bool followLinks)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0 || S_ISREG(st.st_mode))
-        return {};
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("UNA CARPETA");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("UNA TUBERIA (FIFO)");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("UN DISPOSITIVO");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("UN SOCKET");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("UN ENLACE A OTRO LUGAR");
-    return QStringLiteral("UN ARCHIVO ESPECIAL");
-}
-
-QString notAPlainFile(const QString &path)
-{
-    const QString kind = kindOfOddFile(path, true);
-    return kind.isEmpty() ? QString() : QStringLiteral("NO ES UN ARCHIVO COMUN SINO %1").arg(kind);
-}
-
-QString oddSideFile(const QString &path)
-{
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        const QString side = QFileInfo(path).absoluteFilePath() + QLatin1String(suffix);
-        if (const QString kind = kindOfOddFile(side, false); !kind.isEmpty())
-            return side + QStringLiteral(": ") + kind;
-    }
-    return {};
-}
-
 QByteArray sqliteName(const QString &path)
 {
     return QFile::encodeName(QFileInfo(path).absoluteFilePath());
 }
 
-Header headerOf(const QByteArray &first)
-{
-    static const QByteArray magic("SQLite format 3\0", 16);
-    if (first.isEmpty())
-        return Header::Empty;
-    if (!first.startsWith(magic)) {
-        const QByteArray kind = first.mid(4, 15);
-        return kind == "Standard Jet DB" || kind == "Standard ACE DB" ? Header::Access : Header::Other;
-    }
-    if (first.size() < 100)
-        return Header::Short;
-    // File format version 2 (bytes 18 and 19) is WAL.
-    return first[18] == 2 || first[19] == 2 ? Header::SQLiteWal : Header::SQLite;
-}
-
-QString readOnlyRefusal(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return QStringLiteral("NO EXISTE EL ARCHIVO");
-    if (const QString odd = notAPlainFile(path); !odd.isEmpty())
-        return odd;
-    if (!info.exists())
-        return QStringLiteral("NO EXISTE EL ARCHIVO");
-    if (const QString odd = oddSideFile(path); !odd.isEmpty())
-        return QStringLiteral("JUNTO AL ARCHIVO HAY ALGO QUE NO ES UN ARCHIVO COMUN: %1").arg(odd);
-    if (const QString stray = strayCompanion(path); !stray.isEmpty())
-        return QStringLiteral("JUNTO AL ARCHIVO HAY UN ARCHIVO (%1) QUE CAMBIARIA SUS DATOS: ESTE PROGRAMA NO LO USA").arg(stray);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("NO SE PUEDE LEER EL ARCHIVO");
-    if (const QString tooLarge = sizeRefusal(file.size()); !tooLarge.isEmpty())
-        return tooLarge;
-    switch (headerOf(file.read(100))) {
-    case Header::Empty:
-        return QStringLiteral("EL ARCHIVO ESTA VACIO");
-    case Header::Access:
-        return QStringLiteral("ES UN ARCHIVO DE MICROSOFT ACCESS (JET) DE OTRA VERSION DEL PROGRAMA, QUE ESTE PROGRAMA NO PUEDE LEER");
-    case Header::Other:
-        return QStringLiteral("EL ARCHIVO NO ES UNA BASE DE DATOS");
-    case Header::Short:
-        return QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO");
-    case Header::SQLiteWal:
-        // The program never writes one; SQLite would make a -shm and a -wal beside it.
-        return QStringLiteral("EL ARCHIVO FUE GRABADO POR OTRO PROGRAMA EN UN MODO (WAL) QUE ESTE NO USA, Y NO SE PUEDE LEER SIN "
-                              "CREAR ARCHIVOS JUNTO A EL");
-    case Header::SQLite:
-        break;
-    }
-    return {};
-}
-
-QString unfinishedJournalCause(const QString &path)
-{
-    return QStringLiteral("JUNTO AL ARCHIVO ESTA EL DIARIO DE UNA GRABACION QUE NO TERMINO (%1): EL ARCHIVO NO "
-                          "ESTA COMPLETO HASTA QUE SE DESHAGA, Y NO SE LO CAMBIA PARA LEERLO")
-        .arg(QFileInfo(path).absoluteFilePath() + QStringLiteral("-journal"));
-}
-
 Connection readingConnection(const QString &path, const QString &operation)
 {
-    if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
-        throw Failure(operation, cause);
+    if (const Outcome<> readable = readOnlyRefusal(path); !readable.ok())
+        throw Failure(operation, readable.cause);
     // An absolute file name, without the URI option: never read as a URI.
-    Connection db(path, SQLITE_OPEN_READONLY, ReadBusyWaitMs);
+    Connection db(path, SQLITE_OPEN_READONLY, BusyWait::Reader);
     if (!db.ok())
         throw Failure(operation, db.cause());
     // The first read takes the lock that the transaction keeps; a journal
     // that only a writer may undo shows here.
-    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (beginRead(db) != SQLITE_OK) {
         if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
             throw Failure(operation, unfinishedJournalCause(path));
         throw Failure(operation, db.cause());
@@ -675,8 +565,8 @@ Connection readingConnection(const QString &path, const QString &operation)
 
 sqlite3 *readOnlyConnection(const QString &path, const QString &operation)
 {
-    if (const QString cause = readOnlyRefusal(path); !cause.isEmpty())
-        throw Failure(operation, cause);
+    if (const Outcome<> readable = readOnlyRefusal(path); !readable.ok())
+        throw Failure(operation, readable.cause);
     close(path);
     auto db = std::make_unique<Connection>(readingConnection(path, operation));
     sqlite3 *h = db->handle();
@@ -698,186 +588,6 @@ QStringList columns(sqlite3 *db, const QString &table, const QString &operation,
     return names;
 }
 
-namespace {
-// Steps between two looks at the budget: a step is cheap, except one of the
-// file's own that copies a value (Limits::ValueBytes at most).
-constexpr int StepsPerCall = 100;
-constexpr qint64 BaseSteps = 20'000'000;
-constexpr qint64 StepsPerByte = 50;
-// Time enough to read the file at 2 MB/s, a slow USB stick's speed, beyond
-// a few seconds that any file gets.
-constexpr qint64 BaseMs = 5000;
-constexpr qint64 MsPerMegabyte = 500;
-constexpr qint64 Megabyte = 1 << 20;
-std::atomic<qint64> testMs{0};
-
-qint64 pragmaValue(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *st = nullptr;
-    qint64 v = 0;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return v;
-}
-
-qint64 nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The budget each connection is under now, the innermost (its outer ones in
-// a chain); a budget is made and ended in the thread that uses its connection.
-std::mutex &budgetsLock()
-{
-    static std::mutex m;
-    return m;
-}
-
-std::map<sqlite3 *, Database::ReadBudget *> &budgets()
-{
-    static std::map<sqlite3 *, Database::ReadBudget *> current;
-    return current;
-}
-
-// "0,3" for 0.27 MB: the size as the user is told it.
-QString megabytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / Megabyte, 'f', bytes < 10 * Megabyte ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-} // namespace
-
-QString sizeRefusal(qint64 bytes)
-{
-    if (bytes <= Limits::DeclarationBytes)
-        return {};
-    return QStringLiteral("EL ARCHIVO OCUPA %1 MB Y PASA EL LIMITE DE %2 MB DE UNA DECLARACION")
-        .arg(megabytes(bytes))
-        .arg(Limits::DeclarationBytes / Megabyte);
-}
-
-qint64 ReadBudget::stepsFor(qint64 fileBytes)
-{
-    return BaseSteps + StepsPerByte * fileBytes;
-}
-
-qint64 ReadBudget::millisecondsFor(qint64 fileBytes)
-{
-    return BaseMs + MsPerMegabyte * fileBytes / Megabyte;
-}
-
-void ReadBudget::setMillisecondsForTests(qint64 ms)
-{
-    testMs = ms;
-}
-
-ReadBudget::ReadBudget(sqlite3 *db, std::function<bool()> cancelled, Clock clock)
-    : m_db(db), m_cancelled(std::move(cancelled))
-{
-    if (!m_db)
-        return;
-    m_bytes = pragmaValue(m_db, "PRAGMA page_count") * pragmaValue(m_db, "PRAGMA page_size");
-    // In whole millions and whole seconds, as the user is told them.
-    m_steps = (stepsFor(m_bytes) + 999'999) / 1'000'000 * 1'000'000;
-    m_left = m_steps;
-    if (clock == Clock::Counted) {
-        const qint64 forTests = testMs;
-        m_limitMs = forTests > 0 ? forTests : (millisecondsFor(m_bytes) + 999) / 1000 * 1000;
-        m_deadline = nowMs() + m_limitMs;
-    }
-    {
-        const std::lock_guard<std::mutex> lock(budgetsLock());
-        ReadBudget *&current = budgets()[m_db];
-        m_outer = current;
-        current = this;
-    }
-    sqlite3_progress_handler(m_db, StepsPerCall, &ReadBudget::onProgress, this);
-}
-
-ReadBudget::~ReadBudget()
-{
-    if (!m_db)
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(budgetsLock());
-        if (m_outer)
-            budgets()[m_db] = m_outer;
-        else
-            budgets().erase(m_db);
-    }
-    if (m_outer)
-        sqlite3_progress_handler(m_db, StepsPerCall, &ReadBudget::onProgress, m_outer);
-    else
-        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-}
-
-bool ReadBudget::over()
-{
-    if (m_cancelled && m_cancelled()) {
-        m_cancelledSeen = true;
-        return true;
-    }
-    if ((m_left -= StepsPerCall) < 0)
-        m_reached = Reached::Steps;
-    else if (m_deadline && nowMs() > m_deadline)
-        m_reached = Reached::Time;
-    return m_reached != Reached::Nothing;
-}
-
-int ReadBudget::onProgress(void *p)
-{
-    for (auto *b = static_cast<ReadBudget *>(p); b; b = b->m_outer)
-        if (b->over())
-            return 1;
-    return 0;
-}
-
-QString ReadBudget::spent() const
-{
-    const QString file = QStringLiteral("UN ARCHIVO DE %1 MB").arg(megabytes(m_bytes));
-    const QString why = QStringLiteral(" Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO");
-    switch (m_reached) {
-    case Reached::Steps:
-        return QStringLiteral("LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TRABAJO (%1 MILLONES DE PASOS DE SQLITE PARA %2)")
-                   .arg(m_steps / 1'000'000)
-                   .arg(file)
-            + why;
-    case Reached::Time:
-        return QStringLiteral("LA LECTURA DEL ARCHIVO LLEGO A SU LIMITE DE TIEMPO (%1 SEGUNDOS PARA %2)")
-                   .arg(QString::number(double(m_limitMs) / 1000, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(',')))
-                   .arg(file)
-            + why;
-    case Reached::Nothing:
-        break;
-    }
-    return {};
-}
-
-QString ReadBudget::spentOn(sqlite3 *db)
-{
-    const std::lock_guard<std::mutex> lock(budgetsLock());
-    const auto it = budgets().find(db);
-    for (const ReadBudget *b = it == budgets().end() ? nullptr : it->second; b; b = b->m_outer)
-        if (b->m_reached != Reached::Nothing)
-            return b->spent();
-    return {};
-}
-
-bool boundReached(sqlite3 *db)
-{
-    switch (sqlite3_errcode(db)) {
-    case SQLITE_NOMEM:
-    case SQLITE_TOOBIG:
-        return true;
-    case SQLITE_INTERRUPT:
-        return !ReadBudget::spentOn(db).isEmpty();
-    case SQLITE_ERROR:
-        return QByteArray(sqlite3_errmsg(db)).startsWith(FunctionRefusedCause);
-    default:
-        return false;
-    }
-}
-
 QString asciiUpper(const QString &name)
 {
     QString key = name;
@@ -892,152 +602,6 @@ QString quoted(const QString &identifier)
     QString s = identifier;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-QString causeOfSqliteCode(int code, const QString &detail)
-{
-    if (code == SQLITE_READONLY_DBMOVED)
-        return QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS SE MOVIO, SE BORRO O FUE REEMPLAZADO MIENTRAS EL PROGRAMA LO "
-                              "TENIA ABIERTO");
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        return QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
-    case SQLITE_READONLY:
-        return QStringLiteral("EL ARCHIVO O LA CARPETA DE LA BASE DE DATOS ES DE SOLO LECTURA");
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return QStringLiteral("NO HAY PERMISO PARA ESCRIBIR LA BASE DE DATOS");
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("NO SE PUEDE ABRIR EL ARCHIVO DE LA BASE DE DATOS");
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return QStringLiteral("EL ARCHIVO DE LA BASE DE DATOS ESTA DAÑADO");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("LA BASE DE DATOS ESTA EN USO POR OTRO PROGRAMA");
-    case SQLITE_IOERR:
-        return QStringLiteral("ERROR DE LECTURA O ESCRITURA EN EL DISCO");
-    case SQLITE_CONSTRAINT:
-    case SQLITE_MISMATCH:
-        return QStringLiteral("LA BASE DE DATOS NO ACEPTA EL VALOR");
-    case SQLITE_TOOBIG:
-        return QStringLiteral("EL VALOR ES DEMASIADO GRANDE PARA LA BASE DE DATOS: EL LIMITE ES DE %1 MB POR VALOR")
-            .arg(Limits::ValueBytes >> 20);
-    case SQLITE_NOMEM:
-        return QStringLiteral("NO HAY MEMORIA SUFICIENTE: LA BASE DE DATOS NO PUEDE USAR MAS DE %1 MB")
-            .arg(Limits::SqliteMemoryBytes >> 20);
-    case SQLITE_INTERRUPT:
-        return QStringLiteral("LA LECTURA NO TERMINABA Y SE DETUVO: EL ARCHIVO TIENE ALGO QUE ESTE PROGRAMA NO CREO");
-    default:
-        break;
-    }
-    if (detail.startsWith(QLatin1String(FunctionRefusedCause)))
-        return detail;
-    // SQLite names the missing table or field in English; the user gets the
-    // name in a Spanish sentence.
-    static const QRegularExpression noTable(QStringLiteral(R"(no such table: (?:\w+\.)?([^\s]+))"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression noColumn(
-        QStringLiteral(R"((?:no such column: |has no column named )([^\s]+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = noTable.match(detail); m.hasMatch())
-        return QStringLiteral("FALTA LA TABLA %1 EN LA BASE DE DATOS").arg(m.captured(1));
-    if (const auto m = noColumn.match(detail); m.hasMatch())
-        return QStringLiteral("FALTA EL CAMPO %1 EN LA BASE DE DATOS").arg(m.captured(1));
-    return QStringLiteral("ERROR DE LA BASE DE DATOS (%1)").arg(detail);
-}
-
-QString causeOfSqlite(sqlite3 *db, int code, const QString &destination)
-{
-    if (destination.isEmpty()) {
-        if (db && (code & 0xff) == SQLITE_INTERRUPT)
-            if (const QString spent = ReadBudget::spentOn(db); !spent.isEmpty())
-                return spent;
-        return causeOfSqliteCode(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
-    }
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        return causeOfErrno(ENOSPC, destination);
-    case SQLITE_READONLY:
-        return causeOfErrno(EROFS, destination);
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_IOERR:
-        // The system's own reason is the clearer one where there is one.
-        if (db && sqlite3_system_errno(db) != 0)
-            return causeOfErrno(sqlite3_system_errno(db), destination);
-        return (code & 0xff) == SQLITE_IOERR ? causeOfErrno(EIO, destination)
-                                              : QStringLiteral("NO SE PUDO CREAR EL ARCHIVO %1").arg(destination);
-    default:
-        return QStringLiteral("NO SE PUDO COPIAR LA BASE DE DATOS A %1 (%2)")
-            .arg(destination, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
-    }
-}
-
-QString causeOfErrno(int error, const QString &destination)
-{
-    const bool out = !destination.isEmpty();
-    const auto at = [&](const char *text) { return QString::fromUtf8(text) + QStringLiteral(": ") + destination; };
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return out ? at("NO HAY ESPACIO LIBRE SUFICIENTE EN EL DISCO DE DESTINO") : QStringLiteral("NO HAY ESPACIO LIBRE EN EL DISCO");
-    case EACCES:
-    case EPERM:
-        return out ? at("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA DE DESTINO")
-                   : QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
-    case EROFS:
-        return out ? at("EL DISCO DE DESTINO ES DE SOLO LECTURA O ESTA PROTEGIDO CONTRA ESCRITURA")
-                   : QStringLiteral("NO HAY PERMISO PARA ESCRIBIR EN LA CARPETA");
-    case ENOENT:
-    case ENOTDIR:
-        if (out)
-            return at("LA CARPETA DE DESTINO NO EXISTE");
-        break;
-    case EIO:
-        if (out)
-            return at("ERROR DE LECTURA O ESCRITURA EN EL DISCO DE DESTINO");
-        break;
-    case ENOMEDIUM:
-        if (out)
-            return at("NO HAY UN DISCO EN LA UNIDAD");
-        break;
-    default:
-        break;
-    }
-    const QString system = QString::fromLocal8Bit(std::strerror(error));
-    return out ? QStringLiteral("NO SE PUDO ESCRIBIR EN %1 (%2)").arg(destination, system)
-               : QStringLiteral("ERROR DEL SISTEMA %1 (%2)").arg(error).arg(system);
-}
-
-bool writable(const QString &path)
-{
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
-
-int syncFolder(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    return rc != 0 && error != EINVAL && error != ENOTSUP ? error : 0;
-}
-
-QString causeOfLast(sqlite3 *db)
-{
-    // A statement stopped by its budget: which bound.
-    if (sqlite3_errcode(db) == SQLITE_INTERRUPT)
-        if (const QString spent = ReadBudget::spentOn(db); !spent.isEmpty())
-            return spent;
-    // SQLite refuses to write a file that is no longer under the name it was
-    // opened by, and says so as "read only".
-    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
-        if (const char *path = sqlite3_db_filename(db, "main"); path && *path)
-            return movedCause(QFile::decodeName(path));
-    return causeOfSqliteCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace Database

@@ -1,9 +1,10 @@
 #pragma once
+#include "core/db/Limits.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -12,6 +13,9 @@ struct sqlite3_stmt;
 
 // The one way the program reaches SQLite: connections (Connection, and the
 // shared ones below) and statements (Statement) over SQLite's C interface.
+// Beside it: what a statement may cost (ReadBudget.h), the Spanish causes of
+// SQLite's and the system's answers (Causes.h), and what is looked at in a
+// file before SQLite opens it (FileChecks.h).
 //
 // Every record set on the same file shares one connection, opened once with
 // the settings that make each commit durable: rollback journal (the file is
@@ -21,29 +25,9 @@ namespace Database {
 
 class ReadBudget;
 
-// What any file may cost the program, whoever made it. A declaration the
-// program makes is far below each of them (the delivered file is 0.25 MB, one
-// with thousands of rows in its lists a few MB; a value is what one box
-// takes); a file made to cost more is stopped at the bound, which the user is
-// told.
-namespace Limits {
-// The largest declaration read at all: the check of every page and the
-// fingerprint read the whole file, and a print reads every row of it.
-inline constexpr qint64 DeclarationBytes = qint64(1024) << 20;
-// The largest value (or row) SQLite reads or makes on a connection of the
-// program.
-inline constexpr int ValueBytes = 16 << 20;
-// The memory SQLite may take in the whole process.
-inline constexpr qint64 SqliteMemoryBytes = qint64(256) << 20;
-} // namespace Limits
-
-// Why a declaration of `bytes` is not read, or empty when it is within
-// Limits::DeclarationBytes (Spanish, upper case).
-QString sizeRefusal(qint64 bytes);
-
 // A connection of its own to a database file, closed with this object (the
-// statements kept for it finalized first). Every connection is held to the
-// limits above, and calls none of SQLite's functions from the file's own
+// statements kept for it finalized first). Every connection is held to
+// Limits, and calls none of SQLite's functions from the file's own
 // expressions (generated fields, CHECK constraints, defaults, indexes): the
 // program's tables have none, and the cost of one such call can be far
 // beyond any bound (SQLite looks at its bounds only between the steps of a
@@ -93,55 +77,29 @@ void close(const QString &path);
 // Changes whenever a connection is closed: a handle kept by a caller is good
 // only while this stays the same.
 quint64 generation();
-
-// A -wal or -shm file beside the database at `path` (the first found), or
-// empty. The program never uses WAL, so such a file is never its own, and
-// SQLite would apply it to the database when it opens it.
-QString strayCompanion(const QString &path);
-
-// What stands at `path` when it is there but is not a plain file, as the user
-// is told it ("UNA CARPETA", "UNA TUBERIA (FIFO)", "UN DISPOSITIVO", ...);
-// empty for a plain file or nothing. `followLinks` false names a link itself.
-QString kindOfOddFile(const QString &path, bool followLinks);
-// Why what stands at `path` is not a file to read or write, as every command
-// says it ("NO ES UN ARCHIVO COMUN SINO UNA TUBERIA (FIFO)"), following
-// links; empty for a plain file or nothing.
-QString notAPlainFile(const QString &path);
-// The first side file of the database at `path` that SQLite would open (its
-// -journal, -wal, -shm) and that is there but is not a plain file, with what
-// it is ("/x/Solicitudes.mdb-journal: UNA TUBERIA (FIFO)"); empty when none.
-// Such a name is refused, never opened: opening a FIFO waits for ever, and a
-// link sends SQLite's writes elsewhere.
-QString oddSideFile(const QString &path);
+// Why nothing may be stored any more into the declaration at `path`, open on
+// a shared connection: the file it opened is no longer there under that name
+// (moved, removed, replaced), told with where it is now when it is known.
+QString movedCause(const QString &path);
 
 // The name to give SQLite for the file at `path`: absolute, so that a name
 // beginning with "file:" is a file name, never read as a URI.
 QByteArray sqliteName(const QString &path);
 
-// What the first bytes of a file say it is.
-enum class Header {
-    Empty,
-    SQLite,     // a database in the rollback-journal mode the program uses
-    SQLiteWal,  // a database in WAL mode, which SQLite reads only through files it makes beside it
-    Short,      // begins as a database but is cut before the end of its header
-    Access,     // a Microsoft Access (Jet or ACE) file
-    Other
-};
-// `first` holds the file's first 100 bytes (fewer for a shorter file).
-Header headerOf(const QByteArray &first);
+// How long a connection waits (busyWaitMs) for another that holds the file's
+// lock.
+namespace BusyWait {
+// The program's own connections to its declaration, the shared one and the
+// check of every page, which wait for each other's short transactions (and
+// for a copy of the program that is storing a moment).
+inline constexpr int Declaration = 3000;
+// A reader of a file as it is (the commands), for a program writing it.
+inline constexpr int Reader = 2000;
+// A file on the export's medium (its copy, what lies there before it), which
+// no program of this machine is to hold: never waited for.
+inline constexpr int None = 0;
+} // namespace BusyWait
 
-// Why the file at `path` cannot be read as it is, without SQLite writing or
-// playing anything beside it, or empty when it can (Spanish, upper case):
-// missing, not a plain file (a FIFO, a device, a folder: named for what it
-// is), something not a plain file under a side file's name, a -wal or -shm
-// beside it, unreadable, or by its first bytes not such a database. Looks at
-// names and the first bytes only: never opens anything but a plain file.
-QString readOnlyRefusal(const QString &path);
-// The cause for a file whose journal holds a commit cut short, which only a
-// writer may undo.
-QString unfinishedJournalCause(const QString &path);
-// How long a reader waits for a program that is writing the file.
-inline constexpr int ReadBusyWaitMs = 2000;
 // Opens the file at `path` to be read only, as it is (readOnlyRefusal first),
 // inside a read transaction that lasts until the connection is closed
 // (close(path)): everything read through it is of one moment of the file,
@@ -154,8 +112,17 @@ sqlite3 *readOnlyConnection(const QString &path, const QString &operation);
 Connection readingConnection(const QString &path, const QString &operation);
 
 // Runs SQL that returns nothing (one or more statements, prepared for this
-// once). Throws Failure with `operation`.
+// once): SQLite's answer, SQLITE_OK when every statement ran.
+[[nodiscard]] int execute(sqlite3 *db, const char *sql);
+// The same, throwing Failure with `operation` and the cause when it fails
+// (and when `db` is null: no database open).
 void exec(sqlite3 *db, const QString &sql, const QString &operation);
+// Begins a read transaction on `db` and reads at once, so that it holds the
+// file's read lock from now on: no one commits to the file until it ends,
+// and what is read meanwhile is of one moment. A hot journal is rolled back
+// by this first read (or, on a read-only connection, fails it with
+// SQLITE_READONLY_ROLLBACK). SQLite's answer.
+[[nodiscard]] int beginRead(sqlite3 *db);
 
 // A statement of a connection. Kept: prepared on first use and kept until
 // the connection is closed (the record sets run the same few statements on
@@ -182,7 +149,7 @@ public:
     // The next row: true when there is one, false at the end.
     bool next();
     // One step as SQLite answers it (SQLITE_ROW, SQLITE_DONE or a failure).
-    int step();
+    [[nodiscard]] int step();
     // Steps to the end; throws on a failure.
     void done();
     // Every row's values in column order, to the end.
@@ -211,9 +178,6 @@ private:
     QString m_sql;  // kept: the SQL it is kept for
 };
 
-// Runs a prepared statement that returns nothing. Throws Failure.
-void run(sqlite3 *db, const QString &sql, const QString &operation);
-
 // Ends the transaction open on `db`, keeping nothing of it. When SQLite
 // cannot (ROLLBACK fails and the transaction is still open), a connection of
 // this namespace is closed, which drops the transaction, so that nothing of
@@ -228,58 +192,6 @@ QString rollback(sqlite3 *db);
 enum class Views { Count, Ignore };
 QStringList columns(sqlite3 *db, const QString &table, const QString &operation, Views views = Views::Count);
 
-// Bounds the work of the statements run on a connection while it lives, so
-// that a file holding what the program never makes (a view over an endless
-// query, a field computed over and over) ends with an error instead of a
-// hang: reading every table of a file takes far fewer steps than the budget,
-// which grows with the file's size (stepsFor). A check, where the work under
-// the budget is SQLite's alone, is bounded in time too (Clock::Counted: from
-// the budget's making, millisecondsFor the file's size, time to read it even
-// from a slow medium). `cancelled` (optional) is asked now and
-// then too; true stops the statement. A stopped statement fails with
-// SQLITE_INTERRUPT, and its cause (causeOfLast) names the bound it reached.
-// Budgets on one connection nest: each counts while it lives.
-class ReadBudget
-{
-public:
-    enum class Clock { NotCounted, Counted };
-    explicit ReadBudget(sqlite3 *db, std::function<bool()> cancelled = {}, Clock clock = Clock::NotCounted);
-    ~ReadBudget();
-    ReadBudget(const ReadBudget &) = delete;
-    ReadBudget &operator=(const ReadBudget &) = delete;
-    bool cancelled() const { return m_cancelledSeen; }
-    // The bound this budget stopped a statement at, as the user is told it;
-    // empty while none was reached.
-    QString spent() const;
-    // The bound a budget on `db` stopped its last statement at, or empty.
-    static QString spentOn(sqlite3 *db);
-
-    static qint64 stepsFor(qint64 fileBytes);
-    static qint64 millisecondsFor(qint64 fileBytes);
-    // Tests: the time bound of the budgets made from now on, instead of
-    // millisecondsFor's (0: millisecondsFor's again).
-    static void setMillisecondsForTests(qint64 ms);
-
-private:
-    enum class Reached { Nothing, Steps, Time };
-    static int onProgress(void *self);
-    bool over();
-    sqlite3 *m_db;
-    std::function<bool()> m_cancelled;
-    ReadBudget *m_outer = nullptr;
-    qint64 m_bytes = 0;
-    qint64 m_steps = 0;
-    qint64 m_left = 0;
-    qint64 m_deadline = 0;  // steady clock, ms; 0: none
-    qint64 m_limitMs = 0;
-    Reached m_reached = Reached::Nothing;
-    bool m_cancelledSeen = false;
-};
-
-// Whether the last failure on `db` was a bound reached (a budget, the memory
-// or value limits, a function the program does not call), not damage.
-bool boundReached(sqlite3 *db);
-
 // `name` with its ASCII letters in capitals, as SQLite matches names (it
 // tells no other letters apart by case).
 QString asciiUpper(const QString &name);
@@ -287,28 +199,5 @@ QString asciiUpper(const QString &name);
 // A quoted SQL identifier. Only names already checked against the file's own
 // catalogue are quoted; values are always bound.
 QString quoted(const QString &identifier);
-
-// Spanish, upper-case cause of SQLite's answer `code` (extended or not), with
-// SQLite's own text `detail`, for the user.
-QString causeOfSqliteCode(int code, const QString &detail = QString());
-// The same for the answer `code` on `db` (null when no connection was made).
-// With a `destination` (where the export writes its copy) it is worded as a
-// failed write there, naming it, with the system's own reason where SQLite
-// has one.
-QString causeOfSqlite(sqlite3 *db, int code, const QString &destination = QString());
-// The cause of the last failure on the connection.
-QString causeOfLast(sqlite3 *db);
-// Spanish, upper-case cause of a failed write from its errno: to a folder of
-// the program's own (the declaration's, the user's data folder), or, with a
-// `destination`, to that place on the export's medium, named in the cause.
-QString causeOfErrno(int error, const QString &destination = QString());
-
-// Whether the program may write `path` (access(): read-only mounts count,
-// which permission bits do not show for root).
-bool writable(const QString &path);
-// Flushes the folder `path` to its medium, so that a name given in it lasts;
-// 0, or the errno of the failure. A file system that cannot flush a folder
-// counts as done: its files are flushed on their own.
-int syncFolder(const QString &path);
 
 } // namespace Database

@@ -1,5 +1,7 @@
 #include "core/db/Location.h"
 #include "core/db/Database.h"
+#include "core/db/FileChecks.h"
+#include "core/db/Causes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+Seams::Seam<std::function<void()>> Location::beforeNaming;
 
 namespace {
 
@@ -36,12 +40,6 @@ bool isInstallFolder(const QString &dir)
 {
     const QString installed = QFileInfo(QStringLiteral(SOLICITUDES_INSTALLED_DIR)).canonicalFilePath();
     return !installed.isEmpty() && QFileInfo(dir).canonicalFilePath() == installed;
-}
-
-std::function<void()> &beforeNamingHook()
-{
-    static std::function<void()> h;
-    return h;
 }
 
 // Makes `to` a copy of `from` unless `to` exists. The bytes go to a temporary
@@ -82,10 +80,10 @@ QString copyIfMissing(const QString &from, const QString &to)
     while ((rc = ::flock(folder.fd, LOCK_EX)) != 0 && errno == EINTR) {
     }
     const bool locked = rc == 0;
-    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+    if (Database::somethingAt(to))
         return {};
-    if (beforeNamingHook())
-        beforeNamingHook()();
+    if (const auto hook = Location::beforeNaming.value())
+        hook();
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     const QByteArray targetName = QFile::encodeName(to);
     if (::link(temporaryName.constData(), targetName.constData()) != 0) {
@@ -202,11 +200,6 @@ QString userDataDirectory()
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     const QString base = QDir::isAbsolutePath(xdg) ? xdg : homeDirectory() + QStringLiteral("/.local/share");
     return QDir::cleanPath(base + QStringLiteral("/Solicitudes"));
-}
-
-void setBeforeNamingHook(std::function<void()> hook)
-{
-    beforeNamingHook() = std::move(hook);
 }
 
 QString nativeFromBackslashes(const QString &path)

@@ -1,10 +1,11 @@
 #pragma once
 #include "core/Outcome.h"
+#include "core/Seam.h"
 
 #include <QString>
 #include <functional>
 
-// Where the program's files are. Two folders:
+// Where the program's files are:
 //  - the program directory: the program file, the report templates and the
 //    delivered empty database;
 //  - the declaration's folder: where the user's Solicitudes.mdb lives. It is
@@ -59,6 +60,6 @@ QString nativeFromBackslashes(const QString &path);
 
 // Tests only: runs in the first start's copy just before the copy gets its
 // name (to start a second copy of the program at that moment).
-void setBeforeNamingHook(std::function<void()> hook);
+extern Seams::Seam<std::function<void()>> beforeNaming;
 
 } // namespace Location

@@ -1,5 +1,7 @@
 #include "core/db/RecordSet.h"
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
+#include "core/db/Causes.h"
 #include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/StartupCheck.h"
@@ -37,7 +39,7 @@ public:
     ReadTransaction(sqlite3 *db, const QString &operation) : m_db(db)
     {
         if (sqlite3_get_autocommit(db)) {
-            Database::run(db, QStringLiteral("BEGIN"), operation);
+            Database::exec(db, QStringLiteral("BEGIN"), operation);
             m_began = true;
         }
     }
@@ -45,7 +47,7 @@ public:
     // against every other program, and this connection from any store.
     ~ReadTransaction()
     {
-        if (m_began && !sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK
+        if (m_began && !sqlite3_get_autocommit(m_db) && Database::execute(m_db, "COMMIT") != SQLITE_OK
             && !sqlite3_get_autocommit(m_db))
             Database::rollback(m_db);
     }
@@ -507,7 +509,7 @@ QVector<QVariant> RecordSet::asWritten(QVector<QVariant> row) const
     return row;
 }
 
-QString RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const
+Outcome<> RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const
 {
     const qint64 editedRowid = rowid;
     Database::Statement q(h, storeSql(adding), operation);
@@ -526,11 +528,11 @@ QString RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVarian
         }
     }
     if (rc != SQLITE_DONE)
-        return Database::causeOfLast(h);
+        return {Database::causeOfLast(h)};
     const sqlite3_int64 changed = sqlite3_changes64(h);
     // Removed meanwhile through another record set on the file.
     if (changed == 0 && !adding && readRow(h, editedRowid, operation).isEmpty())
-        return QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table);
+        return {QStringLiteral("LA FILA YA NO ESTA EN LA TABLA %1").arg(m_table)};
     // A trigger or a conflict clause of the file may have changed more than
     // this row, or this row after the statement: then the row as it now
     // stands decides. Done only when exactly this row changed and reads back
@@ -544,8 +546,8 @@ QString RecordSet::store(sqlite3 *h, bool adding, qint64 &rowid, QVector<QVarian
     else
         row = asWritten(readRow(h, rowid, operation));
     if (row.isEmpty())
-        return adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
-                      : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table);
+        return {adding ? QStringLiteral("LA BASE DE DATOS NO GUARDO LA FILA EN LA TABLA %1").arg(m_table)
+                       : QStringLiteral("LA BASE DE DATOS NO GUARDO EL CAMBIO EN LA TABLA %1").arg(m_table)};
     return {};
 }
 
@@ -564,11 +566,11 @@ void RecordSet::commitPending()
     qint64 rowid = adding ? -1 : m_rowids.at(m_current);
     sqlite3 *h = handle(operation);
 
-    Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
+    Database::exec(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
     QString failure;
     QVector<QVariant> row;
     try {
-        failure = store(h, adding, rowid, row, operation);
+        failure = store(h, adding, rowid, row, operation).cause;
     } catch (const Failure &e) {
         failure = e.cause();
     }
@@ -657,7 +659,7 @@ void RecordSet::removeRow(int row)
     this->row(row, operation);
     const qint64 rowid = m_rowids.at(row);
     sqlite3 *h = handle(operation);
-    Database::run(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
+    Database::exec(h, QStringLiteral("BEGIN IMMEDIATE"), operation);
     QString failure;
     try {
         Database::Statement q(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)), operation);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Outcome.h"
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -54,8 +55,8 @@ public:
     // record set is made.
     explicit RecordSet(const QString &recordSource = QString(), QObject *parent = nullptr);
 
-    // The connection string is the text the pages set and show; the file
-    // opened is databasePath(), never read back out of this text.
+    // The connection string is the text the pages set; nothing reads it back:
+    // the file opened is databasePath().
     void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
     QString connectionString() const { return m_connectionString; }
     // The database file this record set opens: an absolute path. Takes effect
@@ -188,9 +189,9 @@ private:
     // `row` when it holds the pending values, or empty.
     QVector<QVariant> asWritten(QVector<QVariant> row) const;
     // Stores the pending fields inside the open transaction: the new row, or
-    // the row `rowid`. Gives `rowid` and `row` as stored, and returns why it
-    // is not a store, or an empty text. Throws Failure.
-    QString store(sqlite3 *db, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const;
+    // the row `rowid`. Gives `rowid` and `row` as stored; refused when what
+    // SQLite did is not that store. Throws Failure.
+    Outcome<> store(sqlite3 *db, bool adding, qint64 &rowid, QVector<QVariant> &row, const QString &operation) const;
     // COMMIT; on failure rolls back, or asks `madeIt` when SQLite already ended
     // the transaction. Throws Failure when the change is not in the file.
     void commitOrCheck(sqlite3 *db, const QString &operation, const std::function<bool()> &madeIt) const;

@@ -1,10 +1,7 @@
 #pragma once
 #include "core/Outcome.h"
 
-#include <QObject>
 #include <QString>
-#include <QStringList>
-#include <functional>
 
 struct sqlite3;
 
@@ -17,6 +14,11 @@ struct sqlite3;
 // connection of its own, in a thread of its own, begun once the first page
 // is on the screen (beginIntegrity), and nothing is stored into the file
 // before it has passed (RecordSet waits for the verdict, see integrity()).
+//
+// Its parts, one file each: the file and what lies beside it (FileChecks.h),
+// the single-instance lock (InstanceLock.h), a journal of another file
+// (HotJournal.h), the catalogue against the program's schema (Catalogue.h),
+// and the check of every page in its thread (IntegrityCheck.h).
 namespace StartupCheck {
 
 enum class Problem {
@@ -47,6 +49,13 @@ struct Refusal {
 };
 using Result = Outcome<Refusal>;
 
+// The refusal `p`: the message is `what`, the file's path and `detail` (if
+// any), each on a line of its own.
+Result refused(Problem p, const QString &what, const QString &path, const QString &detail = QString());
+// A file that could not be read to its end: damaged, or stopped at a bound
+// (`bound`), which `cause` names.
+Result unread(const QString &path, const QString &cause, bool bound);
+
 // On success the database connection is open and the program holds the
 // single-instance lock for the file until it ends. A hot journal of the file
 // (a commit cut short) has been rolled back by then, as SQLite does. The
@@ -62,60 +71,6 @@ Result check(const QString &databasePath);
 // time (BoundReached when it is spent, naming the bound); `path` names the
 // file in the message.
 Result examine(sqlite3 *db, const QString &path);
-
-// The check of every page of the file open on `db` (SQLite's quick check),
-// run again after the start (the export runs it before the file leaves): the
-// message is the one a damaged file gets at the start. A file it finds
-// damaged has that verdict from then on (integrity()), so that nothing more
-// is stored into it. Reads only; pages the connection keeps in memory are
-// read as they are there, so a caller that needs the file's own bytes frees
-// them first.
-Result checkPages(sqlite3 *db, const QString &path);
-
-// What the file at `db` holds that the program never makes, one line each
-// ("HAY UNA TABLA CLIENTES QUE NO ES DEL PROGRAMA"): a table, view, trigger or
-// index, a field of one of its tables that is none of the program's. None of
-// it is read by the program, printed or covered by the fingerprint, so such a
-// file is refused (check, examine, the fingerprint). Throws Failure.
-QStringList foreignObjects(sqlite3 *db);
-
-// Begins the check of every page that check() left due for the file, in its
-// thread (once; integrity() begins it too).
-void beginIntegrity(const QString &databasePath);
-
-// The verdict of the check of every page that check() left due for the file:
-// waits for it while it runs (it reads the file once, within the bounds of a
-// Database::ReadBudget counted in steps and time). Its problem is Damaged,
-// with the message a damaged file gets ("LA BASE DE DATOS ESTA DAÑADA"),
-// BoundReached when the check stopped at a bound (the file cannot be checked,
-// and nothing is stored into it), CannotOpen when the check could not read
-// the file or was stopped, or None when the file passed or when no check was
-// begun for it (a file the program was not started on). A later check that
-// found the file damaged (checkPages) is the verdict from then on. A window
-// waits for it with StartupCheck::notifier() and integrityPending, never here.
-Result integrity(const QString &databasePath);
-// Whether integrity() would wait.
-bool integrityPending(const QString &databasePath);
-
-// Tells the thread that called check() when a verdict is in.
-class IntegrityNotifier : public QObject
-{
-    Q_OBJECT
-signals:
-    void known(const QString &databasePath);
-};
-IntegrityNotifier &notifier();
-
-// Runs in the check's thread before it reads the file, its bounds counting
-// (tests hold it there).
-void setBeforeIntegrityHook(std::function<void()> hook);
-
-// Where the single-instance lock of the database file at `databasePath` is
-// taken, whatever name the file is given: a file of the machine's lock folder
-// (/run/lock) named after the file's device and inode, or, in a folder that
-// does not tell capitals apart, after its real path. Empty when the file
-// cannot be looked at.
-QString lockPath(const QString &databasePath);
 
 // Forgets every file checked: stops a check of every page still running
 // (SQLite's interrupt) and waits for its thread, and releases the

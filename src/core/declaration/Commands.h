@@ -25,7 +25,7 @@ namespace Commands {
 // programs (Programs::handOver) with the program's `argv` as it is, and a
 // program that cannot be started is said on standard error (exit status 1
 // for the window, 2 for --pdf).
-int run(const CommandLine::Request &request, char **argv);
+[[nodiscard]] int run(const CommandLine::Request &request, char **argv);
 
 // What every command does, the PDF command too:
 // `text` on `to`, in UTF-8.

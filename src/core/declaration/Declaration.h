@@ -21,7 +21,7 @@ namespace Declaration {
 // {{@QR}}), or else at its end. Its proposed file name is
 // "DDJJ_OPERADOR_30712345678.pdf": the template's kind (or, for another
 // template, its name) and the stored CUIT's letters and digits. Throws
-// Failure or Failure, or Cancelled when `poll` said so.
+// Failure (the template, the file, the layout), or Cancelled when `poll` said so.
 std::unique_ptr<ReportDocument> print(const QString &templatePath, const QString &databasePath,
                                       const ReportDocument::Poll &poll = {});
 

@@ -1,5 +1,7 @@
 #include "core/declaration/Fingerprint.h"
 #include "core/db/Database.h"
+#include "core/db/Catalogue.h"
+#include "core/db/Causes.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "core/db/StartupCheck.h"
@@ -28,7 +30,8 @@ void readCanonical(sqlite3 *db, TableContent::Sink &out)
 {
     const bool own = sqlite3_get_autocommit(db) != 0;
     if (own)
-        Database::exec(db, QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_schema"), Operation);
+        if (Database::beginRead(db) != SQLITE_OK)
+            throw Failure(Operation, Database::causeOfLast(db));
     QList<const Schema::Table *> tables;
     for (const Schema::Table &t : Schema::tables())
         if (!t.name.startsWith(QLatin1String("TAB_")))

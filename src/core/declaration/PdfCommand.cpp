@@ -53,8 +53,8 @@ int pdfs(const QStringList &files, const QStringList &named)
             const QString pdf = !named.value(i).isEmpty()
                                     ? named[i]
                                     : QDir::cleanPath(QFileInfo(file).dir().filePath(doc->proposedFileName()));
-            if (const QString refused = inputs.refusal(pdf); !refused.isEmpty())
-                throw Failure(refused);
+            if (const Outcome<> writable = inputs.refusal(pdf); !writable.ok())
+                throw Failure(writable.cause);
             doc->writePdf(pdf);
             // Two files of this call never write one PDF.
             inputs.add({pdf, QStringLiteral("AL PDF DE OTRA DECLARACION DE ESTA ORDEN")});

@@ -8,6 +8,6 @@
 // environment says. `programName` is argv[0]. Returns the exit status.
 namespace PdfCommand {
 
-int run(const CommandLine::Request &request, char *programName);
+[[nodiscard]] int run(const CommandLine::Request &request, char *programName);
 
 } // namespace PdfCommand

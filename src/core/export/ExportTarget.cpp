@@ -15,18 +15,14 @@
 
 namespace ExportTarget {
 
+Seams::Seam<std::optional<Probe>> probeInstead;
+
 namespace {
 
 QString canonicalOrClean(const QString &path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(path) : c;
-}
-
-std::optional<Probe> &probeForTests()
-{
-    static std::optional<Probe> p;
-    return p;
 }
 
 QStringList foldersOf(const QList<Medium> &media)
@@ -45,15 +41,10 @@ quint64 deviceOf(const QString &folder)
     return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? quint64(st.st_dev) : 0;
 }
 
-void setSystemProbe(std::optional<Probe> probe)
-{
-    probeForTests() = std::move(probe);
-}
-
 Probe systemProbe()
 {
-    if (probeForTests())
-        return *probeForTests();
+    if (const std::optional<Probe> table = probeInstead.value())
+        return *table;
     Probe p;
     p.isMountPoint = [](const QString &folder) {
         const QString path = canonicalOrClean(folder);
@@ -202,26 +193,27 @@ QString browseStart(const QList<Medium> &media)
     return QDir::homePath();
 }
 
-Existing existingDeclaration(const QString &folder)
+Outcome<Existing> existingDeclaration(const QString &folder)
 {
-    Existing e;
+    Outcome<Existing> found;
+    Existing &e = found.value;
     // The very file the export would replace (on a medium that does not tell
     // capitals from small letters, whatever its spelling there).
     const QString path = QDir(folder).filePath(QString::fromLatin1(FileName));
     if (!QFileInfo(path).isFile())
-        return e;
+        return found;
     e.path = path;
     try {
         // The fingerprint reads the whole file as a declaration first.
         e.fingerprint = Fingerprint::of(e.path);
     } catch (const Failure &error) {
-        e.cause = error.cause();
-        return e;
+        found.cause = error.cause();
+        return found;
     }
     // Name and CUIT are shown when they can be read; the fingerprint says the rest.
-    const Database::Connection db(e.path, SQLITE_OPEN_READONLY, 0);
+    const Database::Connection db(e.path, SQLITE_OPEN_READONLY, Database::BusyWait::None);
     if (!db.ok())
-        return e;
+        return found;
     try {
         Database::Statement st(db, QStringLiteral("SELECT NOMBRE, CUIT FROM SOL_GENERAL ORDER BY rowid LIMIT 1"), QString(),
                                Database::Statement::Once);
@@ -231,7 +223,7 @@ Existing existingDeclaration(const QString &folder)
         }
     } catch (const Failure &) {
     }
-    return e;
+    return found;
 }
 
 } // namespace ExportTarget

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Outcome.h"
+#include "core/Seam.h"
 
 #include <QList>
 #include <QString>
@@ -45,10 +46,10 @@ struct Probe {
     // a drive has no diskette).
     std::function<QList<Medium>()> removableMedia;
 };
-// This machine's, or the one set for tests.
+// This machine's, or the one installed for tests.
 Probe systemProbe();
-// Tests: the machine as a table; no value gives the real machine back.
-void setSystemProbe(std::optional<Probe> probe);
+// Tests: the machine as a table, answered instead of the real machine's.
+extern Seams::Seam<std::optional<Probe>> probeInstead;
 
 // The value is the folder to write SOLICITUDES.MDB into; the cause says why
 // there is none.
@@ -83,13 +84,14 @@ QString browseStart(const QList<Medium> &media);
 
 // A declaration already in the target folder, the file the export would
 // replace, so the user can keep it: whose it is and its fingerprint.
+// Refused, with its path, when it could not be read as a declaration: the
+// cause says why.
 struct Existing {
     QString path;         // empty: there is none
     QString name;         // SOL_GENERAL.NOMBRE
     QString cuit;         // SOL_GENERAL.CUIT
     QString fingerprint;
-    QString cause;        // why it could not be read as a declaration, if so
 };
-Existing existingDeclaration(const QString &folder);
+Outcome<Existing> existingDeclaration(const QString &folder);
 
 } // namespace ExportTarget

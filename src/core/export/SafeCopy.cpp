@@ -1,5 +1,9 @@
 #include "core/export/SafeCopy.h"
 #include "core/db/Database.h"
+#include "core/db/IntegrityCheck.h"
+#include "core/db/ReadBudget.h"
+#include "core/db/FileChecks.h"
+#include "core/db/Causes.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "core/db/StartupCheck.h"
@@ -25,13 +29,9 @@
 
 namespace SafeCopy {
 
-namespace {
+Seams::Seam<std::function<void(const QString &)>> afterSnapshot;
 
-std::function<void(const QString &)> &afterSnapshotHook()
-{
-    static std::function<void(const QString &)> h;
-    return h;
-}
+namespace {
 
 // The folder flushed, so that a name given in it lasts.
 void syncFolder(const QString &folder)
@@ -43,7 +43,7 @@ void syncFolder(const QString &folder)
 // Opens a database file with a connection of its own.
 Database::Connection openOwn(const QString &path, int flags, const QString &what)
 {
-    Database::Connection db(path, flags, 0);
+    Database::Connection db(path, flags, Database::BusyWait::None);
     if (!db.ok())
         throw Failure(Database::causeOfSqlite(db.handle(), db.code(), what));
     return db;
@@ -51,10 +51,7 @@ Database::Connection openOwn(const QString &path, int flags, const QString &what
 
 void run(sqlite3 *db, const char *sql, const QString &what)
 {
-    char *msg = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
-    sqlite3_free(msg);
-    if (rc != SQLITE_OK)
+    if (const int rc = Database::execute(db, sql); rc != SQLITE_OK)
         throw Failure(Database::causeOfSqlite(db, rc, what));
 }
 
@@ -163,7 +160,7 @@ class ReadLock
 public:
     ReadLock(sqlite3 *db, const QString &path) : m_db(db)
     {
-        const int rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        const int rc = Database::beginRead(db);
         if (rc != SQLITE_OK) {
             release();
             if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
@@ -265,8 +262,8 @@ void requirePresent(const QString &path, const QString &what)
     if (!QFileInfo::exists(path))
         throw Failure(QStringLiteral("LA COPIA DESAPARECIO DEL DESTINO MIENTRAS SE HACIA (SE RETIRO EL DISCO O SE BORRO "
                                      "LA CARPETA): %1").arg(what));
-    for (const char *suffix : {"-journal", "-wal"})
-        if (QFileInfo::exists(path + QLatin1String(suffix)))
+    for (const Database::SideFile side : {Database::Journal, Database::Wal})
+        if (QFileInfo::exists(Database::sideFile(path, side)))
             throw Failure(QStringLiteral("LA COPIA QUEDO INCOMPLETA EN %1").arg(what));
 }
 
@@ -302,30 +299,24 @@ bool clearCompanions(const QString &target, const QString &what)
     // for ever: refused by its name alone.
     if (const QString odd = Database::oddSideFile(target); !odd.isEmpty())
         throw Failure(QStringLiteral("JUNTO AL DESTINO HAY ALGO QUE NO ES UN ARCHIVO COMUN; QUITELO O USE OTRA CARPETA: %1").arg(odd));
-    static const char *const suffixes[] = {"-journal", "-wal", "-shm"};
     const auto present = [&] {
         QStringList found;
-        for (const char *suffix : suffixes)
-            if (QFileInfo(target + QLatin1String(suffix)).exists() || QFileInfo(target + QLatin1String(suffix)).isSymLink())
+        for (const char *suffix : Database::SideSuffixes)
+            if (Database::somethingAt(target + QLatin1String(suffix)))
                 found << target + QLatin1String(suffix);
         return found;
     };
     if (present().isEmpty())
         return false;
-    QByteArray header;
-    {
-        QFile f(target);
-        if (QFileInfo(target).isFile() && f.open(QIODevice::ReadOnly))
-            header = f.read(16);
-    }
-    if (header == QByteArray("SQLite format 3\0", 16)) {
-        Database::Connection db(target, SQLITE_OPEN_READWRITE, 0);
+    const std::optional<QByteArray> header = QFileInfo(target).isFile() ? Database::headerBytes(target) : std::nullopt;
+    if (header && Database::isSqlite(Database::headerOf(*header))) {
+        Database::Connection db(target, SQLITE_OPEN_READWRITE, Database::BusyWait::None);
         int rc = db.code();
         // A rollback journal, synced and removed with its folder synced; a
         // -wal checkpointed into the file and removed.
         for (const char *sql : {"PRAGMA synchronous=EXTRA", "SELECT count(*) FROM sqlite_schema", "PRAGMA journal_mode=DELETE"})
             if (rc == SQLITE_OK)
-                rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+                rc = Database::execute(db, sql);
         if (sqlite3_close(db.release()) != SQLITE_OK && rc == SQLITE_OK)
             rc = SQLITE_BUSY;
         if (rc != SQLITE_OK)
@@ -352,11 +343,10 @@ void removeIfLeftBehind(const QString &path)
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat held {}, now {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && (held.st_size > 0 || ::time(nullptr) - held.st_mtime > FreshTemporarySeconds) && ::lstat(name.constData(), &now) == 0
-        && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
-        for (const char *suffix : {"-journal", "-wal", "-shm"})
+    struct stat held {};
+    if (Database::lockStillNamed(fd, path) == Database::FileLock::Held && ::fstat(fd, &held) == 0
+        && (held.st_size > 0 || ::time(nullptr) - held.st_mtime > FreshTemporarySeconds)) {
+        for (const char *suffix : Database::SideSuffixes)
             ::unlink((name + suffix).constData());
         ::unlink(name.constData());
     }
@@ -374,9 +364,12 @@ void removeStaleTemporaries(const QString &folder, const QString &fileName)
     const QDir::Filters all = QDir::Files | QDir::Hidden | QDir::System;
     for (const QString &name : dir.entryList({stem}, all))
         removeIfLeftBehind(dir.filePath(name));
-    for (const QString &name : dir.entryList({stem + QStringLiteral("-journal"), stem + QStringLiteral("-wal"), stem + QStringLiteral("-shm")}, all)) {
+    QStringList sides;
+    for (const char *suffix : Database::SideSuffixes)
+        sides << stem + QLatin1String(suffix);
+    for (const QString &name : dir.entryList(sides, all)) {
         const QString base = dir.filePath(name.left(name.lastIndexOf(QLatin1Char('-'))));
-        if (!QFileInfo::exists(base) && !QFileInfo(base).isSymLink())
+        if (!Database::somethingAt(base))
             ::unlink(QFile::encodeName(dir.filePath(name)).constData());
     }
 }
@@ -395,15 +388,11 @@ bool sameFile(const QString &target, const QString &source, const QString &probe
         && st.st_dev == ss.st_dev && st.st_ino == ss.st_ino)
         return true;
     const QFileInfo t(target), s(source), p(probe);
-    const auto there = [](const QString &path) {
-        struct stat any {};
-        return ::lstat(QFile::encodeName(path).constData(), &any) == 0;
-    };
-    if (!there(QDir(s.absolutePath()).filePath(p.fileName())))
+    if (!Database::somethingAt(QDir(s.absolutePath()).filePath(p.fileName())))
         return false;
     if (t.fileName() == s.fileName())
         return true;
-    return there(QDir(p.absolutePath()).filePath(p.fileName().toUpper()))
+    return Database::somethingAt(QDir(p.absolutePath()).filePath(p.fileName().toUpper()))
         && t.fileName().compare(s.fileName(), Qt::CaseInsensitive) == 0;
 }
 
@@ -472,7 +461,7 @@ struct Temporary {
     ~Temporary()
     {
         if (!path.isEmpty()) {
-            QFile::remove(path + QStringLiteral("-journal"));
+            QFile::remove(Database::sideFile(path, Database::Journal));
             QFile::remove(path);
         }
         ::close(fd);
@@ -521,8 +510,8 @@ void snapshot(sqlite3 *source, const QString &sourcePath, const QString &tempora
         throw Failure(QStringLiteral("NO SE PUDO LEER LA BASE DE DATOS %1").arg(sourcePath));
     file.size = size;
     copyBytes(file, temporaryPath, target);
-    if (afterSnapshotHook())
-        afterSnapshotHook()(temporaryPath);
+    if (const auto hook = afterSnapshot.value())
+        hook(temporaryPath);
     requirePresent(temporaryPath, target);
     if (!sameBytes(file, temporaryPath)) {
         // Say what differs, as a check by content sees it.
@@ -567,11 +556,6 @@ void requireInPlace(const QString &target, const struct stat &written)
 QString temporaryPrefix(const QString &fileName)
 {
     return QLatin1Char('.') + fileName + QStringLiteral(".tmp-");
-}
-
-void setAfterSnapshotHook(std::function<void(const QString &)> hook)
-{
-    afterSnapshotHook() = std::move(hook);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Outcome.h"
+#include "core/Seam.h"
 
 #include <QString>
 #include <functional>
@@ -57,6 +58,6 @@ QString temporaryPrefix(const QString &fileName);
 
 // Tests only: runs on the temporary file after the copy has been written
 // and before it is compared (to damage it, or to look at the dialog meanwhile).
-void setAfterSnapshotHook(std::function<void(const QString &temporaryPath)> hook);
+extern Seams::Seam<std::function<void(const QString &temporaryPath)>> afterSnapshot;
 
 } // namespace SafeCopy

@@ -2,6 +2,7 @@
 #include "core/app/Kinds.h"
 #include "core/app/Programs.h"
 #include "core/db/Database.h"
+#include "core/db/FileChecks.h"
 #include "core/db/Location.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ std::optional<QPair<quint64, quint64>> fileAt(const QString &path)
 QList<Input> declarationFiles(const QString &path, const QString &what)
 {
     QList<Input> list = {{path, what}};
-    for (const char *side : {"-journal", "-wal", "-shm"})
+    for (const char *side : Database::SideSuffixes)
         list.append({path + QLatin1String(side), QStringLiteral("A UN ARCHIVO DE LA DECLARACION")});
     return list;
 }
@@ -94,29 +95,29 @@ void Guard::add(const Input &input)
         m_files.insert(*file, m_files.value(*file, index));
 }
 
-QString Guard::refusal(const QString &path) const
+Outcome<> Guard::refusal(const QString &path) const
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo target(path);
     if (target.isSymLink())
-        return QStringLiteral("EL ARCHIVO %1 ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown);
+        return {QStringLiteral("EL ARCHIVO %1 ES UN ENLACE A OTRO ARCHIVO: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown)};
     // Only a plain file is replaced: a FIFO, a device or a folder under the
     // name would be swapped for a file, or written into.
     if (const QString odd = Database::notAPlainFile(path); !odd.isEmpty())
-        return QStringLiteral("EL ARCHIVO %1 %2: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown, odd);
+        return {QStringLiteral("EL ARCHIVO %1 %2: ELIJA OTRO NOMBRE PARA EL PDF").arg(shown, odd)};
     qsizetype first = m_what.size();
     if (const QString where = resolved(path); !where.isEmpty())
         first = std::min(first, m_names.value(folded(where), first));
     if (const auto file = fileAt(path))
         first = std::min(first, m_files.value(*file, first));
     if (first < m_what.size())
-        return QStringLiteral("EL PDF NO PUEDE REEMPLAZAR %1 (%2): ELIJA OTRO NOMBRE").arg(m_what[first], shown);
+        return {QStringLiteral("EL PDF NO PUEDE REEMPLAZAR %1 (%2): ELIJA OTRO NOMBRE").arg(m_what[first], shown)};
     return {};
 }
 
 QString refusal(const QString &path, const QList<Input> &inputs)
 {
-    return Guard(inputs).refusal(path);
+    return Guard(inputs).refusal(path).cause;
 }
 
 } // namespace OutputTarget

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Outcome.h"
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -35,14 +36,14 @@ public:
     void add(const QList<Input> &inputs);
     void add(const Input &input);
 
-    // Why a file may not be written at `path`, upper case and naming the
-    // file, or empty when it may. Refused: a path that is, or resolves to
+    // Whether a file may be written at `path`; the cause, upper case, names
+    // the file. Refused: a path that is, or resolves to
     // (through links, "..", a file system that ignores case, a second hard
     // link), one of the inputs (the first added, when several); a symbolic
     // link, which a save would follow to replace whatever it points at; and
     // a name that is there but is not a plain file (a FIFO, a device, a
     // folder), said as an input of that kind is.
-    QString refusal(const QString &path) const;
+    Outcome<> refusal(const QString &path) const;
 
 private:
     QStringList m_what;                        // by input, in the order added
@@ -50,7 +51,8 @@ private:
     QHash<QPair<quint64, quint64>, qsizetype> m_files;  // device and inode: the first input that is that file
 };
 
-// The same for one output.
+// The same for one output: why it is refused, or empty when it may be
+// written.
 QString refusal(const QString &path, const QList<Input> &inputs);
 
 } // namespace OutputTarget

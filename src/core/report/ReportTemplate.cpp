@@ -2,6 +2,7 @@
 #include "core/app/Kinds.h"
 #include "core/app/Provinces.h"
 #include "core/db/Database.h"
+#include "core/db/ReadBudget.h"
 #include "core/Failure.h"
 #include "core/db/Schema.h"
 #include "core/db/StoredText.h"

@@ -5,7 +5,7 @@
 #include "gui/app/Navigation.h"
 #include "core/db/Database.h"
 #include "core/db/Location.h"
-#include "core/db/StartupCheck.h"
+#include "core/db/IntegrityCheck.h"
 #include "core/declaration/Commands.h"
 #include "gui/app/Page.h"
 

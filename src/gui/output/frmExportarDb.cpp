@@ -233,8 +233,8 @@ void frmExportarDb::Command1_Click()
             Messages::show(QStringLiteral("ERROR AL INTENTAR COPIAR ARCHIVO"), Title, Messages::Buttons::Ok, same.cause);
             return;
         }
-        const ExportTarget::Existing e = ExportTarget::existingDeclaration(now.value);
-        if (!e.path.isEmpty() && e.cause.isEmpty())
+        const auto [e, cause] = ExportTarget::existingDeclaration(now.value);
+        if (!e.path.isEmpty() && cause.isEmpty())
             there = QStringLiteral("EN EL DESTINO YA HAY UNA DECLARACION (%1): %2, CUIT %3, HUELLA %4. ACEPTAR LA "
                                    "REEMPLAZA; CANCELAR LA DEJA COMO ESTÁ.")
                         .arg(QDir::toNativeSeparators(e.path), e.name.isEmpty() ? QStringLiteral("SIN NOMBRE") : StoredText::shown(e.name),
@@ -242,7 +242,7 @@ void frmExportarDb::Command1_Click()
         else if (!e.path.isEmpty())
             there = QStringLiteral("EN EL DESTINO YA HAY UN ARCHIVO %1 QUE NO SE PUDO LEER COMO DECLARACION (%2). "
                                    "ACEPTAR LO REEMPLAZA; CANCELAR LO DEJA COMO ESTÁ.")
-                        .arg(QDir::toNativeSeparators(e.path), e.cause);
+                        .arg(QDir::toNativeSeparators(e.path), cause);
     }
     if (Messages::show(QStringLiteral("COLOQUE UN DISCO VACIO EN LA UNIDAD CORRESPONDIENTE"), Title,
                        Messages::Buttons::OkCancel, there)

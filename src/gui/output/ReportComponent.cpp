@@ -35,14 +35,9 @@ namespace {
 
 const QString Title = QStringLiteral("IMPRESION");
 
-void showFailure(const QString &cause)
-{
-    Messages::show(QStringLiteral("NO SE PUDO IMPRIMIR EL INFORME\r") + cause, Title, Messages::Buttons::Ok);
-}
-
 void showFailure(const Failure &e)
 {
-    showFailure(e.text());
+    Messages::show(QStringLiteral("NO SE PUDO IMPRIMIR EL INFORME\r") + e.text(), Title, Messages::Buttons::Ok);
 }
 
 } // namespace

@@ -22,10 +22,10 @@ namespace Bench {
 
 void answerBoxes()
 {
-    Messages::setHandler([](const Messages::Box &box) {
+    Messages::handler = [](const Messages::Box &box) {
         std::fprintf(stderr, "unexpected box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
         return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
+    };
 }
 
 void printOurs(benchmark::State &state, const QString &programDir, const QString &templateName)
@@ -36,11 +36,11 @@ void printOurs(benchmark::State &state, const QString &programDir, const QString
     component.setDestination(ReportComponent::PdfFile);
     component.setReportFileName(QDir(programDir).filePath(templateName));
     for (auto _ : state) {
-        FileDialogs::setNextAnswer(pdf);
+        FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
         component.printReport();
     }
     state.counters["pages"] = pdfPages(pdf);
-    Messages::setHandler({});
+    Messages::handler.reset();
 }
 
 void printBaseline(benchmark::State &state, const QString &programDir, const QString &databasePath,
@@ -117,7 +117,7 @@ void openOurs(benchmark::State &state, const QString &name)
             page->close();
         processDeletes();
     }
-    Messages::setHandler({});
+    Messages::handler.reset();
 }
 
 void openBare(benchmark::State &state, const QString &name, const QString &databasePath)
@@ -129,7 +129,7 @@ void openBare(benchmark::State &state, const QString &name, const QString &datab
         page->close();
         processDeletes();
     }
-    Messages::setHandler({});
+    Messages::handler.reset();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
         db.setDatabaseName(databasePath);

@@ -116,7 +116,7 @@ void Gen1Filter_ours(benchmark::State &state)
     Bench::typeAndPaint(state, search, search, grid->viewport(), Typed);
     page->close();
     Bench::processDeletes();
-    Messages::setHandler({});
+    Messages::handler.reset();
 }
 
 void Gen1Filter_baseline(benchmark::State &state)

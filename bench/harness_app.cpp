@@ -54,11 +54,11 @@ int main(int argc, char **argv)
         return 64;
     }
     int boxes = 0;
-    Messages::setHandler([&boxes](const Messages::Box &box) {
+    Messages::handler = [&boxes](const Messages::Box &box) {
         ++boxes;
         std::fprintf(stderr, "box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\r'), ' ')));
         return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
+    };
     QElapsedTimer sinceStart;
     sinceStart.start();
     if (startApplication(args[2]) != 0)
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         ReportComponent component;
         component.setDestination(ReportComponent::PdfFile);
         component.setReportFileName(QDir(args[2]).filePath(args[3]));
-        FileDialogs::setNextAnswer(args[4]);
+        FileDialogs::nextAnswer = FileDialogs::Answer{args[4]};
         component.printReport();
         if (!QFileInfo(args[4]).isFile())
             return 9;

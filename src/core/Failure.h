@@ -20,7 +20,16 @@ public:
     // Empty when the cause says it all.
     const QString &operation() const { return m_operation; }
     const QString &cause() const { return m_cause; }
-    // "OPERATION: CAUSE", or the cause alone.
+    // What the user is told, the one text of a failure: "NO SE PUDO
+    // OPERATION", a line break, the cause; the cause alone when it says it
+    // all. A box breaks its lines with a carriage return, a command's output
+    // with a newline.
+    QString text(QChar lineBreak = QLatin1Char('\r')) const
+    {
+        return m_operation.isEmpty() ? m_cause : QStringLiteral("NO SE PUDO ") + m_operation + lineBreak + m_cause;
+    }
+    // On one line (a refusal's cause, what()): "OPERATION: CAUSE", or the
+    // cause alone.
     QString message() const { return m_operation.isEmpty() ? m_cause : m_operation + QStringLiteral(": ") + m_cause; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 

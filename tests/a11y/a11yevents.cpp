@@ -63,10 +63,10 @@ int main(int argc, char **argv)
         return 1;
     QTemporaryDir out;
     // Every box is answered; what is checked here is what a reader hears.
-    Messages::setHandler([](const Messages::Box &b) {
+    Messages::handler = [](const Messages::Box &b) {
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
         return b.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
+    };
     const QList<Step> steps = {
         {QStringLiteral("limit hint"), QStringLiteral("notification"), QStringLiteral("Máximo 20 caracteres (completo)"),
          [] {
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
              if (!p || !QTest::qWaitForWindowExposed(p))
                  return false;
              p->findChild<QRadioButton *>(QStringLiteral("Option3"))->click();
-             FileDialogs::setNextAnswer(out.filePath(QStringLiteral("declaracion.pdf")));
+             FileDialogs::nextAnswer = FileDialogs::Answer{out.filePath(QStringLiteral("declaracion.pdf"))};
              QTest::mouseClick(p->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
              return QFile::exists(out.filePath(QStringLiteral("declaracion.pdf")));
          }},

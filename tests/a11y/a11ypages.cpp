@@ -50,10 +50,10 @@ int main(int argc, char **argv)
     TestProgramDir dir;
     if (!loadSample(dir.databasePath()))
         return 1;
-    Messages::setHandler([](const Messages::Box &b) {
+    Messages::handler = [](const Messages::Box &b) {
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
         return b.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
+    };
     QList<State> states;
     for (const QString &name : Navigation::pageNames()) {
         if (name == QLatin1String("Form1")) {

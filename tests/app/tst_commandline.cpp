@@ -112,7 +112,7 @@ void printFromDialog(const QString &programDir, const QString &declaration, cons
     Page *dialog = Navigation::showPrintDialog(report);
     QVERIFY(dialog);
     control<QRadioButton>(dialog, "Option3")->click();
-    FileDialogs::setNextAnswer(pdf);
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
     QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
     VERIFY_BOXES(boxes);
     closeAllWindows();
@@ -754,7 +754,6 @@ void TestCommandLine::windowWorksOnTheFileGiven()
     QCOMPARE(Location::databasePath(), file);
     QVERIFY(QFileInfo::exists(StartupCheck::lockPath(file)));
     QVERIFY(!QFileInfo::exists(StartupCheck::lockPath(program.databasePath())));
-    QVERIFY(Module1::BuildConnectionString().contains("\\file:empresa.mdb;"));
 
     QWidget *form1 = openWindow("Form1");
     QVERIFY(form1);

@@ -6,6 +6,7 @@
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "gui/output/ReportComponent.h"
+#include "gui/output/frmImpresion.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -252,10 +253,11 @@ void TestGeneratorWalk::walk()
     click(page, "Command7");
     QWidget *print = activate(QStringLiteral("frmImpresion"));
     QVERIFY(print);
-    QCOMPARE(Module1::SelectedReport(), QStringLiteral("GENERADOR.RPT"));
+    // The dialog prints the kind's template.
+        QCOMPARE(qobject_cast<frmImpresion *>(print)->selectedReport(), QStringLiteral("GENERADOR.RPT"));
     control<QRadioButton>(print, QStringLiteral("Option3"))->click();
     const QString pdf = QDir(scratch.path()).filePath(QStringLiteral("declaracion.pdf"));
-    FileDialogs::setNextAnswer(pdf);
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
     click(print, "Command1");
     VERIFY_BOXES(boxes);
     QProcess pdftotext;

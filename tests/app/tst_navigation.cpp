@@ -8,6 +8,7 @@
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "gui/forms/applicant/Form1.h"
+#include "gui/output/frmImpresion.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -65,18 +66,6 @@ private slots:
     {
         closeAllWindows();
         dir.reset();
-    }
-
-    void buildConnectionString()
-    {
-        Location::setProgramDirectory(QStringLiteral("/opt/solicitudes"));
-        QCOMPARE(Module1::BuildConnectionString(),
-                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/solicitudes\\Solicitudes.mdb;"
-                                "Persist Security Info=False"));
-        // At the root the backslash is still inserted.
-        Location::setProgramDirectory(QStringLiteral("/"));
-        QCOMPARE(Module1::BuildConnectionString(),
-                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/\\Solicitudes.mdb;Persist Security Info=False"));
     }
 
     // Each sequence forward to its closing page and back to Form1, one confirmation per move.
@@ -151,7 +140,7 @@ private slots:
 
         // Imprimir: the closing page stays open behind the print dialog.
         press(page, print);
-        QCOMPARE(Module1::SelectedReport(), report);
+        QCOMPARE(qobject_cast<frmImpresion *>(Navigation::find("frmImpresion"))->selectedReport(), report);
         QStringList both{"frmImpresion", page};
         both.sort();
         QCOMPARE(openWindowNames(), both);
@@ -394,7 +383,6 @@ private slots:
     void applicationValuesAreOneRunsOwn()
     {
         Module1::session().ApplicantKind = QStringLiteral("OPERADOR");
-        Module1::session().SelectedReport = QStringLiteral("OPERADOR.RPT");
         Module1::session().LastExport = {QStringLiteral("/media/A/SOLICITUDES.MDB"), QStringLiteral("ABCD")};
         {
             Module1::FreshSession inner;
@@ -405,27 +393,23 @@ private slots:
         QCOMPARE(Module1::ApplicantKind(), QStringLiteral("OPERADOR"));
         QCOMPARE(startApplication(dir->path()), 0);
         QVERIFY(Module1::ApplicantKind().isEmpty());
-        QVERIFY(Module1::SelectedReport().isEmpty());
         QVERIFY(Module1::LastExport().path.isEmpty() && Module1::LastExport().fingerprint.isEmpty());
     }
 
-    // Only the run's first Form1 names its record sets by
-    // BuildConnectionString; a Form1 built again keeps the declared string.
-    // Both open the declaration.
-    void onlyTheFirstForm1NamesTheDatabase()
+    // The run's first Form1 and one built again both open the declaration.
+    void everyForm1OpensTheDeclaration()
     {
         for (int run = 0; run < 2; ++run) {
             QCOMPARE(startApplication(dir->path()), 0);
             auto *first = qobject_cast<Form1 *>(openWindow("Form1"));
             QVERIFY(first);
-            QCOMPARE(first->Adodc1.connectionString(), Module1::BuildConnectionString());
-            QCOMPARE(first->Adodc2.connectionString(), Module1::BuildConnectionString());
+            QCOMPARE(first->Adodc1.databasePath(), Location::databasePath());
+            QCOMPARE(first->Adodc2.databasePath(), Location::databasePath());
             closeAllWindows();
             auto *again = qobject_cast<Form1 *>(Navigation::show("Form1"));
             QVERIFY(again);
-            QCOMPARE(again->Adodc1.connectionString(), RecordSet::DeclaredConnectionString);
-            QCOMPARE(again->Adodc2.connectionString(), RecordSet::DeclaredConnectionString);
             QCOMPARE(again->Adodc1.databasePath(), Location::databasePath());
+            QCOMPARE(again->Adodc2.databasePath(), Location::databasePath());
             closeAllWindows();
         }
     }

@@ -6,6 +6,7 @@
 #include "gui/app/Page.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/output/ReportComponent.h"
+#include "gui/output/frmImpresion.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -135,12 +136,13 @@ private slots:
         QWidget *print = activate(QStringLiteral("frmImpresion"));
         QVERIFY(print);
         QVERIFY(openWindow(QStringLiteral("frmOpe1")));
-        QCOMPARE(Module1::SelectedReport(), QStringLiteral("OPERADOR.RPT"));
+        // The dialog prints the kind's template.
+        QCOMPARE(qobject_cast<frmImpresion *>(print)->selectedReport(), QStringLiteral("OPERADOR.RPT"));
         control<QRadioButton>(print, QStringLiteral("Option3"))->click();
         const QString pdf = QDir(scratch.path()).filePath(QStringLiteral("declaracion.pdf"));
         // The user takes a while in the file dialog: no progress box waits
         // over it to come up.
-        FileDialogs::setNextAnswer(pdf, 1500);
+        FileDialogs::nextAnswer = FileDialogs::Answer{pdf, 1500};
         int progressBoxes = 0;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {

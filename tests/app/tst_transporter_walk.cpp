@@ -6,6 +6,7 @@
 #include "gui/app/Navigation.h"
 #include "gui/app/Page.h"
 #include "gui/widgets/DataGrid.h"
+#include "gui/output/frmImpresion.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -233,10 +234,11 @@ private slots:
         QWidget *print = activate(QStringLiteral("frmImpresion"));
         QVERIFY(print);
         QVERIFY(openWindow(QStringLiteral("frmTra5")));
-        QCOMPARE(Module1::SelectedReport(), QStringLiteral("TRANSPORTISTA.RPT"));
+        // The dialog prints the kind's template.
+        QCOMPARE(qobject_cast<frmImpresion *>(print)->selectedReport(), QStringLiteral("TRANSPORTISTA.RPT"));
         control<QRadioButton>(print, QStringLiteral("Option3"))->click();
         const QString pdf = QDir(scratch.path()).filePath(QStringLiteral("declaracion.pdf"));
-        FileDialogs::setNextAnswer(pdf);
+        FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
         click(print, "Command1");
         VERIFY_BOXES(script);
         QVERIFY(QFileInfo::exists(pdf));

@@ -78,6 +78,7 @@ private:
         m_grid = std::make_unique<DataGrid>();
         m_grid->setObjectName("DataGrid1");
         m_grid->bind(m_rs.get(), {{"NOMBRE", "NOMBRE"}, {"TIPO", "TIPDOC"}, {"CARGO-TITULO", "CARGO"}}, removable);
+        m_grid->setActions(Messages::gridActions());
         m_grid->resize(500, 300);
         m_grid->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));

@@ -1,7 +1,6 @@
 // Where the record sets find the database: always the declaration that
-// Location found, whatever the working directory and whatever the connection
-// string says (a text the pages set, never read back as a path).
-#include "gui/app/Module1.h"
+// Location found, whatever the working directory and whatever its folder is
+// called.
 #include "core/db/Location.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
@@ -15,35 +14,10 @@ class TestLocation : public QObject
 {
     Q_OBJECT
 private slots:
-    void buildConnectionString_data();
-    void buildConnectionString();
     void recordSetsIgnoreWorkingDirectory();
-    void connectionStringIsOnlyAText_data();
-    void connectionStringIsOnlyAText();
+    void oddFolderNames_data();
+    void oddFolderNames();
 };
-
-void TestLocation::buildConnectionString_data()
-{
-    QTest::addColumn<QString>("programDir");
-    QTest::addColumn<QString>("expectedDir");
-    QTest::newRow("plain") << "/opt/solicitudes" << "/opt/solicitudes";
-    QTest::newRow("trailing slash") << "/opt/solicitudes/" << "/opt/solicitudes";
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("blank and accent") << "/tmp/Mis Documentos/Declaración" << "/tmp/Mis Documentos/Declaración";
-    QTest::newRow("backslash, semicolon, equals") << "/tmp/a\\b;c=d" << "/tmp/a\\b;c=d";
-}
-
-void TestLocation::buildConnectionString()
-{
-    QFETCH(QString, programDir);
-    QFETCH(QString, expectedDir);
-    Location::setProgramDirectory(programDir);
-    auto restore = qScopeGuard([] { Location::setProgramDirectory(QString()); });
-    const QString s = Module1::BuildConnectionString();
-    // The backslash is always inserted, also after a directory ending in a separator.
-    QCOMPARE(s, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + expectedDir
-                    + "\\Solicitudes.mdb;Persist Security Info=False");
-}
 
 void TestLocation::recordSetsIgnoreWorkingDirectory()
 {
@@ -58,18 +32,11 @@ void TestLocation::recordSetsIgnoreWorkingDirectory()
     QVERIFY(QDir::setCurrent(elsewhere.path()));
     auto back = qScopeGuard([&] { QDir::setCurrent(before); });
 
-    RecordSet declared("SOL_GENERAL");  // the bare name every page declares
-    RecordSet built("SOL_GENERAL");
-    built.setConnectionString(Module1::BuildConnectionString());
-    // A connection string naming another file is still only a text.
-    RecordSet other("SOL_GENERAL");
-    other.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + decoy + ";Persist Security Info=False");
-    for (RecordSet *rs : {&declared, &built, &other}) {
-        QCOMPARE(rs->databasePath(), program.databasePath());
-        rs->Refresh();
-        QCOMPARE(rs->RecordCount(), 1);
-        QCOMPARE(rs->Fields("NOMBRE").toString(), QStringLiteral("DEL PROGRAMA"));
-    }
+    RecordSet declared("SOL_GENERAL");
+    QCOMPARE(declared.databasePath(), program.databasePath());
+    declared.Refresh();
+    QCOMPARE(declared.RecordCount(), 1);
+    QCOMPARE(declared.Fields("NOMBRE").toString(), QStringLiteral("DEL PROGRAMA"));
     declared.AddNew();
     declared.setField("NOMBRE", "OTRA");
     declared.Update();
@@ -77,10 +44,10 @@ void TestLocation::recordSetsIgnoreWorkingDirectory()
     QCOMPARE(queryRows(decoy, "SELECT COUNT(*) FROM SOL_GENERAL").value(0).value(0).toInt(), 1);
 }
 
-// Form1's connection string names the folder with a backslash and ends at a
-// semicolon; a folder whose name holds either is still the one opened, never
-// a file named by reading the text back.
-void TestLocation::connectionStringIsOnlyAText_data()
+// A folder whose name holds a backslash, a semicolon or an equals sign (what
+// a connection string would read as its own) is the one opened, never a file
+// named by reading its name otherwise.
+void TestLocation::oddFolderNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("backslash") << "back\\slash";
@@ -88,7 +55,7 @@ void TestLocation::connectionStringIsOnlyAText_data()
     QTest::newRow("equals and quote") << "a=b'c";
 }
 
-void TestLocation::connectionStringIsOnlyAText()
+void TestLocation::oddFolderNames()
 {
     QFETCH(QString, name);
     QTemporaryDir base;
@@ -107,7 +74,6 @@ void TestLocation::connectionStringIsOnlyAText()
         Location::setProgramDirectory(QString());
     });
     RecordSet built("SOL_GENERAL");
-    built.setConnectionString(Module1::BuildConnectionString());
     QCOMPARE(built.databasePath(), program + "/Solicitudes.mdb");
     built.Refresh();
     Records::append(built, {{"NOMBRE", "GUARDADA"}});

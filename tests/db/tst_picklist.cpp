@@ -1,5 +1,7 @@
+#include "core/input/InputTests.h"
 #include "core/db/RecordSet.h"
 #include "gui/widgets/DataGrid.h"
+#include "gui/widgets/Notice.h"
 #include "gui/forms/common/PickList.h"
 #include "support/TestSupport.h"
 
@@ -464,6 +466,24 @@ private slots:
         VERIFY_BOXES(boxes);
     }
 
+    // A catalogue that cannot be read whole is searched as far as it was
+    // read, and the page's quiet line says so.
+    void filterOverACatalogueNotReadWhole()
+    {
+        TestProgramDir dir;
+        BoxScript boxes;
+        QVERIFY(catalogue(dir, "TAB_ACTI").size() > RecordSet::BlockRows);
+        Host host("frmGen1 DataGrid2");
+        auto *status = new Notice(&host.window);
+        status->setObjectName(QStringLiteral("StatusLine"));
+        host.pick->open();
+        QVERIFY(execOn(dir.databasePath(), "ALTER TABLE TAB_ACTI RENAME TO TAB_ACTI_OTRA"));
+        QTest::keyClicks(control<QLineEdit>(&host.window, QStringLiteral("DataGrid2Filter")), QStringLiteral("a"));
+        QCOMPARE(status->text(), QStringLiteral("No se pudo leer todo el catálogo: se busca en lo leído"));
+        QVERIFY(!host.shownCodes().isEmpty());
+        VERIFY_BOXES(boxes);
+    }
+
     // An empty catalogue: a catalogue row cannot be added, an "Otra" row can.
     // A null code or description is written as the empty text.
     void emptyCatalogueAndNullFields()
@@ -578,8 +598,10 @@ private slots:
     {
         QCOMPARE(PickList::plainUpper(QStringLiteral("Operaciones de Eliminación")),
                  QStringLiteral("OPERACIONES DE ELIMINACION"));
-        QVERIFY(PickList::matches(QStringLiteral("medica ATENCION"), QStringLiteral("Y1"),
-                                  QStringLiteral("Desechos clínicos resultantes de la atención médica")));
+        // The catalogue's search: every word, in any order, ignoring case and accents.
+        const QString key = InputTests::folded(QStringLiteral("Y1 Desechos clínicos resultantes de la atención médica"));
+        QVERIFY(InputTests::holdsAll(key, InputTests::searchWords(QStringLiteral("medica ATENCION"))));
+        QVERIFY(!InputTests::holdsAll(key, InputTests::searchWords(QStringLiteral("medica Y2"))));
     }
 };
 

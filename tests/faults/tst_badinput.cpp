@@ -58,7 +58,7 @@ QList<PrintedWord> printed(const QString &programDir, const QString &templateNam
     ReportComponent component;
     component.setDestination(ReportComponent::PdfFile);
     component.setReportFileName(programDir + QLatin1Char('/') + templateName);
-    FileDialogs::setNextAnswer(pdf);
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
     component.printReport();
     if (!none.failures().isEmpty()) {
         qWarning("%s", qPrintable(none.failures()));
@@ -864,7 +864,7 @@ void TestBadInput::oddFolderNames()
     control<QRadioButton>(print, "Option3")->setChecked(true);
     QTemporaryDir out;
     const QString pdf = out.filePath("declaracion.pdf");
-    FileDialogs::setNextAnswer(pdf);
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
     click(print, "Command1");
     VERIFY_BOXES(boxes);
     QVERIFY2(printedExactly(printedWords(pdf), company), "the company is not in the printout");

@@ -105,10 +105,10 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes, co
     }
     const QByteArray given = readAll(db);
     QList<Messages::Box> boxes;
-    Messages::setHandler([&boxes](const Messages::Box &box) {
+    Messages::handler = [&boxes](const Messages::Box &box) {
         boxes << box;
         return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
+    };
     const bool undamaged = !beside && contentOf(bytes) == m_originalContent;
     m_undamaged += undamaged;
     EndProgramSpy ended;
@@ -184,7 +184,7 @@ QString TestDamagedDb::tryCase(const QString &label, const QByteArray &bytes, co
     if (afterwards && failure.isEmpty())
         failure = afterwards();
     closeAllWindows();
-    Messages::setHandler({});
+    Messages::handler.reset();
     Database::closeAll();
     StartupCheck::releaseLocks();
     Location::setProgramDirectory(QString());

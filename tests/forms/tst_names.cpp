@@ -13,11 +13,35 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 
 #include <sys/resource.h>
+
+namespace {
+
+// The caption each row of the route table says in its comment, by
+// "page.button".
+QMap<QString, QString> routeCaptions()
+{
+    QFile source(QStringLiteral(SOLICITUDES_SOURCE_DIR "/src/gui/app/Navigation.cpp"));
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression row(QStringLiteral("^\\s*\\{\"(\\w+)\", \"(\\w+)\",.*\\},\\s*// (.+)$"),
+                                        QRegularExpression::MultilineOption);
+    QMap<QString, QString> out;
+    for (auto it = row.globalMatch(QString::fromUtf8(source.readAll())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.insert(m.captured(1) + QLatin1Char('.') + m.captured(2), m.captured(3));
+    }
+    return out;
+}
+
+} // namespace
 
 class TestNames : public QObject
 {
@@ -37,11 +61,15 @@ private slots:
         Page *p = Navigation::show(page);
         QVERIFY(p);
         const QStringList pages = Navigation::pageNames();
+        const QMap<QString, QString> captions = routeCaptions();
         for (const Navigation::ButtonRoute &r : Navigation::routes()) {
             if (page != QLatin1String(r.page))
                 continue;
             const QString route = page + QLatin1Char('.') + QLatin1String(r.button);
-            QVERIFY2(p->findChild<QAbstractButton *>(QLatin1String(r.button)), qPrintable(route));
+            const auto *button = p->findChild<QAbstractButton *>(QLatin1String(r.button));
+            QVERIFY2(button, qPrintable(route));
+            // The row's comment says the button's caption.
+            QCOMPARE(captions.value(route), button->text());
             if (r.action == Navigation::Action::Go)
                 QVERIFY2(pages.contains(QLatin1String(r.target)), qPrintable(route + " goes to " + r.target));
             if (r.action == Navigation::Action::ByKind)

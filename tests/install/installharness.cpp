@@ -46,10 +46,10 @@ int main(int argc, char **argv)
         return 64;
     }
     QStringList boxes;
-    Messages::setHandler([&boxes](const Messages::Box &box) {
+    Messages::handler = [&boxes](const Messages::Box &box) {
         boxes << box.title + QStringLiteral(": ") + QString(box.text).replace(QLatin1Char('\r'), QLatin1Char(' '));
         return Messages::Answer::Ok;
-    });
+    };
     auto fail = [&boxes](const char *what) {
         std::fprintf(stderr, "%s\n", what);
         for (const QString &b : boxes)

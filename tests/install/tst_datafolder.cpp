@@ -119,10 +119,7 @@ void TestDataFolder::declarationFolder()
     }
     {
         RecordSet declared("SOL_GENERAL");
-        RecordSet built("SOL_GENERAL");
-        built.setConnectionString(Module1::BuildConnectionString());
         QCOMPARE(declared.databasePath(), expected);
-        QCOMPARE(built.databasePath(), expected);
         const StartupCheck::Result checked = StartupCheck::check(Location::databasePath());
         QVERIFY2(checked.ok(), qPrintable(checked.cause));
         QVERIFY(QFileInfo::exists(StartupCheck::lockPath(expected)));
@@ -135,10 +132,10 @@ void TestDataFolder::declarationFolder()
         frmImpresion printDialog;
         QVERIFY(control<QPushButton>(&printDialog, "Command1")->toolTip().contains(native(expected)));
 
-        built.Refresh();
-        built.AddNew();
-        built.setField("NOMBRE", "GUARDADA");
-        built.Update();
+        declared.Refresh();
+        declared.AddNew();
+        declared.setField("NOMBRE", "GUARDADA");
+        declared.Update();
     }
 
     // Quit and start again: the same file, still holding the record.

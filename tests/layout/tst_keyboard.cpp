@@ -144,7 +144,7 @@ private slots:
         TestProgramDir dir;
         BoxScript restore;
         // What a press then does (a row, or a check's message) is not the point here.
-        Messages::setHandler([](const Messages::Box &) { return Messages::Answer::Ok; });
+        Messages::handler = [](const Messages::Box &) { return Messages::Answer::Ok; };
         QWidget *p = openActive(page);
         QVERIFY(p);
         auto *a = control<QAbstractButton>(p, first);

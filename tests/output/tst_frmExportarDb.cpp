@@ -280,11 +280,11 @@ private slots:
         QWidget *d = open();
         QVERIFY(d);
         auto *box = control<QComboBox>(d, "Combo1");
-        FileDialogs::setNextAnswer(QString());
+        FileDialogs::nextAnswer = FileDialogs::Answer{QString()};
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
         QCOMPARE(box->currentText(), QStringLiteral("A:"));
 
-        FileDialogs::setNextAnswer(scratch->path());
+        FileDialogs::nextAnswer = FileDialogs::Answer{scratch->path()};
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
         QCOMPARE(box->currentText(), scratch->path());
         BoxScript boxes;
@@ -382,7 +382,7 @@ private slots:
         ExportTarget::probeInstead = probe;
         QWidget *d = open();
         QVERIFY(d);
-        FileDialogs::setNextAnswer(QString());
+        FileDialogs::nextAnswer = FileDialogs::Answer{QString()};
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
         QCOMPARE(FileDialogs::lastSuggested(), stick);
 
@@ -390,7 +390,7 @@ private slots:
         for (int i = 0; i < 6; ++i)
             deep += QStringLiteral("/declaraciones_juradas_de_residuos_%1").arg(i);
         QVERIFY(QDir().mkpath(deep));
-        FileDialogs::setNextAnswer(deep);
+        FileDialogs::nextAnswer = FileDialogs::Answer{deep};
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
         auto *box = control<QComboBox>(d, "Combo1");
         QCOMPARE(box->currentText(), deep);
@@ -407,7 +407,7 @@ private slots:
         // Within the dialog, and tall enough for all its lines.
         QVERIFY(d->rect().contains(QRect(target->mapTo(d, QPoint(0, 0)), target->size())));
         QVERIFY(target->height() >= target->heightForWidth(target->width()));
-        FileDialogs::setNextAnswer(QString());
+        FileDialogs::nextAnswer = FileDialogs::Answer{QString()};
         QTest::mouseClick(control<QPushButton>(d, "Command3"), Qt::LeftButton);
         QCOMPARE(FileDialogs::lastSuggested(), deep);
     }

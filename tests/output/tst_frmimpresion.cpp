@@ -57,13 +57,13 @@ private:
 void tst_frmImpresion::init()
 {
     log.clear();
-    ReportComponent::setFactory([this](QObject *parent) { return new SpyComponent(parent, &log); });
+    ReportComponent::factory = [this](QObject *parent) { return new SpyComponent(parent, &log); };
 }
 
 void tst_frmImpresion::cleanup()
 {
     closeAllWindows();
-    ReportComponent::setFactory({});
+    ReportComponent::factory.reset();
     while (Busy::active())
         Busy::end();
 }
@@ -168,7 +168,7 @@ void tst_frmImpresion::showingAgainKeepsTheChoice()
 
 void tst_frmImpresion::missingTemplateShowsABoxAndTheDialogStays()
 {
-    ReportComponent::setFactory({});
+    ReportComponent::factory.reset();
     TestProgramDir dir;
     QVERIFY(QFile::remove(dir.path() + "/OPERADOR.RPT"));
     Page *p = openDialog("OPERADOR.RPT");
@@ -207,13 +207,13 @@ void tst_frmImpresion::missingTemplateShowsABoxAndTheDialogStays()
 
 void tst_frmImpresion::pdfFileIsWritten()
 {
-    ReportComponent::setFactory({});
+    ReportComponent::factory.reset();
     TestProgramDir dir;
     QVERIFY(execOn(dir.databasePath(), "INSERT INTO SOL_GENERAL (CODIGO, NOMBRE) VALUES (2, 'ACME')"));
     Page *p = openDialog("OPERADOR.RPT");
     control<QRadioButton>(p, "Option3")->click();
     BoxScript boxes;
-    FileDialogs::setNextAnswer(dir.path() + "/declaracion");
+    FileDialogs::nextAnswer = FileDialogs::Answer{dir.path() + "/declaracion"};
     QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
     QFile pdf(dir.path() + "/declaracion.pdf");
     QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -234,7 +234,7 @@ void tst_frmImpresion::pdfFileIsWritten()
     QVERIFY(said->width() >= said->sizeHint().width());
     // Cancelling the file choice writes nothing and says nothing.
     QVERIFY(pdf.remove());
-    FileDialogs::setNextAnswer(QString());
+    FileDialogs::nextAnswer = FileDialogs::Answer{QString()};
     QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
     QVERIFY(!pdf.exists());
     VERIFY_BOXES(boxes);

@@ -166,7 +166,7 @@ void tst_PrintService::initTestCase()
 
 void tst_PrintService::cleanup()
 {
-    ReportComponent::setPrintDialogHook({});
+    ReportComponent::printDialogHook.reset();
 }
 
 void tst_PrintService::printOn(const QString &printer, const std::function<void()> &afterChoice)
@@ -175,13 +175,13 @@ void tst_PrintService::printOn(const QString &printer, const std::function<void(
     component.setReportFileName(dir->path() + "/OPERADOR.RPT");
     component.setDestination(ReportComponent::Printer);
     bool chosen = false;
-    ReportComponent::setPrintDialogHook([&](QPrinter &p) {
+    ReportComponent::printDialogHook = [&](QPrinter &p) {
         p.setPrinterName(printer);
         chosen = p.printerName() == printer && p.outputFormat() == QPrinter::NativeFormat;
         if (afterChoice)
             afterChoice();
         return true;
-    });
+    };
     component.printReport();
     QVERIFY2(chosen, qPrintable(printer + " could not be chosen"));
 }

@@ -211,8 +211,8 @@ private slots:
 
 void tst_ReportRender::cleanup()
 {
-    ReportComponent::setPreviewHook({});
-    ReportComponent::setPrintDialogHook({});
+    ReportComponent::previewHook.reset();
+    ReportComponent::printDialogHook.reset();
 }
 
 void tst_ReportRender::everyValueOnEveryPage_data()
@@ -403,18 +403,18 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     component.setReportFileName(path);
     int previewPages = -1;
     const QString fromPreview = dir.path() + "/preview.pdf";
-    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+    ReportComponent::previewHook = [&](ReportPreview &preview) {
         previewPages = preview.pageCount();
         // The preview's print button, its print dialog left on a file.
-        ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+        ReportComponent::printDialogHook = [&](QPrinter &printer) {
             printer.setOutputFileName(fromPreview);
             return true;
-        });
+        };
         const QList<QAction *> actions = preview.findChildren<QAction *>();
         const auto print = std::find_if(actions.begin(), actions.end(), [](QAction *a) { return a->text() == "Imprimir..."; });
         QVERIFY(print != actions.end());
         (*print)->trigger();
-    });
+    };
     BoxScript boxes;
     component.setDestination(ReportComponent::Window);
     component.printReport();
@@ -423,10 +423,10 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
     QCOMPARE(squeezed(unstamped(pdfText(fromPreview))), squeezed(unstamped(pdfText(pdf))));
 
     const QString printed = dir.path() + "/printer.pdf";
-    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+    ReportComponent::printDialogHook = [&](QPrinter &printer) {
         printer.setOutputFileName(printed);
         return true;
-    });
+    };
     component.setDestination(ReportComponent::Printer);
     component.printReport();
     QCOMPARE(pdfPages(printed), pages);
@@ -435,7 +435,7 @@ void tst_ReportRender::previewPrinterAndPdfGiveTheSamePages()
 
     // A cancelled print dialog prints nothing and says nothing.
     QFile::remove(printed);
-    ReportComponent::setPrintDialogHook([](QPrinter &) { return false; });
+    ReportComponent::printDialogHook = [](QPrinter &) { return false; };
     component.printReport();
     QVERIFY(!QFile::exists(printed));
     VERIFY_BOXES(boxes);
@@ -452,7 +452,7 @@ void tst_ReportRender::previewPaintsOnlyThePagesInSight()
     component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
     component.setDestination(ReportComponent::Window);
     int pages = 0, painted = 0, at = 0, dark = 0;
-    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+    ReportComponent::previewHook = [&](ReportPreview &preview) {
         preview.resize(800, 600);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -464,7 +464,7 @@ void tst_ReportRender::previewPaintsOnlyThePagesInSight()
                 dark += qGray(shown.pixel(x, y)) < 60;
         at = preview.currentPage();
         painted = preview.pagesPainted();
-    });
+    };
     BoxScript boxes;
     component.printReport();
     QVERIFY(pages > 100);
@@ -482,10 +482,10 @@ void tst_ReportRender::printerFailureIsReported()
     component.setDestination(ReportComponent::Printer);
     // Without a print service (the tests' own is not there) nothing but a
     // file can be chosen; a dialog left without one prints nothing, and says so.
-    ReportComponent::setPrintDialogHook([](QPrinter &printer) {
+    ReportComponent::printDialogHook = [](QPrinter &printer) {
         printer.setOutputFileName(QString());
         return true;
-    });
+    };
     BoxScript boxes;
     boxes.expect("NO SE PUDO IMPRIMIR EL INFORME\rNO SE ELIGIO IMPRESORA NI ARCHIVO PDF", "IMPRESION", Messages::Buttons::Ok,
                  Messages::Answer::Ok);
@@ -494,7 +494,7 @@ void tst_ReportRender::printerFailureIsReported()
 
     // A PDF file that cannot be written.
     component.setDestination(ReportComponent::PdfFile);
-    FileDialogs::setNextAnswer("/nonexistent-folder/x.pdf");
+    FileDialogs::nextAnswer = FileDialogs::Answer{"/nonexistent-folder/x.pdf"};
     BoxScript pdfBoxes;
     pdfBoxes.expect("NO SE PUDO IMPRIMIR EL INFORME\rNO SE PUEDE ESCRIBIR EL ARCHIVO /nonexistent-folder/x.pdf (NO SUCH FILE OR DIRECTORY)",
                     "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
@@ -521,11 +521,11 @@ void tst_ReportRender::longPrintShowsProgressAndCancels()
     component.setReportFileName(dir.path() + "/TRANSPORTISTA.RPT");
     component.setDestination(destination);
     const QString pdf = dir.path() + "/largo.pdf";
-    FileDialogs::setNextAnswer(pdf);
-    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf};
+    ReportComponent::printDialogHook = [&](QPrinter &printer) {
         printer.setOutputFileName(pdf);
         return true;
-    });
+    };
     QString seen;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
@@ -581,14 +581,14 @@ void tst_ReportRender::noProgressOverADialog()
     watch.start(20);
     const int userTakes = 3 * 500;  // well over the progress box's delay
     const QString pdf = dir.path() + "/declaracion.pdf";
-    FileDialogs::setNextAnswer(pdf, userTakes);
-    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+    FileDialogs::nextAnswer = FileDialogs::Answer{pdf, userTakes};
+    ReportComponent::printDialogHook = [&](QPrinter &printer) {
         QTest::qWait(userTakes);
         printer.setOutputFileName(pdf);
         return true;
-    });
+    };
     int previewed = 0;
-    ReportComponent::setPreviewHook([&](ReportPreview &preview) {
+    ReportComponent::previewHook = [&](ReportPreview &preview) {
         preview.show();
         // The user reads the pages, one after the other.
         for (int p = 1; p <= preview.pageCount(); ++p) {
@@ -596,7 +596,7 @@ void tst_ReportRender::noProgressOverADialog()
             QTest::qWait(userTakes / preview.pageCount());
         }
         previewed = preview.pageCount();
-    });
+    };
     BoxScript none;
     component.printReport();
     QVERIFY2(boxes.isEmpty(), qPrintable("progress over the dialog: " + boxes.join(", ")));
@@ -666,11 +666,11 @@ void tst_ReportRender::pdfNeverReplacesAnInput()
     ReportComponent component;
     component.setReportFileName(dir.path() + "/OPERADOR.RPT");
     component.setDestination(destination);
-    FileDialogs::setNextAnswer(chosen);
-    ReportComponent::setPrintDialogHook([&](QPrinter &printer) {
+    FileDialogs::nextAnswer = FileDialogs::Answer{chosen};
+    ReportComponent::printDialogHook = [&](QPrinter &printer) {
         printer.setOutputFileName(chosen);
         return true;
-    });
+    };
     BoxScript boxes;
     boxes.expect("NO SE PUDO IMPRIMIR EL INFORME\r" + refusal.arg(chosen), "IMPRESION", Messages::Buttons::Ok, Messages::Answer::Ok);
     component.printReport();
@@ -935,7 +935,7 @@ void tst_ReportRender::pdfIsProposedInTheDocumentsFolder()
     component.setReportFileName(dir.path() + "/OPERADOR.RPT");
     component.setDestination(ReportComponent::PdfFile);
     BoxScript boxes;
-    FileDialogs::setNextAnswer(QString());  // cancelled: nothing written
+    FileDialogs::nextAnswer = FileDialogs::Answer{QString()};  // cancelled: nothing written
     component.printReport();
     QCOMPARE(FileDialogs::lastSuggested(), expected);
     QVERIFY(!QFileInfo::exists(expected) || QFileInfo(expected).lastModified().secsTo(QDateTime::currentDateTime()) > 60);

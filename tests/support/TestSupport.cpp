@@ -76,8 +76,15 @@ Messages::Answer unscripted(const Messages::Box &box)
     return refusal(box.buttons);
 }
 
-const bool unscriptedInstalled = [] {
-    Messages::setHandler(unscripted);
+// Once the application object is made (after every seam is), and again
+// whenever the seams are emptied.
+void installUnscripted()
+{
+    Messages::handler = unscripted;
+}
+Q_COREAPP_STARTUP_FUNCTION(installUnscripted)
+
+const bool printServiceAway = [] {
     // No test prints on the machine's printers: the print service is one that
     // is not there, unless a test starts its own.
     qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/solicitudes-tests/no-print-service.sock"));
@@ -93,7 +100,7 @@ void failTest(const QString &message)
 
 BoxScript::BoxScript()
 {
-    Messages::setHandler([this](const Messages::Box &box) {
+    Messages::handler = [this](const Messages::Box &box) {
         m_shown << box;
         QString failure;
         if (m_expected.isEmpty()) {
@@ -112,12 +119,12 @@ BoxScript::BoxScript()
         m_failures << failure;
         failTest(failure);
         return refusal(box.buttons);
-    });
+    };
 }
 
 BoxScript::~BoxScript()
 {
-    Messages::setHandler(unscripted);
+    Messages::handler = unscripted;
     if (!m_checked && pending() > 0 && !QTest::currentTestFailed())
         failTest(QStringLiteral("%1 expected box(es) never shown, the first %2")
                     .arg(pending())
@@ -196,6 +203,7 @@ TestProgramDir::~TestProgramDir()
     StartupCheck::releaseLocks();
     // No thread of the program runs now: what the test installed goes.
     Seams::resetAll();
+    installUnscripted();
     Location::setProgramDirectory(QString());
 }
 
@@ -655,12 +663,12 @@ void closeAllWindows()
 EndProgramSpy::EndProgramSpy() : m_count(std::make_shared<int>(0))
 {
     auto c = m_count;
-    setEndProgramHandler([c] { ++*c; });
+    endProgramInstead = [c] { ++*c; };
 }
 
 EndProgramSpy::~EndProgramSpy()
 {
-    setEndProgramHandler({});
+    endProgramInstead.reset();
 }
 
 Fifo::Fifo(const QString &path) : m_path(path), m_state(std::make_shared<std::atomic<int>>(0))

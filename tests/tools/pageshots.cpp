@@ -143,7 +143,7 @@ int takeScenes(const QDir &out, const std::function<bool(const QString &)> &useK
     form1->grab().save(out.filePath(QStringLiteral("Form1-grabado.png")));
 
     // The question before a row is removed, as the real box shows it.
-    Messages::setHandler({});
+    Messages::handler.reset();
     QTimer::singleShot(500, [&] {
         settle();
         grabScreen(form1->frameGeometry().adjusted(-12, -12, 12, 12), out.filePath(QStringLiteral("Form1-eliminar-fila.png")));
@@ -179,7 +179,7 @@ int takeScenes(const QDir &out, const std::function<bool(const QString &)> &useK
     if (QWidget *print = activated(Navigation::showPrintDialog(QStringLiteral("OPERADOR.RPT")))) {
         if (auto *toFile = print->findChild<QAbstractButton *>(QStringLiteral("Option3")))
             toFile->click();
-        FileDialogs::setNextAnswer(pdfs.filePath(QStringLiteral("DDJJ_OPERADOR_30712345671.pdf")));
+        FileDialogs::nextAnswer = FileDialogs::Answer{pdfs.filePath(QStringLiteral("DDJJ_OPERADOR_30712345671.pdf"))};
         click(print, QStringLiteral("Command1"));
         settle();
         print->grab().save(out.filePath(QStringLiteral("frmImpresion-pdf.png")));
@@ -255,10 +255,10 @@ int main(int argc, char **argv)
         && !execOn(dir.databasePath(), QStringLiteral("DELETE FROM ") + printedKind.left(3) + QStringLiteral("_DOCU")))
         return 1;
     // No one answers boxes here: each is printed and taken as OK / No.
-    Messages::setHandler([](const Messages::Box &b) {
+    Messages::handler = [](const Messages::Box &b) {
         std::fprintf(stderr, "box: [%s] %s\n", qPrintable(b.title), qPrintable(b.text));
         return b.buttons == Messages::Buttons::YesNo ? Messages::Answer::No : Messages::Answer::Ok;
-    });
+    };
     // A kind's pages are shown on the sample of that kind alone (its closing
     // page's checklist says what the file holds, the other kinds' rows too).
     QString loadedKind;

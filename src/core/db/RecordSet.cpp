@@ -9,9 +9,6 @@
 #include <limits>
 #include <sqlite3.h>
 
-const QString RecordSet::DeclaredConnectionString =
-    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Solicitudes.mdb;Persist Security Info=False");
-
 namespace {
 
 // The rowid of a row the table no longer held when its block was read.
@@ -60,7 +57,7 @@ private:
 } // namespace
 
 RecordSet::RecordSet(const QString &recordSource, QObject *parent)
-    : QObject(parent), m_connectionString(DeclaredConnectionString), m_recordSource(recordSource),
+    : QObject(parent), m_recordSource(recordSource),
       m_path(Location::databasePath())
 {
 }

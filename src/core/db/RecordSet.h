@@ -48,17 +48,10 @@ class RecordSet : public QObject
 public:
     static RecordSetChanges &changes();
 
-    // The connection string every page's record sets are declared with.
-    static const QString DeclaredConnectionString;
-
     // Opens the declaration, Location::databasePath(), as it is when the
     // record set is made.
     explicit RecordSet(const QString &recordSource = QString(), QObject *parent = nullptr);
 
-    // The connection string is the text the pages set; nothing reads it back:
-    // the file opened is databasePath().
-    void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
-    QString connectionString() const { return m_connectionString; }
     // The database file this record set opens: an absolute path. Takes effect
     // at the next Refresh.
     void setDatabasePath(const QString &path);
@@ -120,7 +113,7 @@ public:
     QString readFailure(int row) const;
     // Reads every row not read yet, in one query (a search over the whole
     // table). False when the table could not be read.
-    bool readAll();
+    [[nodiscard]] bool readAll();
 
     // Removes a stored row; only the user does this, from a list table's grid.
     void removeRow(int row);
@@ -196,7 +189,6 @@ private:
     // the transaction. Throws Failure when the change is not in the file.
     void commitOrCheck(sqlite3 *db, const QString &operation, const std::function<bool()> &madeIt) const;
 
-    QString m_connectionString;
     QString m_recordSource;
     bool m_open = false;
     QString m_table;  // the table as named in the file

@@ -36,7 +36,7 @@ int fingerprints(const QStringList &files, bool whole)
             print(stdout, (whole ? Fingerprint::whole(digest) : Fingerprint::shown(digest)) + QStringLiteral("  ") + file
                               + QLatin1Char('\n'));
         } catch (const Failure &e) {
-            failure(file, e.operation(), e.cause());
+            failure(file, e, operation);
             rc = Exit::FingerprintUnreadable;
         }
     }
@@ -61,7 +61,7 @@ int missing(const QStringList &files)
             print(stdout, file + (kind ? QStringLiteral(" (%1)").arg(kind->name) : QString()) + QStringLiteral(": ") + said
                               + QLatin1Char('\n'));
         } catch (const Failure &e) {
-            failure(file, e.operation(), e.cause());
+            failure(file, e, operation);
             unreadable = true;
         }
     }
@@ -82,9 +82,10 @@ void print(std::FILE *to, const QString &text)
     std::fputs(text.toUtf8().constData(), to);
 }
 
-void failure(const QString &file, const QString &operation, const QString &cause)
+void failure(const QString &file, const Failure &error, const QString &operation)
 {
-    print(stderr, QStringLiteral("%1: NO SE PUDO %2\n%3\n").arg(file, operation, cause));
+    const Failure named = error.operation().isEmpty() ? Failure(operation, error.cause()) : error;
+    print(stderr, file + QStringLiteral(": ") + named.text(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 void quietToolkit()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Failure.h"
 #include "core/app/CommandLine.h"
 
 #include <QString>
@@ -30,8 +31,9 @@ namespace Commands {
 // What every command does, the PDF command too:
 // `text` on `to`, in UTF-8.
 void print(std::FILE *to, const QString &text);
-// The two lines of a file that could not be read.
-void failure(const QString &file, const QString &operation, const QString &cause);
+// The two lines of a file that could not be read: what could not be done
+// (the failure's operation, or else the command's `operation`) and why.
+void failure(const QString &file, const Failure &error, const QString &operation);
 // Standard error carries the program's own words only from now on: the
 // toolkit's notes (no runtime folder, a font it looked for) are not for the
 // user of a command.

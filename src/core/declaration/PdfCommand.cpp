@@ -61,7 +61,7 @@ int pdfs(const QStringList &files, const QStringList &named)
             Commands::print(stdout, pdf + QLatin1Char('\n'));
         } catch (const Failure &e) {
             // A report's failure says only why: the command names what it did.
-            Commands::failure(file, e.operation().isEmpty() ? operation : e.operation(), e.cause());
+            Commands::failure(file, e, operation);
             rc = Exit::Unreadable;
         }
     }

@@ -85,4 +85,14 @@ QString folded(const QString &text)
     return withoutAccents(text).toCaseFolded();
 }
 
+QStringList searchWords(const QString &typed)
+{
+    return folded(typed).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool holdsAll(const QString &folded, const QStringList &words)
+{
+    return std::all_of(words.begin(), words.end(), [&](const QString &w) { return folded.contains(w); });
+}
+
 } // namespace InputTests

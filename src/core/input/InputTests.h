@@ -34,4 +34,10 @@ QString folded(const QString &text);
 // The text with its accents taken off, case kept ("Córdoba" gives "Cordoba").
 QString withoutAccents(const QString &text);
 
+// A search (a pick list's, the guide's): the words typed, folded, in any
+// order. searchWords() splits what was typed; holdsAll() says whether a
+// folded text holds every word.
+QStringList searchWords(const QString &typed);
+bool holdsAll(const QString &folded, const QStringList &words);
+
 } // namespace InputTests

@@ -1,4 +1,5 @@
 #include "gui/app/Application.h"
+#include "gui/app/Busy.h"
 #include "core/app/CommandLine.h"
 #include "gui/app/Messages.h"
 #include "gui/app/Module1.h"
@@ -10,9 +11,7 @@
 #include "gui/app/Page.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -20,28 +19,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
-
-std::function<void()> &endHandler()
-{
-    static std::function<void()> h;
-    return h;
-}
-
-int &busyDepth()
-{
-    static int depth = 0;
-    return depth;
-}
 
 void installSpanish()
 {
@@ -62,25 +46,6 @@ void installSpanish()
     delete qt;
 }
 
-// The declaration file found damaged, the user told so; empty while none.
-QString &refusedFile()
-{
-    static QString r;
-    return r;
-}
-
-bool refused()
-{
-    return !refusedFile().isEmpty() && refusedFile() == Location::databasePath();
-}
-
-// The start has not returned yet: a refusal then is the start's.
-bool &starting()
-{
-    static bool s = false;
-    return s;
-}
-
 // A verdict on the declaration came in: a damaged one is said at once, but
 // never over a box or a menu the user is answering (their handler would go
 // on under it), only once they are gone.
@@ -92,109 +57,10 @@ void verdictKnown(const QString &path)
         QTimer::singleShot(200, qApp, [path] { verdictKnown(path); });
         return;
     }
-    declarationSound();
+    // Nothing waits on it here: a damaged file is said, and the program ends.
+    static_cast<void>(declarationSound());
 }
 
-// While an action waits for the check, no window closes under it (a page
-// closed meanwhile would be gone when the action goes on); the box's own close
-// is its Cancelar.
-class ClosingHeld : public QObject
-{
-public:
-    ClosingHeld() { qApp->installEventFilter(this); }
-    ~ClosingHeld() override { qApp->removeEventFilter(this); }
-    QPointer<QWidget> box;
-
-protected:
-    bool eventFilter(QObject *target, QEvent *event) override
-    {
-        if (event->type() != QEvent::Close || target == box || !target->isWidgetType())
-            return false;
-        event->ignore();
-        return true;
-    }
-};
-
-// The line under "COMPROBANDO LA BASE DE DATOS..." and the message when the
-// user gives the action up.
-struct AwaitingTexts {
-    const char *meanwhile;
-    const char *givenUp;
-};
-
-AwaitingTexts textsFor(Awaiting awaiting)
-{
-    switch (awaiting) {
-    case Awaiting::Store:
-        return {"LO ESCRITO SE GRABA EN CUANTO TERMINE",
-                "NO SE GRABO NADA: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
-                "LO ESCRITO SIGUE EN EL FORMULARIO; GRABELO DE NUEVO EN UN MOMENTO"};
-    case Awaiting::Removal:
-        return {"LA FILA SE ELIMINA EN CUANTO TERMINE",
-                "NO SE ELIMINO LA FILA: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
-                "ELIMINELA DE NUEVO EN UN MOMENTO"};
-    case Awaiting::Print:
-        return {"EL INFORME SE PREPARA EN CUANTO TERMINE",
-                "NO SE IMPRIMIO: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
-                "IMPRIMA DE NUEVO EN UN MOMENTO"};
-    case Awaiting::Export:
-        return {"LA EXPORTACION SIGUE EN CUANTO TERMINE",
-                "NO SE EXPORTO: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
-                "EXPORTE DE NUEVO EN UN MOMENTO"};
-    case Awaiting::Failure:
-        break;
-    }
-    return {nullptr, nullptr};
-}
-
-// Waits with the event loop going on until the check of `path` has its
-// verdict (true) or the user gives up (false). Before the box shows, what the
-// user does waits in the queue (a second click is no second store); the box
-// is modal.
-bool awaitVerdict(const QString &path, Awaiting awaiting)
-{
-    StartupCheck::beginIntegrity(path);
-    QEventLoop loop;
-    // Connected before it is asked whether the check still runs: a verdict
-    // coming in between is not missed.
-    QObject::connect(&StartupCheck::notifier(), &StartupCheck::IntegrityNotifier::known, &loop, [&loop] { loop.quit(); });
-    if (!StartupCheck::integrityPending(path))
-        return true;
-    Busy::Scope busy;
-    ClosingHeld held;
-    QTimer moment;
-    moment.setSingleShot(true);
-    QObject::connect(&moment, &QTimer::timeout, &loop, [&loop] { loop.quit(); });
-    moment.start(WaitBoxMs);
-    std::unique_ptr<QProgressDialog> box;
-    bool gaveUp = false;
-    while (StartupCheck::integrityPending(path) && !gaveUp) {
-        if (!box && !moment.isActive()) {
-            const AwaitingTexts texts = textsFor(awaiting);
-            QString label = QStringLiteral("COMPROBANDO LA BASE DE DATOS...");
-            if (texts.meanwhile)
-                label += QLatin1Char('\n') + QString::fromUtf8(texts.meanwhile);
-            box = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancelar"), 0, 0, QApplication::activeWindow());
-            box->setObjectName(QStringLiteral("ComprobandoBaseDeDatos"));
-            box->setWindowTitle(QStringLiteral("BASE DE DATOS"));
-            box->setWindowModality(Qt::ApplicationModal);
-            box->setAutoClose(false);
-            box->setAutoReset(false);
-            QObject::connect(box.get(), &QProgressDialog::canceled, &loop, [&] {
-                gaveUp = true;
-                loop.quit();
-            });
-            held.box = box.get();
-            box->show();
-            // The wait pointer must not hide the box's button.
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-        }
-        loop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
-    if (box)
-        QApplication::restoreOverrideCursor();
-    return !gaveUp || !StartupCheck::integrityPending(path);
-}
 
 // Begins the check of every page of the declaration once Form1 has been
 // painted (or after a moment, should it never be painted; a store begins it
@@ -270,28 +136,6 @@ void noPlatform(QtMsgType type, const QMessageLogContext &context, const QString
 
 } // namespace
 
-bool declarationSound(Awaiting awaiting)
-{
-    if (refused())
-        return false;
-    const QString path = Location::databasePath();
-    if (!awaitVerdict(path, awaiting)) {
-        if (awaiting == Awaiting::Failure)
-            return true;
-        Messages::show(QString::fromUtf8(textsFor(awaiting).givenUp), QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
-        return false;
-    }
-    // Known by now: no wait.
-    const StartupCheck::Result verdict = StartupCheck::integrity(path);
-    if (verdict.ok())
-        return true;
-    refusedFile() = path;
-    Messages::show(verdict.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
-    // A refusal during the start ends it there (startApplication returns 1).
-    if (!starting())
-        endProgram(1);
-    return false;
-}
 
 
 int runProgram(int argc, char **argv)
@@ -335,7 +179,7 @@ int startApplication(const QString &programDir, const QString &declaration)
         Messages::show(setUp.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
         return 1;
     }
-    refusedFile().clear();
+    Verdict::beginRun();
     const StartupCheck::Result r = StartupCheck::check(Location::databasePath());
     if (!r.ok()) {
         Messages::show(r.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
@@ -347,12 +191,12 @@ int startApplication(const QString &programDir, const QString &declaration)
     // Form1 opens before every page of the file has been checked; a
     // page that cannot read its rows waits for the verdict before it says so
     // (Messages::showDbError).
-    starting() = true;
+    Verdict::setStarting(true);
     Page *form1 = Navigation::show(QStringLiteral("Form1"));
-    starting() = false;
-    if (form1 && !refused())
+    Verdict::setStarting(false);
+    if (form1 && !Verdict::refused())
         new BeginAfterFirstPaint(form1, Location::databasePath());
-    if (refused()) {
+    if (Verdict::refused()) {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isWindow() && w->isVisible())
                 w->close();
@@ -362,45 +206,3 @@ int startApplication(const QString &programDir, const QString &declaration)
     return 0;
 }
 
-void setEndProgramHandler(std::function<void()> handler)
-{
-    endHandler() = std::move(handler);
-}
-
-void endProgram(int exitCode)
-{
-    while (busyDepth() > 0)
-        Busy::end();
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isWindow() && w->isVisible())
-            w->close();
-    }
-    Database::closeAll();
-    if (endHandler())
-        endHandler()();
-    else
-        QCoreApplication::exit(exitCode);
-}
-
-namespace Busy {
-
-void begin()
-{
-    ++busyDepth();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void end()
-{
-    if (busyDepth() == 0)
-        return;
-    --busyDepth();
-    QApplication::restoreOverrideCursor();
-}
-
-bool active()
-{
-    return busyDepth() > 0;
-}
-
-} // namespace Busy

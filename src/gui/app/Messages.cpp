@@ -1,7 +1,10 @@
 #include "gui/app/Messages.h"
 #include "gui/app/QtChildren.h"
+#include "gui/widgets/DataGrid.h"
 #include "core/Failure.h"
-#include "gui/app/Application.h"
+#include "gui/app/Busy.h"
+#include "core/db/Location.h"
+#include "core/db/IntegrityCheck.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -11,38 +14,185 @@
 #include <QLabel>
 #include <QSpacerItem>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <memory>
 #include <optional>
 
 namespace {
-Messages::Handler &handler()
+
+// The declaration file found damaged, the user told so; empty while none.
+QString &refusedFile()
 {
-    static Messages::Handler h;
-    return h;
+    static QString r;
+    return r;
 }
-std::optional<QString> &nextFileAnswer()
+
+bool refused()
 {
-    static std::optional<QString> a;
-    return a;
+    return !refusedFile().isEmpty() && refusedFile() == Location::databasePath();
 }
-int &nextFileWait()
+
+// The start has not returned yet: a refusal then is the start's.
+bool &starting()
 {
-    static int ms = 0;
-    return ms;
+    static bool s = false;
+    return s;
 }
+// While an action waits for the check, no window closes under it (a page
+// closed meanwhile would be gone when the action goes on); the box's own close
+// is its Cancelar.
+class ClosingHeld : public QObject
+{
+public:
+    ClosingHeld() { qApp->installEventFilter(this); }
+    ~ClosingHeld() override { qApp->removeEventFilter(this); }
+    QPointer<QWidget> box;
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || target == box || !target->isWidgetType())
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+// The line under "COMPROBANDO LA BASE DE DATOS..." and the message when the
+// user gives the action up.
+struct AwaitingTexts {
+    const char *meanwhile;
+    const char *givenUp;
+};
+
+AwaitingTexts textsFor(Awaiting awaiting)
+{
+    switch (awaiting) {
+    case Awaiting::Store:
+        return {"LO ESCRITO SE GRABA EN CUANTO TERMINE",
+                "NO SE GRABO NADA: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                "LO ESCRITO SIGUE EN EL FORMULARIO; GRABELO DE NUEVO EN UN MOMENTO"};
+    case Awaiting::Removal:
+        return {"LA FILA SE ELIMINA EN CUANTO TERMINE",
+                "NO SE ELIMINO LA FILA: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                "ELIMINELA DE NUEVO EN UN MOMENTO"};
+    case Awaiting::Print:
+        return {"EL INFORME SE PREPARA EN CUANTO TERMINE",
+                "NO SE IMPRIMIO: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                "IMPRIMA DE NUEVO EN UN MOMENTO"};
+    case Awaiting::Export:
+        return {"LA EXPORTACION SIGUE EN CUANTO TERMINE",
+                "NO SE EXPORTO: SE DEJO DE ESPERAR LA COMPROBACION DE LA BASE DE DATOS, QUE SIGUE EN CURSO\r"
+                "EXPORTE DE NUEVO EN UN MOMENTO"};
+    case Awaiting::Failure:
+        break;
+    }
+    return {nullptr, nullptr};
+}
+
+// Waits with the event loop going on until the check of `path` has its
+// verdict (true) or the user gives up (false). Before the box shows, what the
+// user does waits in the queue (a second click is no second store); the box
+// is modal.
+bool awaitVerdict(const QString &path, Awaiting awaiting)
+{
+    StartupCheck::beginIntegrity(path);
+    QEventLoop loop;
+    // Connected before it is asked whether the check still runs: a verdict
+    // coming in between is not missed.
+    QObject::connect(&StartupCheck::notifier(), &StartupCheck::IntegrityNotifier::known, &loop, [&loop] { loop.quit(); });
+    if (!StartupCheck::integrityPending(path))
+        return true;
+    Busy::Scope busy;
+    ClosingHeld held;
+    QTimer moment;
+    moment.setSingleShot(true);
+    QObject::connect(&moment, &QTimer::timeout, &loop, [&loop] { loop.quit(); });
+    moment.start(WaitBoxMs);
+    std::unique_ptr<QProgressDialog> box;
+    bool gaveUp = false;
+    while (StartupCheck::integrityPending(path) && !gaveUp) {
+        if (!box && !moment.isActive()) {
+            const AwaitingTexts texts = textsFor(awaiting);
+            QString label = QStringLiteral("COMPROBANDO LA BASE DE DATOS...");
+            if (texts.meanwhile)
+                label += QLatin1Char('\n') + QString::fromUtf8(texts.meanwhile);
+            box = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancelar"), 0, 0, QApplication::activeWindow());
+            box->setObjectName(QStringLiteral("ComprobandoBaseDeDatos"));
+            box->setWindowTitle(QStringLiteral("BASE DE DATOS"));
+            box->setWindowModality(Qt::ApplicationModal);
+            box->setAutoClose(false);
+            box->setAutoReset(false);
+            QObject::connect(box.get(), &QProgressDialog::canceled, &loop, [&] {
+                gaveUp = true;
+                loop.quit();
+            });
+            held.box = box.get();
+            box->show();
+            // The wait pointer must not hide the box's button.
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+        loop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    if (box)
+        QApplication::restoreOverrideCursor();
+    return !gaveUp || !StartupCheck::integrityPending(path);
+}
+
 } // namespace
+
+bool declarationSound(Awaiting awaiting)
+{
+    if (refused())
+        return false;
+    const QString path = Location::databasePath();
+    if (!awaitVerdict(path, awaiting)) {
+        if (awaiting == Awaiting::Failure)
+            return true;
+        Messages::show(QString::fromUtf8(textsFor(awaiting).givenUp), QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+        return false;
+    }
+    // Known by now: no wait.
+    const StartupCheck::Result verdict = StartupCheck::integrity(path);
+    if (verdict.ok())
+        return true;
+    refusedFile() = path;
+    Messages::show(verdict.cause, QStringLiteral("BASE DE DATOS"), Messages::Buttons::Ok);
+    // A refusal during the start ends it there (startApplication returns 1).
+    if (!starting())
+        endProgram(1);
+    return false;
+}
+
+namespace Verdict {
+
+void beginRun()
+{
+    refusedFile().clear();
+}
+
+void setStarting(bool s)
+{
+    starting() = s;
+}
+
+bool refused()
+{
+    return ::refused();
+}
+
+} // namespace Verdict
 
 namespace Messages {
 
-void setHandler(Handler h)
-{
-    handler() = std::move(h);
-}
+Seams::Seam<Handler> handler;
 
 Answer show(const QString &text, const QString &title, Buttons buttons, const QString &detail,
             std::optional<Answer> defaultAnswer)
 {
-    if (handler())
-        return handler()(Box{text, title, buttons, detail, defaultAnswer});
+    if (const Handler answer = handler.value())
+        return answer(Box{text, title, buttons, detail, defaultAnswer});
 
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::NoIcon);
@@ -112,12 +262,7 @@ void showDbError(const Failure &error)
     // says of it, instead of this.
     if (!declarationSound(Awaiting::Failure))
         return;
-    // A failure whose cause says it all (a template, an output) has no
-    // operation to name.
-    const QString text = error.operation().isEmpty()
-        ? error.cause()
-        : QStringLiteral("NO SE PUDO %1").arg(error.operation()) + QLatin1Char('\r') + error.cause();
-    show(text, QStringLiteral("BASE DE DATOS"), Buttons::Ok);
+    show(error.text(), QStringLiteral("BASE DE DATOS"), Buttons::Ok);
 }
 
 bool guarded(const std::function<void()> &operation)
@@ -136,6 +281,16 @@ bool guardedStore(const std::function<void()> &store, bool removal)
     return declarationSound(removal ? Awaiting::Removal : Awaiting::Store) && guarded(store);
 }
 
+GridActions gridActions()
+{
+    return {[](const QString &question) {
+                return show(question, QStringLiteral("ELIMINAR FILA"), Buttons::YesNo, {}, Answer::No) == Answer::Yes;
+            },
+            [](const std::function<void()> &operation, bool removal) {
+                return removal ? guardedStore(operation, true) : guarded(operation);
+            }};
+}
+
 bool confirmChangeOfForm(const QString &unsaved)
 {
     return show(QStringLiteral("LOS DATOS SIN AGREGAR O GRABAR SE PERDERAN SI CAMBIA DE FORMULARIO\r¿DESEA CONTINUAR?"),
@@ -147,11 +302,7 @@ bool confirmChangeOfForm(const QString &unsaved)
 
 namespace FileDialogs {
 
-void setNextAnswer(const QString &answer, int waitMs)
-{
-    nextFileAnswer() = answer;
-    nextFileWait() = waitMs;
-}
+Seams::Seam<std::optional<Answer>> nextAnswer;
 
 static QString &lastStart()
 {
@@ -166,15 +317,16 @@ const QString &lastSuggested()
 
 static std::optional<QString> takeAnswer()
 {
-    auto a = nextFileAnswer();
-    nextFileAnswer().reset();
-    if (a && nextFileWait() > 0) {
+    const std::optional<Answer> a = nextAnswer.value();
+    nextAnswer.reset();
+    if (!a)
+        return std::nullopt;
+    if (a->waitMs > 0) {
         QEventLoop wait;
-        QTimer::singleShot(nextFileWait(), &wait, &QEventLoop::quit);
+        QTimer::singleShot(a->waitMs, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    nextFileWait() = 0;
-    return a;
+    return a->text;
 }
 
 QString saveFileName(const QString &title, const QString &suggested, const QString &filter)

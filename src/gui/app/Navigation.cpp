@@ -1,11 +1,13 @@
 #include "gui/app/Navigation.h"
-#include "gui/app/Application.h"
+#include "gui/app/Busy.h"
 #include "gui/app/Controls.h"
 #include "core/app/Kinds.h"
 #include "gui/app/Messages.h"
 #include "gui/app/Module1.h"
 #include "gui/app/Page.h"
 #include "gui/app/Pages.h"
+#include "gui/app/StepBar.h"
+#include "gui/forms/common/CompletenessPanel.h"
 #include "gui/forms/common/Checks.h"
 #include "gui/output/frmExportarDb.h"
 #include "gui/output/frmImpresion.h"
@@ -23,40 +25,41 @@ namespace {
 using Navigation::Action;
 using Navigation::ButtonRoute;
 
+// Each row's comment is its button's caption.
 const ButtonRoute routeTable[] = {
-    {"Form1", "Command3", Action::ByKind, "Combo2"},
-    {"frmGen1", "Command4", Action::Go, "Form1"},
-    {"frmGen1", "Command2", Action::Go, "frmGen2"},
-    {"frmGen2", "Command5", Action::Go, "frmGen1"},
-    {"frmGen2", "Command2", Action::Go, "frmGen3"},
-    {"frmGen3", "Command4", Action::Go, "frmGen2"},
-    {"frmGen3", "Command2", Action::Go, "frmGen4"},
-    {"frmGen4", "Command4", Action::Go, "frmGen3"},
-    {"frmGen4", "Command2", Action::Go, "frmGen5"},
-    {"frmGen5", "Command5", Action::Go, "frmGen4"},
-    {"frmGen5", "Command2", Action::Go, "frmGen6"},
-    {"frmGen6", "Command5", Action::Go, "frmGen5"},
-    {"frmGen6", "Command3", Action::Go, "frmGen7"},
-    {"frmGen7", "Command3", Action::Go, "frmGen6"},
-    {"frmGen7", "Command6", Action::Export, ""},
-    {"frmGen7", "Command7", Action::Print, ""},
-    {"frmGen7", "Command5", Action::Exit, ""},
-    {"frmOpe1", "Command6", Action::Go, "Form1"},
-    {"frmOpe1", "Command2", Action::Export, ""},
-    {"frmOpe1", "Command1", Action::Print, ""},
-    {"frmOpe1", "Command5", Action::Exit, ""},
-    {"frmTra1", "Command4", Action::Go, "Form1"},
-    {"frmTra1", "Command3", Action::Go, "frmTra2"},
-    {"frmTra2", "Command5", Action::Go, "frmTra1"},
-    {"frmTra2", "Command3", Action::Go, "frmTra3"},
-    {"frmTra3", "Command5", Action::Go, "frmTra2"},
-    {"frmTra3", "Command2", Action::Go, "frmTra4"},
-    {"frmTra4", "Command5", Action::Go, "frmTra3"},
-    {"frmTra4", "Command2", Action::Go, "frmTra5"},
-    {"frmTra5", "Command2", Action::Go, "frmTra4"},
-    {"frmTra5", "Command3", Action::Export, ""},
-    {"frmTra5", "Command5", Action::Print, ""},
-    {"frmTra5", "Command6", Action::Exit, ""},
+    {"Form1", "Command3", Action::ByKind, "Combo2"},  // &Siguiente
+    {"frmGen1", "Command4", Action::Go, "Form1"},     // A&nterior
+    {"frmGen1", "Command2", Action::Go, "frmGen2"},   // &Siguiente
+    {"frmGen2", "Command5", Action::Go, "frmGen1"},   // A&nterior
+    {"frmGen2", "Command2", Action::Go, "frmGen3"},   // &Siguiente
+    {"frmGen3", "Command4", Action::Go, "frmGen2"},   // A&nterior
+    {"frmGen3", "Command2", Action::Go, "frmGen4"},   // &Siguiente
+    {"frmGen4", "Command4", Action::Go, "frmGen3"},   // A&nterior
+    {"frmGen4", "Command2", Action::Go, "frmGen5"},   // &Siguiente
+    {"frmGen5", "Command5", Action::Go, "frmGen4"},   // A&nterior
+    {"frmGen5", "Command2", Action::Go, "frmGen6"},   // &Siguiente
+    {"frmGen6", "Command5", Action::Go, "frmGen5"},   // A&nterior
+    {"frmGen6", "Command3", Action::Go, "frmGen7"},   // &Siguiente
+    {"frmGen7", "Command3", Action::Go, "frmGen6"},   // A&nterior
+    {"frmGen7", "Command6", Action::Export, ""},      // &Exportar Base
+    {"frmGen7", "Command7", Action::Print, ""},       // &Imprimir
+    {"frmGen7", "Command5", Action::Exit, ""},        // &Salir
+    {"frmOpe1", "Command6", Action::Go, "Form1"},     // A&nterior
+    {"frmOpe1", "Command2", Action::Export, ""},      // &Exportar Base
+    {"frmOpe1", "Command1", Action::Print, ""},       // &Imprimir
+    {"frmOpe1", "Command5", Action::Exit, ""},        // &Salir
+    {"frmTra1", "Command4", Action::Go, "Form1"},     // A&nterior
+    {"frmTra1", "Command3", Action::Go, "frmTra2"},   // &Siguiente
+    {"frmTra2", "Command5", Action::Go, "frmTra1"},   // A&nterior
+    {"frmTra2", "Command3", Action::Go, "frmTra3"},   // &Siguiente
+    {"frmTra3", "Command5", Action::Go, "frmTra2"},   // A&nterior
+    {"frmTra3", "Command2", Action::Go, "frmTra4"},   // &Siguiente
+    {"frmTra4", "Command5", Action::Go, "frmTra3"},   // A&nterior
+    {"frmTra4", "Command2", Action::Go, "frmTra5"},   // &Siguiente
+    {"frmTra5", "Command2", Action::Go, "frmTra4"},   // A&nterior
+    {"frmTra5", "Command3", Action::Export, ""},      // &Exportar Base
+    {"frmTra5", "Command5", Action::Print, ""},       // &Imprimir
+    {"frmTra5", "Command6", Action::Exit, ""},        // &Salir
 };
 
 // Form1 "&Siguiente" (to the kind's first page), or its step bar (to the
@@ -137,7 +140,7 @@ void print(Page *closingPage)
     // The busy pointer lasts while the dialog loads, and never longer: an
     // open dialog is only brought forward.
     Busy::Scope busy;
-    Module1::session().SelectedReport = k->report;
+    Module1::session().named.SelectedReport = k->report;
     pageShown() = closingPage;
     Navigation::showPrintDialog(k->report);
 }
@@ -183,6 +186,36 @@ void connectRoutes(Page *page)
     }
 }
 
+// The step bar above a page of a sequence (Form1's too), the panel of what
+// the declaration lacks below a closing page; each asks to go to the page it
+// names, and shows the checklist the page reads.
+Page::Frame frameOf(Page *page)
+{
+    Page::Frame frame;
+    const QString name = page->objectName();
+    if (const Kinds::Kind *k = Kinds::byClosingPage(name)) {
+        auto *panel = new CompletenessPanel(k->name);
+        QObject::connect(panel, &CompletenessPanel::pageChosen, page, &Page::pageChosen);
+        QObject::connect(page, &Page::checklistRead, panel,
+                         [panel](const QString &, const QList<Completeness::Item> &missing, const QString &failure) {
+                             panel->setMissing(missing, failure);
+                         });
+        frame.below = panel;
+        frame.belowStop = panel->findChild<QWidget *>(QStringLiteral("CompletenessList"));
+    }
+    if (name == QLatin1String("Form1") || Kinds::byPage(name)) {
+        auto *steps = new StepBar(name);
+        QObject::connect(steps, &StepBar::pageChosen, page, &Page::pageChosen);
+        QObject::connect(page, &Page::checklistRead, steps,
+                         [steps](const QString &kind, const QList<Completeness::Item> &missing, const QString &failure) {
+                             steps->setSteps(kind, missing, failure.isEmpty());
+                         });
+        frame.above = steps;
+        frame.aboveStop = steps;
+    }
+    return frame;
+}
+
 void centre(QWidget *w)
 {
     QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -212,13 +245,17 @@ Page *open(const QString &name, const std::function<void(Page *)> &handOver)
         }
         return shown;
     }
+    // The help's keys and the screen reader's list interface come before the
+    // page's first control.
+    PageHelp::install();
     Page *page = Pages::create(name);
     if (!page)
         return nullptr;
     page->setObjectName(name);
     if (handOver)
         handOver(page);
-    page->fitToScreen();
+    QObject::connect(page, &Page::closing, page, [page] { Navigation::closing(page); });
+    page->fitToScreen(frameOf(page));
     Keyboard::attach(page);
     page->Form_Load();
     PageHelp::attach(page);

@@ -4,10 +4,6 @@
 #include "core/db/Location.h"
 #include "core/db/RecordSet.h"
 #include "gui/app/Messages.h"
-#include "gui/app/Navigation.h"
-#include "gui/app/StepBar.h"
-#include "gui/help/PageHelp.h"
-#include "gui/forms/common/CompletenessPanel.h"
 #include "gui/widgets/Keyboard.h"
 #include "gui/widgets/Notice.h"
 
@@ -21,12 +17,11 @@
 Page::Page(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    PageHelp::install();
 }
 
 void Page::closeEvent(QCloseEvent *event)
 {
-    Navigation::closing(this);
+    emit closing();
     QWidget::closeEvent(event);
 }
 
@@ -50,7 +45,7 @@ QString Page::unsavedNote() const
 
 void Page::refreshChecklist()
 {
-    if (!m_steps && !m_completeness)
+    if (!m_framed)
         return;
     // A page of a kind shows that kind's; Form1 the one its kind box shows.
     const Kinds::Kind *own = Kinds::byPage(objectName());
@@ -62,17 +57,17 @@ void Page::refreshChecklist()
     } catch (const Failure &e) {
         failure = e.cause();
     }
-    if (m_steps)
-        m_steps->setSteps(kind, missing, failure.isEmpty());
-    if (m_completeness)
-        m_completeness->setMissing(missing, failure);
+    emit checklistRead(kind, missing, failure);
 }
 
-void Page::fitToScreen()
+void Page::fitToScreen(const Frame &frame)
 {
     auto *top = qobject_cast<QBoxLayout *>(layout());
-    if (m_content || !top || top->count() < 2)
+    if (m_content || !top || top->count() < 2) {
+        delete frame.above;
+        delete frame.below;
         return;
+    }
     // Moving a widget to another parent puts it at the end of the focus
     // chain; the page's own tab order is taken down first and set again.
     QList<QWidget *> chain = Keyboard::tabChain(this);
@@ -108,7 +103,7 @@ void Page::fitToScreen()
     top->insertWidget(0, scroll, 1);
 
     // The bottom row's buttons, after which the panel's list comes in the Tab
-    // order, and the step bar's after them: the page opens on its first box.
+    // order, and the step bar after them: the page opens on its first box.
     QLayout *bottom = top->itemAt(top->count() - 1)->layout();
     qsizetype firstButton = chain.size();
     for (qsizetype i = 0; i < chain.size(); ++i)
@@ -116,19 +111,16 @@ void Page::fitToScreen()
             firstButton = i;
             break;
         }
-    if (const Kinds::Kind *k = Kinds::byClosingPage(objectName())) {
-        m_completeness = new CompletenessPanel(k->name);
-        top->insertWidget(1, m_completeness);
-        connect(m_completeness, &CompletenessPanel::pageChosen, this, &Page::pageChosen);
-        chain.insert(firstButton, m_completeness->findChild<QWidget *>(QStringLiteral("CompletenessList")));
+    if (frame.below) {
+        top->insertWidget(1, frame.below);
+        chain.insert(firstButton, frame.belowStop);
     }
-    if (objectName() == QLatin1String("Form1") || Kinds::byPage(objectName())) {
-        m_steps = new StepBar(objectName());
-        top->insertWidget(0, m_steps);
-        connect(m_steps, &StepBar::pageChosen, this, &Page::pageChosen);
-        chain.append(m_steps);
+    if (frame.above) {
+        top->insertWidget(0, frame.above);
+        chain.append(frame.aboveStop);
     }
-    if (m_steps || m_completeness)
+    m_framed = frame.above || frame.below;
+    if (m_framed)
         connect(&RecordSet::changes(), &RecordSetChanges::committed, this, &Page::refreshChecklist);
 
     // The quiet line of what was just done ("Grabado 17:02"): in the bottom

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/declaration/Completeness.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -47,21 +49,35 @@ public:
     // and not stored, named as a screen reader names them; empty when none.
     QString unsavedNote() const;
 
-    // Puts what lies above the bottom row into a scroll area; above it, on
-    // the pages of a sequence, the step bar; on a closing page the panel of
-    // what the declaration lacks below it; and the page's quiet line (a
-    // Notice named "StatusLine") in the bottom row. Navigation calls it once,
-    // before the first Load.
-    void fitToScreen();
+    // What the program puts around a page's own content (Navigation): above
+    // it, on the pages of a sequence, the step bar; below it, on a closing
+    // page, the panel of what the declaration lacks. `aboveStop` comes last
+    // in the Tab order, `belowStop` before the bottom row's buttons. Both show
+    // the checklist (checklistRead).
+    struct Frame {
+        QWidget *above = nullptr;
+        QWidget *aboveStop = nullptr;
+        QWidget *below = nullptr;
+        QWidget *belowStop = nullptr;
+    };
+    // Puts what lies above the bottom row into a scroll area, with the frame
+    // around it, and the page's quiet line (a Notice named "StatusLine") in
+    // the bottom row. Navigation calls it once, before the first Load.
+    void fitToScreen(const Frame &frame);
     // The size the page opens at: what its content asks for, within the
     // screen's free area.
     QSize openingSize() const;
-    // The step bar and the panel read the checklist again (each store does so).
+    // The frame reads the checklist again (each store does so).
     void refreshChecklist();
 
 signals:
     // The step bar or the panel chose a page to go to.
     void pageChosen(const QString &page);
+    // What the declaration of `kind` lacks, for the frame; `failure`: why the
+    // checklist could not be read (nothing is known then).
+    void checklistRead(const QString &kind, const QList<Completeness::Item> &missing, const QString &failure);
+    // The page is closing (its close event), before it goes.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -71,7 +87,6 @@ protected:
 
 private:
     QWidget *m_content = nullptr;
-    class CompletenessPanel *m_completeness = nullptr;
-    class StepBar *m_steps = nullptr;
+    bool m_framed = false;
     bool m_statusAbove = false;
 };

@@ -197,11 +197,6 @@ Query query(const QString &typed)
     return q;
 }
 
-bool holdsAll(const QString &folded, const QStringList &words)
-{
-    return std::all_of(words.begin(), words.end(), [&](const QString &w) { return folded.contains(w); });
-}
-
 QList<QPair<int, int>> places(const QString &folded, const QStringList &words)
 {
     QList<QPair<int, int>> found;

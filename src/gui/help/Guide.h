@@ -62,8 +62,6 @@ Query query(const QString &typed);
 // Case and accents taken away one character for one, so that a place found
 // in the folded text is the same place in the text.
 QString foldedChars(const QString &text);
-// Whether the folded text holds every word.
-bool holdsAll(const QString &folded, const QStringList &words);
 // The places (position, length) of `folded` that hold a word, in order; a
 // place where two words overlap is one place.
 QList<QPair<int, int>> places(const QString &folded, const QStringList &words);

@@ -1,6 +1,6 @@
 #include "gui/help/HelpWindow.h"
+#include "core/input/InputTests.h"
 #include "gui/help/Guide.h"
-#include "gui/help/PageHelp.h"
 #include "gui/widgets/Notice.h"
 
 #include <QApplication>
@@ -27,8 +27,6 @@ const char *const WindowName = "Ayuda";
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    // Its role for a listener, before it has an interface.
-    PageHelp::install();
     setObjectName(QString::fromLatin1(WindowName));
     setWindowTitle(QStringLiteral("AYUDA"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -185,7 +183,7 @@ void HelpWindow::search()
 {
     const Guide::Query q = Guide::query(m_search->text());
     for (int t = 0; t < m_topicTexts.size(); ++t)
-        m_topics->item(t)->setHidden(!Guide::holdsAll(m_topicTexts.at(t), q.words));
+        m_topics->item(t)->setHidden(!InputTests::holdsAll(m_topicTexts.at(t), q.words));
     m_matches = Guide::places(m_foldedText, q.words);
     m_marked = {-1, -1};
     markShown();

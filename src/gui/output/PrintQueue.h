@@ -23,6 +23,6 @@ struct Status {
 Status status(const QString &printer, int job);
 void cancel(const QString &printer, int job);
 // The service's last answer, upper case ("" when it was a success).
-QString lastError();
+[[nodiscard]] QString lastError();
 
 } // namespace PrintQueue

@@ -1,8 +1,9 @@
 #include "gui/output/ReportComponent.h"
-#include "gui/app/Application.h"
+#include "gui/app/Busy.h"
 #include "gui/app/Messages.h"
 #include "gui/app/QtChildren.h"
 #include "core/Failure.h"
+#include "core/Outcome.h"
 #include "core/db/Location.h"
 #include "core/declaration/Declaration.h"
 #include "core/report/ReportDocument.h"
@@ -32,32 +33,11 @@
 
 namespace {
 
-ReportComponent::Factory &factory()
-{
-    static ReportComponent::Factory f;
-    return f;
-}
-ReportComponent::PreviewHook &previewHook()
-{
-    static ReportComponent::PreviewHook h;
-    return h;
-}
-ReportComponent::PrintDialogHook &printDialogHook()
-{
-    static ReportComponent::PrintDialogHook h;
-    return h;
-}
-
 const QString Title = QStringLiteral("IMPRESION");
-
-void showFailure(const QString &cause)
-{
-    Messages::show(QStringLiteral("NO SE PUDO IMPRIMIR EL INFORME\r") + cause, Title, Messages::Buttons::Ok);
-}
 
 void showFailure(const Failure &e)
 {
-    showFailure(e.operation().isEmpty() ? e.cause() : QStringLiteral("NO SE PUDO %1\r%2").arg(e.operation(), e.cause()));
+    Messages::show(QStringLiteral("NO SE PUDO IMPRIMIR EL INFORME\r") + e.text(), Title, Messages::Buttons::Ok);
 }
 
 } // namespace
@@ -181,12 +161,13 @@ void prepare(QPrinter &printer, const ReportDocument &doc)
     printer.setFullPage(true);
 }
 
-// Paints the pages the printer asks for. Returns the cause of a failure, or
-// empty; throws Cancelled (the print job aborted) when the user cancelled.
-QString paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &progress)
+// Paints the pages the printer asks for; refused with the cause when the
+// printer cannot take them. Throws Cancelled (the print job aborted) when the
+// user cancelled.
+[[nodiscard]] Outcome<> paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &progress)
 {
     if (!printer.isValid())
-        return QStringLiteral("LA IMPRESORA ELEGIDA NO ESTA DISPONIBLE");
+        return {QStringLiteral("LA IMPRESORA ELEGIDA NO ESTA DISPONIBLE")};
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
         from = printer.fromPage();
@@ -194,9 +175,9 @@ QString paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &pro
     }
     QPainter painter;
     if (!painter.begin(&printer))
-        return printer.printerName().isEmpty()
-                   ? QStringLiteral("NO SE PUDO INICIAR LA IMPRESION")
-                   : QStringLiteral("NO SE PUDO INICIAR LA IMPRESION EN %1").arg(printer.printerName().toUpper());
+        return {printer.printerName().isEmpty()
+                    ? QStringLiteral("NO SE PUDO INICIAR LA IMPRESION")
+                    : QStringLiteral("NO SE PUDO INICIAR LA IMPRESION EN %1").arg(printer.printerName().toUpper())};
     bool cancelled = false;
     const bool ok = doc.paint(painter, [&] {
         cancelled = !progress.poll();
@@ -209,7 +190,7 @@ QString paintOn(QPrinter &printer, const ReportDocument &doc, PrintProgress &pro
     }
     painter.end();
     if (!ok || printer.printerState() == QPrinter::Error)
-        return QStringLiteral("LA IMPRESORA INFORMO UN ERROR");
+        return {QStringLiteral("LA IMPRESORA INFORMO UN ERROR")};
     return {};
 }
 
@@ -266,9 +247,8 @@ void printOn(QWidget *window, QPrinter &printer, const ReportDocument &doc, cons
     const int before = PrintQueue::lastJob(name);
     {
         PrintProgress::Work work(progress, Printing);
-        const QString cause = paintOn(printer, doc, progress);
-        if (!cause.isEmpty())
-            throw Failure(cause);
+        if (const Outcome<> painted = paintOn(printer, doc, progress); !painted.ok())
+            throw Failure(painted.cause);
     }
     // The service that took the pages cannot be asked about them: what became
     // of them is not known, and the user is told so, never that they printed.
@@ -325,25 +305,14 @@ ReportComponent::ReportComponent(QObject *parent) : QObject(parent) {}
 
 ReportComponent *ReportComponent::create(QObject *parent)
 {
-    if (factory())
-        return factory()(parent);
+    if (const Factory made = factory.value())
+        return made(parent);
     return new ReportComponent(parent);
 }
 
-void ReportComponent::setFactory(Factory f)
-{
-    factory() = std::move(f);
-}
-
-void ReportComponent::setPreviewHook(PreviewHook hook)
-{
-    previewHook() = std::move(hook);
-}
-
-void ReportComponent::setPrintDialogHook(PrintDialogHook hook)
-{
-    printDialogHook() = std::move(hook);
-}
+Seams::Seam<ReportComponent::Factory> ReportComponent::factory;
+Seams::Seam<ReportComponent::PreviewHook> ReportComponent::previewHook;
+Seams::Seam<ReportComponent::PrintDialogHook> ReportComponent::printDialogHook;
 
 void ReportComponent::reset()
 {
@@ -416,8 +385,8 @@ void ReportComponent::toWindow(const ReportDocument &doc, PrintProgress &progres
             showFailure(e);
         }
     });
-    if (previewHook()) {
-        previewHook()(preview);
+    if (const PreviewHook instead = previewHook.value()) {
+        instead(preview);
         return;
     }
     if (QWidget *w = window()) {
@@ -433,8 +402,8 @@ void ReportComponent::toPrinter(const ReportDocument &doc, PrintProgress &progre
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer, doc);
     bool accepted = false;
-    if (printDialogHook()) {
-        accepted = printDialogHook()(printer);
+    if (const PrintDialogHook instead = printDialogHook.value()) {
+        accepted = instead(printer);
     } else {
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(Title);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Seam.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -37,15 +39,15 @@ public:
     // The component the print dialog gets (tests put a spy in its place).
     using Factory = std::function<ReportComponent *(QObject *parent)>;
     static ReportComponent *create(QObject *parent);
-    static void setFactory(Factory factory);
+    static Seams::Seam<Factory> factory;
 
     // Tests: called with the ready preview window instead of running it.
     using PreviewHook = std::function<void(ReportPreview &)>;
-    static void setPreviewHook(PreviewHook hook);
+    static Seams::Seam<PreviewHook> previewHook;
     // Tests: called with the printer instead of the system print dialog;
     // returns whether to print (a test may point the printer at a file).
     using PrintDialogHook = std::function<bool(QPrinter &)>;
-    static void setPrintDialogHook(PrintDialogHook hook);
+    static Seams::Seam<PrintDialogHook> printDialogHook;
 
     static inline const char *const StoredReportName = "GENERADOR.rpt";
 

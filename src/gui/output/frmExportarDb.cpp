@@ -1,11 +1,10 @@
 #include "gui/output/frmExportarDb.h"
 #include "ui_frmExportarDb.h"
 
-#include "gui/app/Application.h"
+#include "gui/app/Busy.h"
 #include "gui/app/Messages.h"
 #include "core/app/Kinds.h"
 #include "gui/app/Module1.h"
-#include "gui/app/Navigation.h"
 #include "core/Failure.h"
 #include "core/db/Location.h"
 #include "core/db/StoredText.h"
@@ -302,7 +301,9 @@ void frmExportarDb::Command2_Click()
 
 void frmExportarDb::returnToClosingPage()
 {
+    // The closing page comes back as a page chosen from the panel does.
     if (!m_returnPage.isEmpty())
-        Navigation::show(m_returnPage);
-    Navigation::unload(this);
+        emit pageChosen(m_returnPage);
+    else
+        close();
 }

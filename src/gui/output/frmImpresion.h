@@ -21,6 +21,7 @@ public:
     // The template "Imprimir" prints, as the closing page's "&Imprimir" hands
     // it: a file name in the program directory (SelectedReport).
     void setSelectedReport(const QString &report) { m_selectedReport = report; }
+    const QString &selectedReport() const { return m_selectedReport; }
 
     ReportComponent *CrystalReport1 = nullptr;
 

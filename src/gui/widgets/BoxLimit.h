@@ -41,12 +41,12 @@ void setDesignText(QLineEdit *box, const QString &text);
 // Characters as the user sees them.
 int length(const QString &text);
 // The first `count` of them.
-QString leading(const QString &text, int count);
+[[nodiscard]] QString leading(const QString &text, int count);
 // `text` on one line, as a box takes it.
-QString oneLine(const QString &text);
+[[nodiscard]] QString oneLine(const QString &text);
 
 // "Máximo 20 caracteres": a limit, as every place that states one says it.
-QString limitText(int limit);
+[[nodiscard]] QString limitText(int limit);
 
 // The hint a window shows under its box, or nullptr while it has shown none.
 QLabel *hintOf(const QLineEdit *box);

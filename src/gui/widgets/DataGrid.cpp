@@ -1,5 +1,4 @@
 #include "gui/widgets/DataGrid.h"
-#include "gui/app/Messages.h"
 #include "core/db/RecordSet.h"
 #include "core/db/StoredText.h"
 #include "gui/widgets/Notice.h"
@@ -321,11 +320,9 @@ void DataGrid::removeCurrentRow()
     if (!m_removable || !rs || rs->currentRow() < 0)
         return;
     const int row = rs->currentRow();
-    if (Messages::show(QStringLiteral("¿Eliminar la %1?").arg(rowTitle(row)), QStringLiteral("ELIMINAR FILA"),
-                       Messages::Buttons::YesNo, {}, Messages::Answer::No)
-        != Messages::Answer::Yes)
+    if (!m_actions.confirm || !m_actions.run || !m_actions.confirm(QStringLiteral("¿Eliminar la %1?").arg(rowTitle(row))))
         return;
-    if (Messages::guardedStore([&] { rs->removeRow(row); }, true))
+    if (m_actions.run([&] { rs->removeRow(row); }, true))
         Notice::post(this, Notice::done(QStringLiteral("Fila eliminada")));
 }
 
@@ -338,8 +335,8 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     // The end of the table, not of the rows fetched so far: counted, every
     // row is in the grid (those not read yet are read when shown).
     if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier)) {
-        if (RecordSet *rs = recordSet(); rs && rs->canFetchMore())
-            Messages::guarded([rs] { rs->RecordCount(); });
+        if (RecordSet *rs = recordSet(); rs && rs->canFetchMore() && m_actions.run)
+            m_actions.run([rs] { rs->RecordCount(); }, false);
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         if (RecordSet *rs = recordSet(); rs && rs->currentRow() >= 0) {

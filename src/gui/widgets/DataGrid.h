@@ -7,8 +7,6 @@
 
 #include "core/db/RecordSet.h"
 
-
-
 // One grid column: the caption shown and the field it shows.
 struct GridColumn {
     QString caption;
@@ -42,6 +40,16 @@ private:
     QList<int> m_fieldIndex;  // column -> record set field index (-1: not in the table)
 };
 
+// What a grid asks of the program around it, which shows the boxes: whether
+// the user agrees to `question` (Yes or No, No the default), and to run an
+// operation on its table (`removal`: a removal, which waits as a store does);
+// false when it did not run or failed (the failure then said). Without them
+// a grid removes nothing and counts nothing.
+struct GridActions {
+    std::function<bool(const QString &question)> confirm;
+    std::function<bool(const std::function<void()> &operation, bool removal)> run;
+};
+
 // A grid bound to a record set: fixed (caption, field) columns, cells take no
 // typing, choosing a row makes it the record set's current row. On a list
 // table the user may remove the chosen row (Delete key or context menu),
@@ -57,6 +65,9 @@ public:
     // one: none of its signals reaches the grid any more.
     void bind(RecordSet *rs, const QList<GridColumn> &columns, bool userCanRemoveRows = false);
     RecordSet *recordSet() const;
+    // How it asks and runs what the user asks of its table (the page's parts
+    // hand it Messages::gridActions()).
+    void setActions(GridActions actions) { m_actions = std::move(actions); }
     // The columns bound (none before bind).
     QList<GridColumn> columns() const;
     // The heading of each column as a screen reader says it; kept across binds.
@@ -103,6 +114,7 @@ private:
     QList<QMetaObject::Connection> m_bound;  // from the record set bound to this grid
     QStringList m_spoken;
     bool m_removable = false;
+    GridActions m_actions;
     QStringList m_namingFields;
     std::function<bool(int)> m_rowFilter;
 };

@@ -14,12 +14,12 @@ class QLineEdit;
 namespace ProvinceSelector {
 
 // The names in list order.
-QStringList names();
+[[nodiscard]] QStringList names();
 // The code of the name (or former name) that equals `name` exactly, or an
 // empty text.
-QString codeOf(const QString &name);
+[[nodiscard]] QString codeOf(const QString &name);
 // The names offered for a typed text, in list order (none for no text).
-QStringList completions(const QString &typed);
+[[nodiscard]] QStringList completions(const QString &typed);
 
 // Fills `list` (editable or pick-only), leaves it with no choice, makes
 // `codeBox` read-only with limit 3 and no Tab stop (it only shows the code),

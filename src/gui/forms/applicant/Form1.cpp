@@ -91,14 +91,15 @@ Form1::~Form1() = default;
 
 void Form1::Form_Initialize()
 {
-    // Only the first Form1 of a run names the database by its full path;
-    // both strings open the same file, the declaration (see Location).
-    Module1::Session &run = Module1::session();
-    if (run.form1Initialized)
+    // Only the first Form1 of a run names the database by its full path; the
+    // text is kept for its name (Module1::Named): the record sets open the
+    // declaration whatever it says.
+    Module1::Named &named = Module1::session().named;
+    if (named.form1Initialized)
         return;
-    run.form1Initialized = true;
-    Adodc1.setConnectionString(Module1::BuildConnectionString());
-    Adodc2.setConnectionString(Module1::BuildConnectionString());
+    named.form1Initialized = true;
+    named.Adodc1ConnectionString = Module1::BuildConnectionString();
+    named.Adodc2ConnectionString = Module1::BuildConnectionString();
 }
 
 int Form1::selectedTab() const

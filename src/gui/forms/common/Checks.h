@@ -37,7 +37,7 @@ enum class Focus { OnBox, Unmoved };
 
 // True when every check passes; otherwise shows the first failure's message
 // and puts the focus on its box (or leaves it where it was).
-bool pass(std::initializer_list<Check> checks, const QString &title, Focus focus = Focus::OnBox);
+[[nodiscard]] bool pass(std::initializer_list<Check> checks, const QString &title, Focus focus = Focus::OnBox);
 
 // The focus to a box the user must correct: the box made visible, its text
 // selected (typing replaces it).

@@ -227,6 +227,7 @@ List::List(QWidget *page, RecordSet &rs, QList<Box> boxes, const char *grid, QLi
                 columns.append({QString::fromLatin1(b.box.field), QString::fromLatin1(b.box.field)});
     m_grid = Controls::named<DataGrid>(page, grid);
     m_grid->bind(&rs, columns, true);
+    m_grid->setActions(Messages::gridActions());
 }
 
 void List::open()

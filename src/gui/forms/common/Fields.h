@@ -41,11 +41,11 @@ const QStringList &physicalStates();
 // A box's text as it is stored: single-line boxes and lists as they stand;
 // multi-line boxes with each line break as CR LF, whatever the user typed
 // (Enter, Shift+Enter, pasted breaks), every other character kept.
-QString text(const QWidget *box);
+[[nodiscard]] QString text(const QWidget *box);
 // Shows a stored text: a pick-only list chooses the item of that text (or
 // none), a multi-line box shows each CR LF, CR or LF as a line break.
 void setText(QWidget *box, const QString &text);
-bool isEmpty(const QWidget *box);
+[[nodiscard]] bool isEmpty(const QWidget *box);
 
 // Boxes bound to the fields of one table.
 class Group : public PagePart

@@ -21,19 +21,6 @@ namespace {
 const QList<GridColumn> codeDescrip = {{"CODIGO", "CODIGO"}, {"DESCRIP", "DESCRIP"}};
 const Records::FieldValues solicitud10 = {{"SOLICITUD", 10}};
 
-QStringList searchWords(const QString &filter)
-{
-    return InputTests::folded(filter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-bool containsAll(const QString &key, const QStringList &words)
-{
-    for (const QString &w : words)
-        if (!key.contains(w))
-            return false;
-    return true;
-}
-
 // An instance's control; none where the instance names none (no "Otra").
 template <class T>
 T *find(QWidget *host, const char *name)
@@ -91,11 +78,6 @@ QString PickList::descriptionPlaceholder()
     return QStringLiteral("Descripción");
 }
 
-bool PickList::matches(const QString &filter, const QString &code, const QString &description)
-{
-    return containsAll(InputTests::folded(code + QLatin1Char(' ') + description), searchWords(filter));
-}
-
 QString PickList::plainUpper(const QString &text)
 {
     return InputTests::withoutAccents(text).toUpper();
@@ -112,6 +94,7 @@ PickList::PickList(QWidget *host, const char *upperGrid, RecordSet *lookup, Reco
     m_upper = find<DataGrid>(host, m_config.upperGrid);
     m_lower = find<DataGrid>(host, m_config.lowerGrid);
     m_upper->bind(m_lookup, codeDescrip);
+    m_upper->setActions(Messages::gridActions());
     // Choosing a row with Enter or a double click adds it, as "&Agregar" does.
     connect(m_upper, &DataGrid::rowChosen, this, [this] { add(); });
     QList<GridColumn> lowerColumns = m_config.lowerColumns;
@@ -120,6 +103,7 @@ PickList::PickList(QWidget *host, const char *upperGrid, RecordSet *lookup, Reco
                         {QStringLiteral("DESCRIP"), QStringLiteral("DESCRIP")}};
     if (m_lower->recordSet() != m_target) {
         m_lower->bind(m_target, lowerColumns, true);
+        m_lower->setActions(Messages::gridActions());
         // A row is its code and its description.
         m_lower->nameRowsBy({lowerColumns.at(0).field, lowerColumns.at(1).field});
     }
@@ -282,8 +266,11 @@ QString PickList::title() const
 const QStringList &PickList::searchKeys()
 {
     if (!m_keysValid || m_keys.size() != m_lookup->knownRowCount()) {
-        // The whole catalogue in one read, not a block at a time.
-        m_lookup->readAll();
+        // The whole catalogue in one read, not a block at a time. One that
+        // cannot be read whole is searched as far as it was read, and the
+        // page says so: a row not found may be among those not read.
+        if (!m_lookup->readAll())
+            Notice::post(m_upper, QStringLiteral("No se pudo leer todo el catálogo: se busca en lo leído"));
         m_keys.clear();
         for (int row = 0; row < m_lookup->knownRowCount(); ++row)
             m_keys << InputTests::folded(m_lookup->value(row, QStringLiteral("CODIGO")).toString() + QLatin1Char(' ')
@@ -297,7 +284,7 @@ void PickList::applyFilter()
 {
     if (!m_upper || !m_filter)
         return;
-    const QStringList words = searchWords(m_filter->text());
+    const QStringList words = InputTests::searchWords(m_filter->text());
     if (words.isEmpty()) {
         m_upper->setRowFilter({});
         return;
@@ -307,6 +294,6 @@ void PickList::applyFilter()
     searchKeys();
     m_upper->setRowFilter([this, words](int row) {
         const QStringList &keys = searchKeys();
-        return row >= 0 && row < keys.size() && containsAll(keys.at(row), words);
+        return row >= 0 && row < keys.size() && InputTests::holdsAll(keys.at(row), words);
     });
 }

@@ -53,9 +53,6 @@ public:
 
     // The text of the description box when it offers itself.
     static QString descriptionPlaceholder();
-    // Catalogue search: every word of `filter` occurs in the code or the
-    // description, in any order, ignoring case and accents.
-    static bool matches(const QString &filter, const QString &code, const QString &description);
     // Upper case without accents, as the program's titles are written.
     static QString plainUpper(const QString &text);
 

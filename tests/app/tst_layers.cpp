@@ -1,6 +1,6 @@
 // The includes of src/ look only down: core never includes gui, and inside
 // gui a file includes its own layer and those below it (the table at the top
-// of src/CMakeLists.txt); no includes of gui go round in a circle.
+// of src/CMakeLists.txt); no includes go round in a circle.
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
@@ -53,7 +53,7 @@ int layerOf(const QString &file, const QList<Layer> &layers)
 }
 
 // What is wrong with the includes: a file of no layer, an include upwards,
-// a circle inside gui. Files outside core/ and gui/ (the programs' main
+// a circle (in core or in gui). Files outside core/ and gui/ (the programs' main
 // files) include what they like.
 QStringList problems(const Includes &includes, const QList<Layer> &layers)
 {
@@ -73,7 +73,7 @@ QStringList problems(const Includes &includes, const QList<Layer> &layers)
             if (theirs > own)
                 out << QStringLiteral("%1 (%2) includes %3 (%4), a layer above")
                            .arg(from, layers.at(own).name, to, layers.at(theirs).name);
-            if (pieceOf(to) != pieceOf(from) && from.startsWith(QLatin1String("gui/")) && to.startsWith(QLatin1String("gui/")))
+            if (pieceOf(to) != pieceOf(from) && (to.startsWith(QLatin1String("gui/")) || to.startsWith(QLatin1String("core/"))))
                 arrows[pieceOf(from)].insert(pieceOf(to));
         }
     }
@@ -143,6 +143,8 @@ private slots:
                                            << QStringList{"core/c.cpp (core) includes gui/base/b.h (base), a layer above"};
         QTest::newRow("circle") << Includes{{"gui/a.cpp", {"gui/b.h"}}, {"gui/b.cpp", {"gui/c.h"}}, {"gui/c.cpp", {"gui/a.h"}}}
                                 << QStringList{"circle: gui/a -> gui/b -> gui/c -> gui/a"};
+        QTest::newRow("circle in core") << Includes{{"core/a.cpp", {"core/b.h"}}, {"core/b.cpp", {"core/a.h"}}}
+                                        << QStringList{"circle: core/a -> core/b -> core/a"};
         QTest::newRow("no layer") << Includes{{"gui/base/b.cpp", {}}, {"gui/d.cpp", {}}} << QStringList{"gui/d.cpp is in no layer"};
     }
     void checkFinds()

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/db/StartupCheck.h"
+#include "core/db/Refusal.h"
 
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "core/db/Causes.h"
-#include "core/db/Database.h"
+#include "core/db/Limits.h"
+#include "core/db/OpenedFiles.h"
 #include "core/db/ReadBudget.h"
 
 #include <QFile>

@@ -22,9 +22,4 @@ QString causeOfLast(sqlite3 *db);
 // `destination`, to that place on the export's medium, named in the cause.
 QString causeOfErrno(int error, const QString &destination = QString());
 
-// The beginning of the cause a function of the file's own expressions fails
-// with: no connection of the program calls SQLite's functions from a file
-// (see Connection), and this tells that apart from damage.
-inline constexpr char FunctionRefusedCause[] = "EL ARCHIVO CALCULA VALORES CON LA FUNCION ";
-
 } // namespace Database

@@ -1,6 +1,7 @@
 #include "core/db/Database.h"
 #include "core/Failure.h"
 #include "core/db/Causes.h"
+#include "core/db/OpenedFiles.h"
 #include "core/db/FileChecks.h"
 #include "core/db/ReadBudget.h"
 
@@ -111,83 +112,9 @@ void hold(sqlite3 *db)
     }
 }
 
-// Which file a name stood for: its device and inode.
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileId &) const = default;
-};
-
-std::optional<FileId> idOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return FileId{st.st_dev, st.st_ino};
-}
-
-// The file each shared connection opened, by the name it was opened under;
-// kept when SQLite's trouble closes the connection (Database::rollback), so
-// that opening the name again never reaches another file put there
-// meanwhile. Forgotten when the program closes the connection itself.
-std::map<QString, FileId> &openedFiles()
-{
-    static std::map<QString, FileId> files;
-    return files;
-}
-
-// Where the file open as `id` is now, as the system tells it for the
-// program's own descriptor of it: its path, or empty when nothing holds it
-// open. `deleted` says whether it has no name left at all.
-QString whereOpenFileIs(const FileId &id, bool *deleted)
-{
-    const QString fds = QStringLiteral("/proc/self/fd");
-    for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
-        const QByteArray link = QFile::encodeName(fds + QLatin1Char('/') + fd);
-        struct stat st {};
-        if (::stat(link.constData(), &st) != 0 || st.st_dev != id.device || st.st_ino != id.inode)
-            continue;
-        *deleted = st.st_nlink == 0;
-        QString target = QFile::symLinkTarget(QFile::decodeName(link));
-        if (const QLatin1String gone(" (deleted)"); *deleted && target.endsWith(gone))
-            target.chop(gone.size());
-        return target;
-    }
-    return {};
-}
-
 } // namespace
 
 namespace Database {
-
-QString movedCause(const QString &path)
-{
-    const QString name = QFileInfo(path).absoluteFilePath();
-    const QString shown = QDir::toNativeSeparators(name);
-    QString now;
-    bool deleted = false;
-    if (const auto it = openedFiles().find(name); it != openedFiles().end())
-        now = whereOpenFileIs(it->second, &deleted);
-    const bool replaced = somethingAt(name);
-    const QString keep = QStringLiteral("LO GRABADO SOLO QUEDA EN EL PROGRAMA ABIERTO: EXPORTE LA DECLARACION ANTES DE CERRARLO");
-    const QString reopen = QStringLiteral("CIERRE EL PROGRAMA Y ABRA LA DECLARACION DONDE ESTA AHORA");
-    if (replaced) {
-        QString cause = QStringLiteral("EL ARCHIVO DE LA DECLARACION FUE REEMPLAZADO POR OTRO MIENTRAS EL PROGRAMA LO TENIA "
-                                       "ABIERTO: %1\rNO SE GRABA NADA EN EL ARCHIVO NUEVO").arg(shown);
-        if (deleted)
-            return cause + QStringLiteral("; ") + keep;
-        if (!now.isEmpty())
-            return cause + QStringLiteral("; EL QUE ESTABA ABIERTO AHORA ES %1: ").arg(QDir::toNativeSeparators(now)) + reopen;
-        return cause;
-    }
-    if (deleted)
-        return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE BORRO MIENTRAS EL PROGRAMA LO TENIA ABIERTO: %1\r").arg(shown) + keep;
-    if (!now.isEmpty())
-        return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE MOVIO O CAMBIO DE NOMBRE MIENTRAS EL PROGRAMA LO TENIA ABIERTO: "
-                              "AHORA ES %1\r").arg(QDir::toNativeSeparators(now)) + reopen;
-    return QStringLiteral("EL ARCHIVO DE LA DECLARACION SE MOVIO, SE BORRO O FUE REEMPLAZADO MIENTRAS EL PROGRAMA LO TENIA "
-                          "ABIERTO: %1").arg(shown);
-}
 
 Connection::Connection(const QString &path, int flags, int busyWaitMs)
 {
@@ -256,7 +183,7 @@ sqlite3 *connection(const QString &path)
     if (const auto it = shared().find(name); it != shared().end())
         return it->second->handle();
     const QString operation = QStringLiteral("ABRIR LA BASE DE DATOS %1").arg(name);
-    if (const auto it = openedFiles().find(name); it != openedFiles().end() && idOf(name) != it->second)
+    if (openedElsewhere(name))
         throw Failure(operation, movedCause(name));
     if (!QFileInfo::exists(path))
         throw Failure(operation, QStringLiteral("NO SE ENCUENTRA EL ARCHIVO"));
@@ -271,8 +198,7 @@ sqlite3 *connection(const QString &path)
         throw Failure(operation, db->cause());
     exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"), operation);
     exec(*db, QStringLiteral("PRAGMA synchronous=EXTRA"), operation);
-    if (const std::optional<FileId> id = idOf(name))
-        openedFiles().emplace(name, *id);
+    rememberOpened(name);
     sqlite3 *h = db->handle();
     shared()[name] = std::move(db);
     return h;
@@ -280,7 +206,7 @@ sqlite3 *connection(const QString &path)
 
 void close(const QString &path)
 {
-    openedFiles().erase(QFileInfo(path).absoluteFilePath());
+    forgetOpened(QFileInfo(path).absoluteFilePath());
     if (const auto it = shared().find(QFileInfo(path).absoluteFilePath()); it != shared().end())
         closeShared(it);
 }
@@ -292,7 +218,7 @@ quint64 generation()
 
 void closeAll()
 {
-    openedFiles().clear();
+    forgetAllOpened();
     while (!shared().empty())
         closeShared(shared().begin());
 }

@@ -77,11 +77,6 @@ void close(const QString &path);
 // Changes whenever a connection is closed: a handle kept by a caller is good
 // only while this stays the same.
 quint64 generation();
-// Why nothing may be stored any more into the declaration at `path`, open on
-// a shared connection: the file it opened is no longer there under that name
-// (moved, removed, replaced), told with where it is now when it is known.
-QString movedCause(const QString &path);
-
 // The name to give SQLite for the file at `path`: absolute, so that a name
 // beginning with "file:" is a file name, never read as a URI.
 QByteArray sqliteName(const QString &path);

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Seam.h"
-#include "core/db/StartupCheck.h"
+#include "core/db/Refusal.h"
 
 #include <QObject>
 #include <QString>

@@ -22,6 +22,11 @@ inline constexpr int ValueBytes = 16 << 20;
 inline constexpr qint64 SqliteMemoryBytes = 256 * Megabyte;
 } // namespace Limits
 
+// The beginning of the cause a function of the file's own expressions fails
+// with: no connection of the program calls SQLite's functions from a file
+// (see Connection), and this tells that apart from damage.
+inline constexpr char FunctionRefusedCause[] = "EL ARCHIVO CALCULA VALORES CON LA FUNCION ";
+
 // Whether a declaration of `bytes` is read at all: refused past
 // Limits::DeclarationBytes (Spanish, upper case, with both sizes).
 Outcome<> sizeRefusal(qint64 bytes);

@@ -1,5 +1,4 @@
 #include "core/db/ReadBudget.h"
-#include "core/db/Causes.h"
 #include "core/db/Limits.h"
 
 #include <chrono>

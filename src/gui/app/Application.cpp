@@ -7,6 +7,7 @@
 #include "core/db/Database.h"
 #include "core/db/Location.h"
 #include "core/db/IntegrityCheck.h"
+#include "core/db/StartupCheck.h"
 #include "core/declaration/Commands.h"
 #include "gui/app/Page.h"
 

@@ -196,6 +196,22 @@ private slots:
         VERIFY_BOXES(boxes);
     }
 
+    // The rows another kind left behind are said by the closing page's
+    // panel, as the file's, on no page and lacking nothing.
+    void panelNamesTheOtherKindsRows()
+    {
+        TestProgramDir dir;
+        QVERIFY(loadSampleOf(dir.databasePath(), QStringLiteral("OPERADOR")));
+        QVERIFY(execOn(dir.databasePath(), QStringLiteral("INSERT INTO TRA_VEHI (SOLICITUD, DOMINIO) VALUES (10, 'AB123CD')")));
+        QWidget *page = openPage();
+        QCOMPARE(control<QLabel>(page, "CompletenessText")->text(), QStringLiteral("Atención:"));
+        auto *lines = control<QListWidget>(page, "CompletenessList");
+        QCOMPARE(lines->count(), 1);
+        QCOMPARE(lines->item(0)->text(), QStringLiteral("EL ARCHIVO TIENE ADEMAS 1 FILA DEL TRANSPORTISTA (TRA_VEHI), "
+                                                        "OTRA ACTIVIDAD: ENTRAN EN LA HUELLA Y NO SE IMPRIMEN"));
+        QVERIFY(lines->item(0)->data(Qt::UserRole).toString().isEmpty());
+    }
+
     // A file with a second plant (made outside the program): the page shows
     // and rewrites the first, as always, and its checklist says, first, what
     // the paper will not show.

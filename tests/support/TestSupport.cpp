@@ -231,7 +231,7 @@ bool loadSampleOf(const QString &databasePath, const QString &kind)
         return false;
     for (const Kinds::Kind &other : Kinds::all())
         for (const Schema::Table &t : Schema::tables())
-            if (other.name != kind && t.name.startsWith(other.name.left(3) + QLatin1Char('_'))
+            if (other.name != kind && t.name.startsWith(other.tablePrefix)
                 && !execOn(databasePath, QStringLiteral("DELETE FROM ") + t.name))
                 return false;
     return true;

@@ -245,14 +245,15 @@ int main(int argc, char **argv)
     TestProgramDir dir;
     // The sample holds every kind's pages; a declaration printed is of the
     // template's kind alone, as one whose kind never changed.
-    QString printedKind;
+    const Kinds::Kind *printed = nullptr;
     for (const Kinds::Kind &k : Kinds::all())
         if (k.report == print)
-            printedKind = k.name;
-    if (sample && !(printedKind.isEmpty() ? loadSample(dir.databasePath()) : loadSampleOf(dir.databasePath(), printedKind)))
+            printed = &k;
+    // The kind whose sample alone the declaration holds; none: every kind's.
+    QString loadedKind = sample && printed ? printed->name : QString();
+    if (sample && !(printed ? loadSampleOf(dir.databasePath(), printed->name) : loadSample(dir.databasePath())))
         return 1;
-    if (draft && !printedKind.isEmpty()
-        && !execOn(dir.databasePath(), QStringLiteral("DELETE FROM ") + printedKind.left(3) + QStringLiteral("_DOCU")))
+    if (draft && printed && !execOn(dir.databasePath(), QStringLiteral("DELETE FROM ") + printed->tablePrefix + QStringLiteral("DOCU")))
         return 1;
     // No one answers boxes here: each is printed and taken as OK / No.
     Messages::handler = [](const Messages::Box &b) {
@@ -261,7 +262,6 @@ int main(int argc, char **argv)
     };
     // A kind's pages are shown on the sample of that kind alone (its closing
     // page's checklist says what the file holds, the other kinds' rows too).
-    QString loadedKind;
     const auto useKind = [&](const QString &kind) {
         if (!sample || kind == loadedKind)
             return true;

@@ -8,13 +8,13 @@ const QList<Kind> &all()
         {QStringLiteral("GENERADOR"), 1,
          {QStringLiteral("frmGen1"), QStringLiteral("frmGen2"), QStringLiteral("frmGen3"), QStringLiteral("frmGen4"),
           QStringLiteral("frmGen5"), QStringLiteral("frmGen6"), QStringLiteral("frmGen7")},
-         QStringLiteral("GENERADOR.RPT"), QStringLiteral("GENERADOR")},
+         QStringLiteral("GENERADOR.RPT"), QStringLiteral("GENERADOR"), QStringLiteral("GEN_")},
         {QStringLiteral("OPERADOR"), 2, {QStringLiteral("frmOpe1")}, QStringLiteral("OPERADOR.RPT"),
-         QStringLiteral("OPERADOR")},
+         QStringLiteral("OPERADOR"), QStringLiteral("OPE_")},
         {QStringLiteral("TRANSPORTISTA"), 3,
          {QStringLiteral("frmTra1"), QStringLiteral("frmTra2"), QStringLiteral("frmTra3"), QStringLiteral("frmTra4"),
           QStringLiteral("frmTra5")},
-         QStringLiteral("TRANSPORTISTA.RPT"), QStringLiteral("TRANSPORTISTA")},
+         QStringLiteral("TRANSPORTISTA.RPT"), QStringLiteral("TRANSPORTISTA"), QStringLiteral("TRA_")},
     };
     return kinds;
 }

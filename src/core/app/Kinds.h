@@ -15,6 +15,7 @@ struct Kind {
     QStringList pages;    // its own pages, in order, after Form1
     QString report;       // template printed from the closing page
     QString printedName;  // the kind as the declaration prints it
+    QString tablePrefix;  // its own tables' names begin with it: "GEN_"
 
     // Shown by Form1's "&Siguiente".
     QString firstPage() const { return pages.first(); }

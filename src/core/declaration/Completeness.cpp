@@ -327,12 +327,10 @@ QStringList otherKinds(sqlite3 *db, const QString &kindName)
     for (const Kinds::Kind &other : Kinds::all()) {
         if (other.name == kindName)
             continue;
-        // A kind's tables are those named after it: GEN_, OPE_, TRA_.
-        const QString prefix = other.name.left(3) + QLatin1Char('_');
         qint64 rows = 0;
         QStringList tables;
         for (const Schema::Table &t : Schema::tables()) {
-            if (!t.name.startsWith(prefix))
+            if (!t.name.startsWith(other.tablePrefix))
                 continue;
             if (const qint64 n = count(db, t.name); n > 0) {
                 rows += n;

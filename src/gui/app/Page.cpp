@@ -53,7 +53,8 @@ void Page::refreshChecklist()
     QList<Completeness::Item> missing;
     QString failure;
     try {
-        missing = Completeness::checklist(Location::databasePath(), kind);
+        missing = m_panelBelow ? Completeness::checklist(Location::databasePath(), kind)
+                               : Completeness::missing(Location::databasePath(), kind);
     } catch (const Failure &e) {
         failure = e.cause();
     }
@@ -120,6 +121,7 @@ void Page::fitToScreen(const Frame &frame)
         chain.append(frame.aboveStop);
     }
     m_framed = frame.above || frame.below;
+    m_panelBelow = frame.below != nullptr;
     if (m_framed)
         connect(&RecordSet::changes(), &RecordSetChanges::committed, this, &Page::refreshChecklist);
 

@@ -88,5 +88,8 @@ protected:
 private:
     QWidget *m_content = nullptr;
     bool m_framed = false;
+    // A panel below shows the whole checklist, the other kinds' rows too; a
+    // step bar alone needs only what is lacking.
+    bool m_panelBelow = false;
     bool m_statusAbove = false;
 };
